@@ -1,0 +1,157 @@
+#include "app/entry.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/input.h"
+#include "app/main_loop.h"
+#include "app/message_box.h"
+#include "app/status.h"
+#include "data/assets.h"
+#include "data/file_handle.h"
+#include "data/paths.h"
+#include "data/save_data.h"
+#include "host/host.h"
+#include "host/instance_lock.h"
+#include "host/sjis.h"
+#include "render/back_buffer.h"
+#include "sound/sound_service.h"
+#include "text/bitmap_font.h"
+#include "text/system_text.h"
+#include "window/cwind_main.h"
+
+namespace {
+
+constexpr int kProgramIcon = 110;
+constexpr std::uint32_t kLowDiskMiB = 10;
+
+const char* memory_text() {
+    return host::sjis("メモリが確保できませんでした。\nこれ以上ゲームを続けるのは危険ですので\n強制的に終了します。");
+}
+
+void show_already_running() {
+    host::DialogRequest request;
+    request.kind = host::DialogRequest::Kind::already_running;
+    request.caption = "TESKARN";
+    request.text = host::sjis("\r\n\r\nゲームを2つ起動する事はできません！\r\n\r\n起動処理を中断します");
+    host::backend().show_dialog(nullptr, request);
+}
+
+host::WNDCLASSEX g_window_class;
+
+}  // namespace
+
+bool installed_under_program_files(std::string_view folder) {
+    return folder.size() >= 16 && folder.substr(3, 13) == "Program Files";
+}
+
+void main_window_position(int screen_width, int screen_height, int* x, int* y) {
+    *x = screen_width / 2 - 400;
+    *y = screen_height / 2 - 300;
+    if (*y >= 8) *y -= 8;
+}
+
+int create_main_window() {
+    if (create_fonts() == -1) {
+        show_message_box(0x20, host::sjis("フォントが作成できませんでした。\n強制的に終了します。"), window_title());
+        return -1;
+    }
+    BackBuffer& bb = g_main_window.back_buffer;
+    if (create_back_buffer(bb) == -1) return -1;
+    clear_back_buffer(bb);
+    g_back_buffer_surface = Surface{bb.pixels, 0, 0, kScreenWidth, kScreenHeight, 0};
+    if (load_startup_assets() == -1) return -1;
+    int x, y;
+    main_window_position(host::get_system_metrics(host::SM_CXSCREEN),
+                         host::get_system_metrics(host::SM_CYSCREEN), &x, &y);
+    if (g_main_window.CreateMain(g_window_class, window_title(), x, y, kScreenWidth, kScreenHeight, 0) == -1) {
+        return -1;
+    }
+    g_main_window_handle = g_main_window.window;
+    return 0;
+}
+
+int initialise_runtime() {
+    g_frame_counter = 0;
+    flush_key_states();
+    start_play_time();
+    open_sound(g_main_window_handle);
+    reset_music_state();
+    if (measure_glyph_widths() == -1) return -1;
+    prerender_text_table();
+    g_scene_state = kSceneStart;
+    return 0;
+}
+
+int run_program(host::Backend& backend) {
+    host::set_backend(&backend);
+
+    host::InstanceLock lock;
+    if (lock.acquire(backend.lock_folder(), kMutexName) == host::InstanceLockResult::already_running) {
+        show_already_running();
+        clear_input();
+        return 0;
+    }
+
+    auto free_mib = static_cast<std::uint32_t>(backend.free_disk_bytes() >> 20);
+    if (free_mib < kLowDiskMiB) {
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      host::sjis("ハードディスクの容量が足りません！\n又はＣＤから起動している為、セーブを行えません！\n\n[ now free space = %dMB ]"),
+                      static_cast<int>(free_mib));
+        show_message_box(0x80, text, window_title());
+    }
+
+    // Keep the user's button swap as it was; remember it for the input snapshot.
+    if (host::swap_mouse_button(false)) {
+        g_buttons_swapped = 1;
+        host::swap_mouse_button(true);
+    }
+
+    std::string exe = backend.executable_path();
+    int folder_length = set_program_folder(exe.c_str());
+    if (folder_length >= 16 && installed_under_program_files(program_folder())) {
+        show_message_box(0, host::sjis("＜警告＞\nProgram Files内にインストールされている為、ゲームが正常に動作しない可能性があります。\nゲームが動作しない場合は、別のフォルダへインストールしてみてください。\n\n※又は、管理者権限で起動することで、正常に動作させることができます。"),
+                         window_title());
+    }
+
+    if (file_exists(make_data_path("data.le7")) == 0) {
+        show_message_box(0, host::sjis("ゲームデータが見つかりません！\nこのゲームの元があるフォルダへコピーしてから、実行してください"),
+                         window_title());
+        return 0;
+    }
+
+    if (host::display_bits_per_pixel() == 8) {
+        show_message_box(0, host::sjis("このゲームは、画面が256色モードでは動作しません。"), window_title());
+        return 0;
+    }
+
+    g_window_class = host::WNDCLASSEX{};
+    g_window_class.cbSize = 48;
+    g_window_class.hIcon = kProgramIcon;
+    g_window_class.hbrBackground = 1;
+    g_window_class.lpszClassName = window_title();
+
+    if (create_main_window() == -1) {
+        show_message_box(0x20,
+                         out_of_memory() ? memory_text()
+                                         : host::sjis("ウインドウを作成できませんでした。\n又はデータファイルのバージョンが違います。"),
+                         window_title());
+        return 0;
+    }
+
+    backend.stop_text_input(g_main_window_handle);
+
+    if (drain_messages() == -1) {
+        g_main_window.post_close();
+    } else if (initialise_runtime() == -1) {
+        if (out_of_memory()) show_message_box(0x20, memory_text(), window_title());
+        g_main_window.post_close();
+    }
+
+    g_settings = SettingsRecord{};
+    g_settings.word = kDefaultSettingsWord;
+    silence_sound();
+
+    return main_loop();
+}

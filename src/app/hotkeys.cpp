@@ -1,0 +1,54 @@
+#include "app/hotkeys.h"
+
+#include <cstdio>
+
+#include "app/input.h"
+#include "app/message_box.h"
+#include "app/status.h"
+#include "data/paths.h"
+#include "data/save_data.h"
+#include "host/host.h"
+#include "host/sjis.h"
+#include "render/screenshot.h"
+#include "window/cwind_main.h"
+
+namespace {
+
+constexpr int kVkV = 0x56;
+constexpr int kVkT = 0x54;
+constexpr std::uint16_t kF8Only = 0x80;
+
+// The credit lines below the version.
+constexpr const char* kCredit = "TESKARN Bench for Linux\nSource: the teskarn-bench repository (README.md)";
+
+}  // namespace
+
+int check_hotkeys() {
+    if (g_input.buttons & kInputCtrl) {
+        if (key_state(kVkV) & 0x8000) {
+            char text[1024];
+            std::snprintf(text, sizeof text, "Game Version : %s\n\n%s", kGameVersion, kCredit);
+            show_message_box(0, text, window_title());
+            clear_input();
+            return 0;
+        }
+        if (play_time() != 0 && (key_state(kVkT) & 0x8000)) {
+            show_play_time();
+            return 0;
+        }
+    }
+    if (g_main_window.function_keys == kF8Only) {
+        save_screenshot(g_main_window.back_buffer, make_data_path("scr_shot.bmp"));
+        clear_input();
+    }
+    return 0;
+}
+
+void show_play_time() {
+    update_play_time();
+    std::uint32_t s = play_time();
+    std::uint32_t minutes_total = s / 60;
+    show_formatted_message(host::sjis("プレイ時間 ＝ %d時間%02d分%02d秒"), static_cast<int>(s / 3600),
+                           static_cast<int>(minutes_total % 60), static_cast<int>(s % 60));
+    clear_input();
+}

@@ -1,0 +1,90 @@
+// What differs between a real desktop and a test: clock, sleeping, native windows and their
+// events, presentation, dialogs, metrics and the audio device. The generic host layer
+// (host.h) owns the message queue and window records and calls one Backend for the rest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/win_types.h"
+
+namespace host {
+
+struct ScreenMetrics {
+    int width = 1024;          // primary display, pixels
+    int height = 768;
+    int caption_height = 23;   // height of a window caption bar
+    int bits_per_pixel = 32;
+};
+
+// One dialog as the program asked for it; texts are Shift-JIS (code page 932) bytes.
+struct DialogRequest {
+    enum class Kind { message_box, already_running };
+    Kind kind = Kind::message_box;
+    std::uint32_t type = 0;  // MB_* bits for message boxes
+    std::string caption;
+    std::string text;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // 32-bit wrapping millisecond clock and sleep.
+    virtual std::uint32_t now_ms() = 0;
+    virtual void sleep_ms(std::uint32_t ms) = 0;
+
+    // Native windows. `title` is Shift-JIS. The client area is width x height at (x, y) of the
+    // screen, whatever frame the native system adds.
+    virtual bool create_native_window(HWND hwnd, const char* title, int x, int y, int width,
+                                      int height, std::uint32_t style, std::uint32_t ex_style) = 0;
+    virtual void destroy_native_window(HWND hwnd) = 0;
+    virtual void show_native_window(HWND hwnd) = 0;
+    virtual void raise_native_window(HWND hwnd) = 0;
+    virtual void set_native_enabled(HWND hwnd, bool enabled) = 0;
+
+    // Moves native events into the generic queue (post_message, key and mouse state).
+    virtual void pump_events() = 0;
+    // Blocks until a native event may be available (or a short while has passed).
+    virtual void wait_events() = 0;
+
+    // Copies a top-down 800x600 RGB555 picture unscaled to the client area at (0, 0).
+    virtual void present(HWND hwnd, const std::uint16_t* pixels, int width, int height) = 0;
+
+    // Modal dialogs; return IDOK, IDCANCEL, IDYES or IDNO.
+    virtual int show_dialog(HWND owner, const DialogRequest& request) = 0;
+
+    virtual ScreenMetrics screen_metrics() = 0;
+    // Pointer position in screen coordinates.
+    virtual POINT cursor_position() = 0;
+    // Screen position of the client area's top-left pixel.
+    virtual POINT client_origin(HWND hwnd) = 0;
+    virtual void set_cursor_visible(HWND hwnd, bool visible) = 0;
+    virtual void capture_mouse(HWND hwnd, bool capture) = 0;
+    virtual void stop_text_input(HWND hwnd) = 0;
+
+    virtual std::uint64_t free_disk_bytes() = 0;
+    virtual std::string executable_path() = 0;
+    // Sets the button swap; returns whether the buttons were swapped before.
+    virtual bool swap_mouse_buttons(bool swap) = 0;
+
+    virtual bool open_audio() = 0;
+    virtual void close_audio() = 0;
+
+    // Called when the program writes a file (the headless backend records it).
+    virtual void file_written(const std::string& path) { (void)path; }
+    // A remark of the program about what it shows (an in-game message text, a score); the
+    // headless backend records it, a desktop ignores it.
+    virtual void note(const std::string& what, const std::string& detail) {
+        (void)what;
+        (void)detail;
+    }
+    // Folder of the single-instance lock files.
+    virtual std::string lock_folder() = 0;
+};
+
+// The one backend of the process.
+Backend& backend();
+void set_backend(Backend* b);
+
+}  // namespace host

@@ -1,0 +1,98 @@
+#include "host/file_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+OpenResult lock_or_refuse(int fd, int operation) {
+    if (flock(fd, operation | LOCK_NB) == 0) return {fd, OpenStatus::ok};
+    int err = errno;
+    ::close(fd);
+    return {-1, err == EWOULDBLOCK ? OpenStatus::sharing_violation : OpenStatus::failed};
+}
+
+}  // namespace
+
+OpenResult open_shared_read(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return lock_or_refuse(fd, LOCK_SH);
+}
+
+OpenResult open_exclusive_write(const char* path) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return {};
+    OpenResult r = lock_or_refuse(fd, LOCK_EX);
+    if (r.status != OpenStatus::ok) return r;
+    // Truncate only once the lock is ours, so a refused open leaves the file as it was.
+    if (ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return {};
+    }
+    return r;
+}
+
+void close_file(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+std::int64_t seek_file(int fd, std::uint32_t offset) {
+    off_t r = ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+    return r < 0 ? -1 : static_cast<std::int64_t>(r);
+}
+
+std::int64_t file_size(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t read_file(int fd, void* dest, std::uint32_t count) {
+    auto* p = static_cast<unsigned char*>(dest);
+    std::uint32_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::uint32_t>(n);
+    }
+    return done;
+}
+
+std::int64_t write_file(int fd, const void* src, std::uint32_t count) {
+    auto* p = static_cast<const unsigned char*>(src);
+    std::uint32_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += static_cast<std::uint32_t>(n);
+    }
+    return done;
+}
+
+bool sync_file(int fd) { return ::fsync(fd) == 0; }
+
+bool rename_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool remove_file(const char* path) { return ::unlink(path) == 0; }
+
+}  // namespace host

@@ -1,0 +1,29 @@
+// Owning 16-bit pictures: VH files used in place and off-screen work pictures.
+#pragma once
+
+#include <cstdint>
+
+#include "data/owned_buffer.h"
+#include "render/surface.h"
+
+// VH file: 0 u8[4] identification, 4 u16 width, 6 u16 height, 8 RGB555 pixels row by row.
+inline constexpr std::uint32_t kVhHeaderSize = 8;
+
+struct RawImage {
+    OwnedBuffer memory;
+    std::uint16_t* pixels = nullptr;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint32_t pitch = 0;  // bytes from one row to the next
+};
+
+// Rows rounded up to whole 4-byte units. 0, or -1 (out of memory).
+int allocate_raw_image(RawImage& image, int width, int height);
+void release_raw_image(RawImage& image);
+// Takes ownership of a VH file block; -1 (block freed) unless it holds 8 + 2 x W x H bytes.
+// A null block changes nothing and returns -1.
+int load_from_memory(RawImage& image, std::uint8_t* block, std::int32_t bytes);
+Surface surface_of_raw_image(const RawImage& image);
+void clear_raw_image(RawImage& image);
+void copy_raw_image_out(const RawImage& image, void* destination);
+void copy_raw_image_in(RawImage& image, const void* source);

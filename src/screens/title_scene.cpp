@@ -1,0 +1,183 @@
+#include "screens/title_scene.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/input.h"
+#include "app/main_loop.h"
+#include "app/status.h"
+#include "data/assets.h"
+#include "data/save_data.h"
+#include "host/host.h"
+#include "host/sjis.h"
+#include "render/back_buffer.h"
+#include "render/blit.h"
+#include "render/dissolve.h"
+#include "render/rect_ops.h"
+#include "render/scene_images.h"
+#include "render/transitions.h"
+#include "screens/message_window.h"
+#include "sound/sound_service.h"
+#include "text/bitmap_font.h"
+#include "window/cwind_main.h"
+
+ScreenState g_screen_state;
+
+namespace {
+
+constexpr int kTitleWorkSlot = 3;
+constexpr int kConfirmEffect = 3;
+constexpr std::uint16_t kLogoPeriod = 40;
+constexpr std::uint16_t kBlindsPeriod = 50;
+constexpr float kBlindsWeight = 0.25f;
+constexpr int kLogoLift = 30;
+
+const char* start_prompt() {
+    return host::sjis("テスカーン公式ベンチマークテストを開始します！\nよろしいですか？\n（測定には、６秒程かかります）");
+}
+
+const char* again_prompt() {
+    return host::sjis("もう一度測定しますか？\n（常駐ソフト等の影響で若干差がでます）");
+}
+
+// The scene only ever returns -1, so the title menu is never reached; these stand where the
+// game's menu would be installed.
+int title_menu_frame(int) { return 0; }
+void title_menu_click(int) {}
+void (*g_title_menu_click)(int) = nullptr;
+
+void draw_logo(const Surface& target) {
+    const CV12HF& logo = g_scene_image;
+    if (!logo.loaded() || logo.frame_count() == 0) return;
+    V12Frame f = logo.frame(0);
+    int x = (800 - f.width) / 2;
+    int y = (600 - f.height) / 2 - kLogoLift;
+    draw_frame(logo, 0, target, target, x, y);
+}
+
+}  // namespace
+
+void score_ratio(std::uint32_t count, int* whole, int* hundredths) {
+    std::uint32_t r = count * 100u / kRequiredFrames;
+    *whole = static_cast<int>(r / 100);
+    *hundredths = static_cast<int>(r % 100);
+}
+
+int format_score_text(std::uint32_t count, char* out, std::size_t size) {
+    int whole, hundredths;
+    score_ratio(count, &whole, &hundredths);
+    return std::snprintf(out, size,
+                         host::sjis("測定スコア＝%u\nあなたのパソコンは、必要スペックの %d.%02d倍 の性能です！\n\nつまり、%d個のテスカーンを同時に遊べるかもしれません"),
+                         count, whole, hundredths, whole);
+}
+
+int set_up_screen_state(bool allocate) {
+    g_screen_state = ScreenState{};
+    g_screen_state.title.direction = 0;
+    if (!allocate) return 0;
+    if (allocate_raw_image(g_screen_work_image, 800, 600) == -1) return -1;
+    if (allocate_raw_image(g_message_work_surface, 640, 400) == -1) return -1;
+    return 0;
+}
+
+void draw_title_frame() {
+    TitleAnimation& a = g_screen_state.title;
+    RawImage& work = g_scene_raw_images[kTitleWorkSlot];
+    if (a.hold > 0) {
+        --a.hold;
+    } else {
+        Surface target = surface_of_raw_image(work);
+        dissolve_step(a.step, surface_of_raw_image(g_scene_raw_images[a.picture]), target);
+        if (a.step < 8) {
+            ++a.step;
+            a.hold = 1;
+        } else {
+            a.step = 0;
+            a.picture += a.direction;
+            if (a.picture > 1) {
+                a.picture = 0;
+                a.direction = -1;
+                a.hold = 1;
+            } else if (a.picture < 0) {
+                a.picture = 1;
+                a.direction = 1;
+                a.hold = 1;
+            }
+        }
+    }
+    copy_raw_image_to_surface(work, g_back_buffer_surface);
+    draw_large_line();
+}
+
+int run_title_scene(int) {
+    if (set_up_screen_state(true) == -1) return -1;
+    clear_game_data();
+    if (load_game_data() != 0) {
+        if (set_up_screen_state(false) == -1) return -1;
+        clear_game_data();
+    }
+    if (load_title_assets() == -1) return -1;
+
+    BackBuffer& bb = g_main_window.back_buffer;
+    clear_input();
+    clear_back_buffer(bb);
+    if (present_frame(1) == -1) return -1;
+    if (g_settings.word & 1) {
+        if (start_music(0) == -1) return -1;
+        if (wait_ms(100) == -1) return -1;
+    }
+    clear_input();
+    play_effect(22, 0);
+    clear_back_buffer(bb);
+
+    clear_raw_image(g_screen_work_image);
+    draw_logo(surface_of_raw_image(g_screen_work_image));
+    if (fade_in_raw_image(g_screen_work_image, kLogoPeriod) == -1) return -1;
+    draw_logo(g_back_buffer_surface);
+    if (present_frame(1) == -1) return -1;
+
+    clear_input();
+    if (wait_ms(1800) == -1) return -1;
+    if (fade_out_to_black(kLogoPeriod) == -1) return -1;
+
+    play_effect(9, 0);
+    copy_raw_image_to_surface(g_scene_raw_images[0], surface_of_raw_image(g_screen_work_image));
+    if (blinds_in(surface_of_raw_image(g_screen_work_image), kBlindsWeight, kBlindsPeriod) == -1) return -1;
+
+    clear_input();
+    g_screen_state.title = TitleAnimation{0, 0, 0, 1};
+    RawImage& work = g_scene_raw_images[kTitleWorkSlot];
+    if (allocate_raw_image(work, 800, 600) == -1) return -1;
+    clear_raw_image(work);
+    copy_raw_image_in(work, g_scene_raw_images[0].pixels);
+
+    take_input_snapshot();
+    draw_title_frame();
+    if (present_frame(1) == -1) return -1;
+    if (wait_ms(300) == -1) return -1;
+    clear_input();
+
+    set_frame_callback(title_menu_frame);
+    g_title_menu_click = title_menu_click;
+    int answer = show_message_window(0, start_prompt(), kMessageTwoButtons, kConfirmEffect);
+    if (answer == -1 || answer == 1) return -1;
+
+    for (;;) {
+        std::uint32_t t = host::time_get_time();
+        std::uint32_t deadline = t + kMeasurePassMs;
+        if (deadline < t) return -1;  // the clock would wrap within the pass
+        std::uint32_t count = 0;
+        while (host::time_get_time() < deadline) {
+            ++count;
+            draw_title_frame();
+            if (present_frame(1) == -1) return -1;
+        }
+        char text[1024];
+        format_score_text(count, text, sizeof text);
+        host::backend().note("score", std::to_string(count));
+        if (show_message_window(0, text, kMessageOneButton, kConfirmEffect) == -1) return -1;
+        clear_input();
+        answer = show_message_window(0, again_prompt(), kMessageTwoButtons, kConfirmEffect);
+        if (answer == -1 || answer == 1) return -1;
+    }
+}

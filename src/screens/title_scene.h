@@ -1,0 +1,30 @@
+// The title and benchmark scene: logo, blinds wipe, start prompt, then measurement passes of
+// 6000 ms that count title frames and report the score.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+
+struct TitleAnimation {
+    std::int32_t picture = 0;    // title picture being dissolved into the work image
+    std::int32_t step = 0;       // next dissolve step, 0-8
+    std::int32_t hold = 0;       // frames to wait before the next step
+    std::int32_t direction = 1;  // how picture changes after step 8
+};
+
+struct ScreenState {
+    TitleAnimation title;
+};
+
+extern ScreenState g_screen_state;
+
+inline constexpr std::uint32_t kMeasurePassMs = 6000;
+inline constexpr std::uint32_t kRequiredFrames = 120;
+
+int run_title_scene(int);
+void draw_title_frame();
+int set_up_screen_state(bool allocate);
+// Formats the score message for a frame count into `out` (Shift-JIS); returns its length.
+int format_score_text(std::uint32_t count, char* out, std::size_t size);
+// The ratio to the required speed cut to two decimals, as whole and hundredths.
+void score_ratio(std::uint32_t count, int* whole, int* hundredths);
