@@ -1,0 +1,150 @@
+#include "app/entry.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using namespace host;
+
+class MainWindowTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        create_main_window();
+    }
+};
+
+TEST_F(MainWindowTest, TwoPressesKeepTheFirstPosition) {
+    send(WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(10, 20));
+    send(WM_LBUTTONUP, 0, make_lparam(10, 20));
+    send(WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(300, 400));
+    EXPECT_TRUE(g_main_window.window_flags & CWindMain::kLeftClick);
+    EXPECT_EQ(g_main_window.left_click_x, 10);
+    EXPECT_EQ(g_main_window.left_click_y, 20);
+}
+
+TEST_F(MainWindowTest, PointerLeftOfClientIsRecordedAsColumnZero) {
+    send(WM_MOUSEMOVE, 0, make_lparam(-7, 33));
+    EXPECT_EQ(g_main_window.mouse_x, 0);
+    EXPECT_EQ(g_main_window.mouse_y, 33);
+}
+
+TEST_F(MainWindowTest, ControlAndFunctionKeyBits) {
+    struct Step {
+        std::uint32_t message;
+        int key;
+        std::uint16_t control;
+        std::uint16_t function;
+    };
+    const Step steps[] = {
+        {WM_KEYDOWN, VK_SHIFT, 0x01, 0},       {WM_KEYDOWN, VK_CONTROL, 0x21, 0},
+        {WM_KEYUP, VK_SHIFT, 0x20, 0},         {WM_KEYDOWN, VK_F8, 0x20, 0x80},
+        {WM_KEYDOWN, VK_F7, 0x20, 0xC0},       {WM_KEYUP, VK_F8, 0x20, 0x40},
+        {WM_SYSKEYDOWN, VK_F10, 0, 0x200},     // a system key clears recorded keys first
+        {WM_SYSKEYUP, VK_F10, 0, 0},           {WM_KEYDOWN, VK_RETURN, 0x04, 0},
+        {WM_KEYDOWN, 'A', 0x04, 0},
+    };
+    for (const Step& s : steps) {
+        send(s.message, static_cast<WPARAM>(s.key), 0);
+        EXPECT_EQ(g_main_window.control_keys, s.control) << "after key " << s.key;
+        EXPECT_EQ(g_main_window.function_keys, s.function) << "after key " << s.key;
+    }
+}
+
+TEST_F(MainWindowTest, AltF4DoesNotCloseButSystemCloseDoes) {
+    send(WM_SYSKEYDOWN, VK_F4, 0);
+    pump();
+    EXPECT_TRUE(is_window(g_main_window.window));
+    backend.add_event({backend.now_ms(), ScriptedEvent::Type::close, 0, 0});
+    pump();
+    EXPECT_EQ(g_main_window.window, nullptr);
+    MSG m;
+    ASSERT_TRUE(peek_message(&m, true));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 0u);
+}
+
+TEST_F(MainWindowTest, ActivationAndMinimiseFlags) {
+    EXPECT_EQ(g_main_window.window_flags & (CWindMain::kActive | CWindMain::kMinimised), CWindMain::kActive);
+    send(WM_KEYDOWN, VK_SPACE);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(5, 5));
+    send(WM_ACTIVATEAPP, 0);
+    EXPECT_EQ(g_main_window.window_flags & CWindMain::kActive, 0u);
+    EXPECT_EQ(g_main_window.control_keys, 0);
+    EXPECT_EQ(g_main_window.state_flags & CWind::kLeftDown, 0u);
+    EXPECT_EQ(get_capture(), nullptr);
+    send(WM_SIZE, SIZE_MINIMIZED);
+    EXPECT_TRUE(g_main_window.window_flags & CWindMain::kMinimised);
+    send(WM_ACTIVATEAPP, 1);
+    EXPECT_EQ(g_main_window.window_flags & (CWindMain::kActive | CWindMain::kMinimised), CWindMain::kActive);
+    send(WM_ACTIVATE, WA_INACTIVE | (1u << 16));
+    EXPECT_TRUE(g_main_window.window_flags & CWindMain::kMinimised);
+    send(WM_ACTIVATE, WA_ACTIVE);
+    EXPECT_FALSE(g_main_window.window_flags & CWindMain::kMinimised);
+}
+
+TEST_F(MainWindowTest, CursorHiddenOverClientWhileActive) {
+    backend.add_event({backend.now_ms(), ScriptedEvent::Type::mouse_move, 100, 100});
+    pump();
+    EXPECT_TRUE(cursor_hidden());
+    send(WM_ACTIVATEAPP, 0);
+    backend.add_event({backend.now_ms(), ScriptedEvent::Type::mouse_move, 110, 100});
+    pump();
+    EXPECT_FALSE(cursor_hidden());
+}
+
+TEST_F(MainWindowTest, ButtonDownFlagBlocksMouseActivation) {
+    EXPECT_NE(send_message(g_main_window.window, WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATEANDEAT);
+    send(WM_RBUTTONDOWN, MK_RBUTTON, make_lparam(1, 1));
+    EXPECT_EQ(send_message(g_main_window.window, WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATEANDEAT);
+    // Released outside the window: noticed at the next movement over it.
+    send(WM_MOUSEMOVE, 0, make_lparam(2, 2));
+    EXPECT_EQ(g_main_window.state_flags & CWind::kRightDown, 0u);
+}
+
+TEST(WindowPlacement, CentredAndEightHigherWhenThereIsRoom) {
+    struct Case {
+        int w, h, x, y;
+    };
+    const Case cases[] = {{1024, 768, 112, 76}, {800, 600, 0, 0}, {1280, 614, 240, 7}, {1280, 616, 240, 0}};
+    for (const Case& c : cases) {
+        int x = -1, y = -1;
+        main_window_position(c.w, c.h, &x, &y);
+        EXPECT_EQ(x, c.x) << c.w << "x" << c.h;
+        EXPECT_EQ(y, c.y) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ProgramFilesWarning, OnlyRightBelowTheDriveAndCaseSensitive) {
+    struct Case {
+        const char* folder;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"C:\\Program Files\\Bench\\", true},
+        {"C:\\Program Files (x86)\\B\\", true},
+        {"C:\\Games\\Program Files\\", false},
+        {"C:\\program files\\x\\", false},
+        {"C:\\Program File", false},  // 15 characters: never tested
+    };
+    for (const Case& c : cases) EXPECT_EQ(installed_under_program_files(c.folder), c.warns) << c.folder;
+}
+
+// A small window of the framework's own class, owned by the main window.
+class Popup : public CWind {};
+
+TEST_F(MainWindowTest, PressOnOwnedWindowTellsOwnerFirstAndModalPopupReenablesOwner) {
+    Popup popup;
+    ASSERT_EQ(popup.Create(g_main_window.window, 0, 10, 10, 100, 50, kStylePopup | kStyleModal, "popup"), 0);
+    auto owner_style = static_cast<std::uint32_t>(get_window_long(g_main_window.window, GWL_STYLE));
+    EXPECT_TRUE(owner_style & WS_DISABLED);
+    EXPECT_TRUE(popup.state_flags & CWind::kOwnerDisabled);
+    // The owner's raise (WM_COMMAND 3) happens before the press flag is set.
+    send_message(popup.window, WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(3, 4));
+    EXPECT_TRUE(popup.state_flags & CWind::kLeftDown);
+    EXPECT_EQ(popup.left_press_x, 3);
+    popup.Destroy();
+    owner_style = static_cast<std::uint32_t>(get_window_long(g_main_window.window, GWL_STYLE));
+    EXPECT_FALSE(owner_style & WS_DISABLED);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/status.h"
+#include "data/file_handle.h"
+#include "data/owned_buffer.h"
+#include "data/paths.h"
+#include "host/headless/headless_backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::set_backend(&backend);
+        dir = fs::temp_directory_path() / ("teskarn-files-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        host::set_backend(nullptr);
+    }
+    std::string path(const char* name) { return (dir / name).string(); }
+    void write(const char* name, const std::string& bytes) { std::ofstream(path(name), std::ios::binary) << bytes; }
+
+    host::HeadlessBackend backend;
+    fs::path dir;
+};
+
+TEST_F(FileTest, ReadModeOpensExistingFilesOnly) {
+    write("a.bin", "hello");
+    FileHandle f;
+    ASSERT_EQ(f.open(path("a.bin").c_str(), FileHandle::kModeRead), 0);
+    EXPECT_EQ(f.size(), 5u);
+    char buf[8] = {};
+    EXPECT_NE(f.read(8, buf), 0);  // a short read at the end still succeeds
+    EXPECT_EQ(f.transferred(), 5u);
+    EXPECT_EQ(std::string(buf), "hello");
+    f.close();
+    f.close();  // twice is harmless
+    std::uint32_t before = backend.now_ms();
+    EXPECT_EQ(f.open(path("missing").c_str(), FileHandle::kModeRead), -1);
+    EXPECT_EQ(backend.now_ms(), before) << "a missing file fails at once";
+}
+
+TEST_F(FileTest, UnknownModesTouchNothing) {
+    for (int mode : {0, 1, 3, 7}) {
+        FileHandle f;
+        EXPECT_EQ(f.open(path("new.bin").c_str(), mode), -1) << mode;
+        EXPECT_EQ(f.status(), -1);
+        EXPECT_FALSE(fs::exists(path("new.bin"))) << mode;
+    }
+}
+
+TEST_F(FileTest, WriteModeTruncatesOrCreates) {
+    write("old.bin", "0123456789");
+    FileHandle f;
+    ASSERT_EQ(f.open(path("old.bin").c_str(), FileHandle::kModeWrite), 0);
+    EXPECT_EQ(fs::file_size(path("old.bin")), 0u) << "emptied before the first write";
+    EXPECT_NE(f.write(3, "abc"), 0);
+    f.close();
+    EXPECT_EQ(fs::file_size(path("old.bin")), 3u);
+    FileHandle g;
+    ASSERT_EQ(g.open(path("fresh.bin").c_str(), FileHandle::kModeWrite), 0);
+    g.close();
+    EXPECT_TRUE(fs::exists(path("fresh.bin")));
+}
+
+TEST_F(FileTest, FileHeldExclusivelyIsRetriedForOneSecondThenRefused) {
+    write("locked.bin", "x");
+    int holder = ::open(path("locked.bin").c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    backend.set_clock(1000);
+    FileHandle f;
+    EXPECT_EQ(f.open(path("locked.bin").c_str(), FileHandle::kModeRead), -1);
+    EXPECT_EQ(backend.now_ms(), 2000u) << "ten attempts, each followed by 100 ms";
+    EXPECT_EQ(file_exists(path("locked.bin").c_str()), 0);
+    ::close(holder);
+    EXPECT_EQ(file_exists(path("locked.bin").c_str()), 1);
+}
+
+TEST(OwnedBufferTest, ReusesSameSizeAndNeverFreesBorrowed) {
+    OwnedBuffer b;
+    ASSERT_EQ(b.allocate(13), 0);
+    EXPECT_EQ(b.size, 13);
+    std::memset(b.data, 0x5A, 16);  // the block is rounded up to 16 bytes
+    std::uint8_t* first = b.data;
+    ASSERT_EQ(b.allocate(13), 0);
+    EXPECT_EQ(b.data, first);
+    EXPECT_EQ(b.data[12], 0x5A) << "contents kept";
+    ASSERT_EQ(b.allocate(14), 0);
+    EXPECT_EQ(b.size, 14);
+
+    std::uint8_t outside[4] = {1, 2, 3, 4};
+    b.borrow(outside, 4);
+    EXPECT_TRUE(b.borrowed());
+    ASSERT_EQ(b.allocate(4), 0);  // a borrowed block is not reused or freed, but replaced
+    EXPECT_NE(b.data, outside);
+    EXPECT_FALSE(b.borrowed());
+    b.borrow(outside, 4);
+    b.release();
+    EXPECT_EQ(b.data, nullptr);
+    EXPECT_EQ(outside[3], 4);
+}
+
+TEST(OwnedBufferTest, FailedAllocationSetsOutOfMemoryAndLeavesItEmpty) {
+    g_status_word = 0;
+    OwnedBuffer b;
+    EXPECT_EQ(b.allocate(-1), -1);
+    EXPECT_TRUE(out_of_memory());
+    EXPECT_EQ(b.data, nullptr);
+    EXPECT_EQ(b.size, 0);
+    g_status_word = 0;
+}
+
+TEST(ProgramFolder, CutAfterLastSeparator) {
+    struct Case {
+        const char* path;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"C:\\x\\y.exe", "C:\\x\\"},
+        {"C:/x/y.exe", "C:/x/"},
+        {"y.exe", ""},
+        {"a", ""},
+        // 表 is 0x95 0x5C: its trail byte is not a separator.
+        {"C:\\\x95\x5C\\b.exe", "C:\\\x95\x5C\\"},
+        {"C:\\d\\\x95\x5Cx.exe", "C:\\d\\"},
+    };
+    for (const Case& c : cases) {
+        char buf[260];
+        std::snprintf(buf, sizeof buf, "%s", c.path);
+        int n = find_program_folder(buf);
+        EXPECT_STREQ(buf, c.folder) << c.path;
+        EXPECT_EQ(n, static_cast<int>(std::strlen(c.folder))) << c.path;
+    }
+}
+
+TEST(ProgramFolder, LinuxPathsAreCutAtTheLastSlash) {
+    // UTF-8 "ダウンロード/" ends in 0x89, which the Shift-JIS rule would take for a lead byte.
+    set_program_folder("/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/bench/teskarn-bench");
+    EXPECT_STREQ(program_folder(), "/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/bench/");
+    EXPECT_STREQ(make_data_path("scr_shot.bmp"),
+                 "/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/bench/scr_shot.bmp");
+}
+
+}  // namespace

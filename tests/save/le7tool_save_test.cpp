@@ -1,0 +1,83 @@
+// The le7tool save commands end to end: a file written by `save` is accepted by `save-info`
+// and by the program's reader; a damaged one is refused with the check it fails.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "data/bytes.h"
+#include "save_test_folder.h"
+
+namespace {
+
+const std::string kTool = TESKARN_BINARY_DIR "/le7tool";
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+ToolRun run_tool(const std::string& args) {
+    ToolRun r;
+    FILE* pipe = popen((kTool + " " + args + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return r;
+    char buffer[512];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    const int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+class Le7toolSave : public SaveFolderTest {
+  protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kTool)) {
+            GTEST_SKIP() << "le7tool is not built at " << kTool << "; build the le7tool target";
+        }
+        SaveFolderTest::SetUp();
+    }
+};
+
+TEST_F(Le7toolSave, WrittenFileIsAcceptedByInfoAndReader) {
+    const ToolRun save = run_tool("save --play-time 3725 --kind 100 --key 0x00 " + save_path());
+    ASSERT_EQ(save.status, 0) << save.out;
+
+    const ToolRun info = run_tool("save-info " + save_path());
+    EXPECT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("accepted: kind 100, play time 3725 s (1:02:05)"), std::string::npos)
+        << info.out;
+
+    ASSERT_EQ(load_game_data(), 0);
+    EXPECT_EQ(play_time(), 3725u);
+    EXPECT_EQ(read_u32le(g_game_data + kGameDataKindOffset), 100u);
+}
+
+TEST_F(Le7toolSave, InfoNamesTheFirstFailedCheck) {
+    std::vector<std::uint8_t> file = make_save_file(110, 50, 7);
+    file.back() ^= 0xFF;
+    put_save(file);
+    const ToolRun info = run_tool("save-info " + save_path());
+    EXPECT_EQ(info.status, 1);
+    EXPECT_NE(info.out.find("rejected: block checksum mismatch"), std::string::npos) << info.out;
+}
+
+TEST_F(Le7toolSave, BadArgumentsFailWithOneLine) {
+    const std::string out = folder_ + "/out.dat";
+    for (const std::string& args :
+         {"save " + out, "save --play-time 0 " + out, "save --play-time 5 --kind 105 " + out,
+          "save --play-time 5 --key 256 " + out, "save --play-time -5 " + out,
+          "save --play-time 5 --bogus " + out, std::string("save --play-time 5"),
+          std::string("save-info"), "save-info " + folder_ + "/missing.dat"}) {
+        SCOPED_TRACE(args);
+        const ToolRun r = run_tool(args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
