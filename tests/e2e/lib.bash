@@ -1,0 +1,72 @@
+# Shared steps of the end-to-end tests: a private X server, a program folder, waiting.
+E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+e2e_require() {
+  for tool in Xvfb xdotool python3; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
+      exit 77
+    fi
+  done
+}
+
+e2e_start_xvfb() {
+  local n
+  for n in $(seq 90 120); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      XVFB_PID=$!
+      export DISPLAY=":$n"
+      for _ in $(seq 1 50); do
+        if xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+      done
+      kill "$XVFB_PID" 2>/dev/null
+    fi
+  done
+  echo "FAIL: could not start Xvfb"
+  exit 1
+}
+
+# A program folder of its own: the executable and the default archive.
+e2e_program_folder() {
+  PROGRAM_DIR="$(mktemp -d /tmp/teskarn-e2e.XXXXXX)"
+  cp "$BUILD/teskarn-bench" "$BUILD/data.le7" "$PROGRAM_DIR/"
+  export XDG_RUNTIME_DIR="$PROGRAM_DIR"
+}
+
+e2e_cleanup() {
+  [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "${PROGRAM_DIR:-}" ] && rm -rf "$PROGRAM_DIR"
+}
+
+# Waits for the benchmark's window; prints its id.
+e2e_wait_window() {
+  local id
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --name "公式ベンチマークテスト" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $2 seconds for process $1; prints its exit status, or "timeout".
+e2e_wait_exit() {
+  local pid=$1 limit=$2
+  for _ in $(seq 1 $((limit * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      echo $?
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo timeout
+}
+
+e2e_fail() {
+  echo "FAIL: $*"
+  exit 1
+}
