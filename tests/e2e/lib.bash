@@ -45,7 +45,7 @@ e2e_cleanup() {
 e2e_wait_window() {
   local id
   for _ in $(seq 1 100); do
-    id=$(xdotool search --name "公式ベンチマークテスト" 2>/dev/null | head -n 1)
+    id=$(xdotool search --name "Rezuzi" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
   done

@@ -125,7 +125,7 @@ bool parse_scenario(std::istream& in, host::HeadlessBackend& b, std::string* err
                 add(Type::key_up, parse_key(arg1));
             } else if (what == "key") {
                 add(Type::key_down, parse_key(arg1));
-                add(Type::key_up, parse_key(arg1), 0, t + 20);
+                add(Type::key_up, parse_key(arg1), 0, t + 80);  // held like a human press
             } else if (what == "sys-key-down") {
                 add(Type::sys_key_down, parse_key(arg1));
             } else if (what == "sys-key-up") {
@@ -138,7 +138,7 @@ bool parse_scenario(std::istream& in, host::HeadlessBackend& b, std::string* err
                 add(Type::button_up, std::atoi(arg1.c_str()));
             } else if (what == "click") {
                 add(Type::button_down, std::atoi(arg1.c_str()));
-                add(Type::button_up, std::atoi(arg1.c_str()), 0, t + 20);
+                add(Type::button_up, std::atoi(arg1.c_str()), 0, t + 80);
             } else if (what == "focus-lost") {
                 add(Type::focus_lost);
             } else if (what == "focus-gained") {

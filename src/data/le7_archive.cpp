@@ -1,0 +1,343 @@
+#include "data/le7_archive.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/message_box.h"
+#include "app/status.h"
+#include "data/bytes.h"
+#include "data/lzss.h"
+#include "data/paths.h"
+#include "host/sjis.h"
+#include "render/raw_image.h"
+#include "render/v12_image.h"
+
+Le7Archive g_archive;
+
+namespace {
+
+constexpr int kMaxDepth = 300;  // deeper than any 259-byte path can reach
+constexpr std::size_t kPathBuffer = 260;
+
+void show_load_failure() {
+    show_message_box(0, host::sjis("LOADに失敗しました。 又はバージョンが違います。"),
+                     window_title());
+}
+
+// A size read from the file is plausible for an entry of this method.
+bool plausible_size(std::uint32_t expanded, std::uint32_t stored, bool lzss) {
+    if (expanded > kLe7MaxExpandedSize) return false;
+    if (lzss && expanded > 9ull * stored + kLe7LzssSlack) return false;
+    return true;
+}
+
+// Checks the node at `pos` and everything below it within `limit`; the end of its subtree,
+// or -1. Lists must be tiled exactly by their records, so the lookup never reads a record
+// that crosses a list's end or the directory's end.
+std::int64_t check_node(const std::uint8_t* dir, std::uint64_t pos, std::uint64_t limit,
+                        int depth) {
+    if (depth > kMaxDepth || pos + kLe7NodeSize > limit) return -1;
+    const std::uint8_t* node = dir + pos;
+    const std::uint64_t lists = pos + kLe7NodeSize + node[0];
+    const std::uint64_t files_end = lists + read_u32le(node + 4);
+    const std::uint64_t subtree_end = files_end + read_u32le(node + 8);
+    if (lists > limit || files_end > limit || subtree_end > limit) return -1;
+    std::uint64_t p = lists;
+    while (p < files_end) {
+        if (p + kLe7EntrySize > files_end) return -1;
+        p += kLe7EntrySize + dir[p];
+        if (p > files_end) return -1;
+    }
+    while (p < subtree_end) {
+        const std::int64_t end = check_node(dir, p, subtree_end, depth + 1);
+        if (end < 0) return -1;
+        p = static_cast<std::uint64_t>(end);
+    }
+    return static_cast<std::int64_t>(subtree_end);
+}
+
+// The first length(name) bytes of rest equal name (rest is a terminated string).
+bool prefix_matches(const char* rest, const char* name, std::size_t length) {
+    return std::strlen(rest) >= length && std::memcmp(rest, name, length) == 0;
+}
+
+Le7Found load_entry_at(Le7Archive& a, std::uint32_t pos) {
+    const std::uint8_t* entry = a.directory + pos;
+    const std::uint8_t method = entry[1];
+    const std::uint32_t expanded = read_u32le(entry + 4);
+    const std::uint32_t stored = read_u32le(entry + 8);
+    const std::int64_t position =
+        static_cast<std::int64_t>(read_u32le(entry + 12)) + a.offset_adjustment;
+    Le7Found r;
+    r.result = Le7Lookup::not_loadable;
+    r.size = expanded;
+    if (method > 1 || !plausible_size(expanded, stored, method == 1)) return r;
+    const std::uint32_t in_file = method == 0 ? expanded : stored;
+    if (position < 0 || static_cast<std::uint64_t>(position) + in_file > a.file_size) return r;
+    if (a.file.seek(static_cast<std::uint32_t>(position)) != static_cast<std::uint32_t>(position)) {
+        return r;
+    }
+    std::uint8_t* block = allocate_block(expanded);
+    if (block == nullptr) {
+        set_out_of_memory();
+        return r;
+    }
+    bool ok = false;
+    if (method == 0) {
+        ok = a.file.read(expanded, block) != 0 && a.file.transferred() == expanded;
+    } else {
+        OwnedBuffer packed;
+        if (packed.allocate(static_cast<std::int32_t>(stored)) == 0 &&
+            a.file.read(stored, packed.data) != 0 && a.file.transferred() == stored) {
+            const std::size_t written = expand_lzss(block, expanded, packed.data, stored);
+            // A stream that ends early leaves the rest of the entry zero.
+            std::memset(block + written, 0, expanded - written);
+            ok = true;
+        }
+    }
+    if (!ok) {
+        free_block(block);
+        return r;
+    }
+    r.result = Le7Lookup::found;
+    r.block = block;
+    return r;
+}
+
+// The search below a directory node at the cursor, in pre-order.
+Le7Found search(Le7Archive& a, const char* rest) {
+    Le7Found not_found;
+    const std::uint32_t size = a.directory_size;
+    if (a.cursor >= size || size - a.cursor < kLe7NodeSize) {
+        a.cursor = size;
+        return not_found;
+    }
+    const std::uint8_t* node = a.directory + a.cursor;
+    const std::uint32_t n = node[0];
+    if (size - a.cursor < kLe7NodeSize + n) {
+        a.cursor = size;
+        return not_found;
+    }
+    char candidate[256 + 2];
+    std::memcpy(candidate, node + kLe7NodeSize, n);
+    candidate[n] = '\\';
+    candidate[n + 1] = '\0';
+    normalise_name(candidate);
+    const std::uint64_t lists = a.cursor + kLe7NodeSize + n;
+    const std::uint64_t files_end = std::min<std::uint64_t>(lists + read_u32le(node + 4), size);
+    const std::uint32_t subtree_end =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(files_end + read_u32le(node + 8), size));
+    a.cursor = static_cast<std::uint32_t>(lists);
+    if (!prefix_matches(rest, candidate, n + 1)) {
+        a.cursor = subtree_end;
+        return not_found;
+    }
+    const char* next = rest + n + 1;
+    if (std::strchr(next, '\\') != nullptr) {
+        a.cursor = static_cast<std::uint32_t>(files_end);
+        while (a.cursor < subtree_end) {
+            const std::uint32_t before = a.cursor;
+            Le7Found r = search(a, next);
+            if (r.result != Le7Lookup::not_found) return r;
+            if (a.cursor <= before) break;
+        }
+        a.cursor = subtree_end;
+        return not_found;
+    }
+    while (a.cursor < files_end && files_end - a.cursor >= kLe7EntrySize) {
+        const std::uint32_t pos = a.cursor;
+        const std::uint8_t* entry = a.directory + pos;
+        const std::uint32_t length = entry[0];
+        if (files_end - pos < kLe7EntrySize + length) break;
+        a.cursor = pos + kLe7EntrySize + length;
+        char name[256 + 1];
+        std::memcpy(name, entry + kLe7EntrySize, length);
+        name[length] = '\0';
+        normalise_name(name);
+        if (prefix_matches(next, name, length)) return load_entry_at(a, pos);
+    }
+    a.cursor = subtree_end;
+    return not_found;
+}
+
+void list_node(std::uint32_t pos, const std::string& parent, std::vector<Le7Listing>& out) {
+    const std::uint8_t* dir = g_archive.directory;
+    const std::uint8_t* node = dir + pos;
+    Le7Listing d;
+    d.path = parent + std::string(reinterpret_cast<const char*>(node + kLe7NodeSize), node[0]);
+    d.directory = true;
+    d.position = pos;
+    out.push_back(d);
+    const std::uint32_t lists = pos + kLe7NodeSize + node[0];
+    const std::uint32_t files_end = lists + read_u32le(node + 4);
+    const std::uint32_t subtree_end = files_end + read_u32le(node + 8);
+    std::uint32_t p = lists;
+    while (p < files_end) {
+        const std::uint8_t* entry = dir + p;
+        Le7Listing e;
+        e.path = d.path + "\\" +
+                 std::string(reinterpret_cast<const char*>(entry + kLe7EntrySize), entry[0]);
+        e.method = entry[1];
+        e.expanded_size = read_u32le(entry + 4);
+        e.stored_size = e.method == 1 ? read_u32le(entry + 8) : e.expanded_size;
+        e.position = p;
+        out.push_back(e);
+        p += kLe7EntrySize + entry[0];
+    }
+    while (p < subtree_end) {
+        list_node(p, d.path + "\\", out);
+        const std::uint8_t* sub = dir + p;
+        p += kLe7NodeSize + sub[0] + read_u32le(sub + 4) + read_u32le(sub + 8);
+    }
+}
+
+void fail_open(const char* full_path) {
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  host::sjis("%s が見つかりません\n又はバージョンが違います\n強制的に終了します。"),
+                  full_path);
+    show_message_box(0x20, text, window_title());
+}
+
+}  // namespace
+
+Le7Archive::~Le7Archive() {
+    free_block(directory);
+    directory = nullptr;
+    file.close();
+}
+
+void normalise_name(char* text) {
+    for (std::size_t i = 0; text[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (host::is_lead_byte(c)) {
+            if (text[i + 1] == '\0') break;
+            ++i;
+        } else if (c >= 'a' && c <= 'z') {
+            text[i] = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+}
+
+void close_archive() {
+    free_block(g_archive.directory);
+    g_archive.directory = nullptr;
+    g_archive.directory_size = 0;
+    g_archive.cursor = 0;
+    g_archive.file.close();
+}
+
+int open_archive(const char* name) {
+    char full_path[kPathBuffer * 2];
+    std::snprintf(full_path, sizeof full_path, "%s", make_data_path(name));
+    close_archive();
+    Le7Archive& a = g_archive;
+    bool failed = a.file.open(full_path, FileHandle::kModeRead) != 0;
+    std::uint8_t header[kLe7HeaderSize];
+    if (!failed) {
+        a.file_size = a.file.size();
+        failed = a.file.seek(0) != 0 || a.file.read(kLe7HeaderSize, header) == 0 ||
+                 a.file.transferred() != kLe7HeaderSize;
+    }
+    if (!failed && read_u32le(header) != kLe7Magic) {
+        show_message_box(0, host::sjis("ファイル形式が違います！"), window_title());
+        failed = true;
+    }
+    if (!failed) {
+        const std::uint32_t stored = read_u32le(header + 4);
+        const std::uint32_t expanded = read_u32le(header + 8);
+        OwnedBuffer packed;
+        std::uint8_t* directory = nullptr;
+        failed = stored > a.file_size - kLe7HeaderSize || !plausible_size(expanded, stored, true) ||
+                 expanded < kLe7NodeSize ||
+                 packed.allocate(static_cast<std::int32_t>(stored)) != 0 ||
+                 a.file.read(stored, packed.data) == 0 || a.file.transferred() != stored;
+        if (!failed) {
+            for (std::uint32_t i = 0; i < stored; ++i) packed.data[i] = ~packed.data[i];
+            directory = allocate_block(expanded);
+            if (directory == nullptr) set_out_of_memory();
+            // A directory must expand whole and hold a well-formed tree from its first byte.
+            failed = directory == nullptr ||
+                     expand_lzss(directory, expanded, packed.data, stored) != expanded ||
+                     check_node(directory, 0, expanded, 0) < 0;
+        }
+        if (!failed) {
+            a.directory = directory;
+            a.directory_size = expanded;
+            a.cursor = 0;
+            a.offset_adjustment = static_cast<std::int32_t>(static_cast<std::int64_t>(stored) -
+                                                            static_cast<std::int64_t>(expanded));
+            return 0;
+        }
+        free_block(directory);
+    }
+    close_archive();
+    fail_open(full_path);
+    return -1;
+}
+
+Le7Found find_entry(const char* path) {
+    Le7Found not_found;
+    Le7Archive& a = g_archive;
+    if (a.directory == nullptr || path == nullptr) return not_found;
+    char buffer[kPathBuffer];
+    const std::size_t length = std::strlen(path);
+    if (length >= sizeof buffer) return not_found;
+    std::memcpy(buffer, path, length + 1);
+    normalise_name(buffer);
+    a.cursor = 0;
+    return search(a, buffer);
+}
+
+std::vector<Le7Listing> list_archive() {
+    std::vector<Le7Listing> out;
+    // open_archive checked the whole tree, so the walk can follow the recorded lengths.
+    if (g_archive.directory != nullptr) list_node(0, std::string(), out);
+    return out;
+}
+
+Le7Found load_listed_entry(std::uint32_t position) {
+    Le7Found not_found;
+    const Le7Archive& a = g_archive;
+    if (a.directory == nullptr || position > a.directory_size ||
+        a.directory_size - position < kLe7EntrySize ||
+        a.directory_size - position < kLe7EntrySize + a.directory[position]) {
+        return not_found;
+    }
+    return load_entry_at(g_archive, position);
+}
+
+int load_entry_to_buffer(const char* path, OwnedBuffer& buffer) {
+    Le7Found r = find_entry(path);
+    if (r.result == Le7Lookup::not_found) {
+        show_load_failure();
+        return -1;
+    }
+    if (r.result == Le7Lookup::not_loadable) return -1;
+    buffer.adopt(r.block, static_cast<std::int32_t>(r.size));
+    return 0;
+}
+
+int load_entry_to_image(const char* path, CV12HF& image) {
+    Le7Found r = find_entry(path);
+    if (r.result == Le7Lookup::not_loadable) return -1;
+    if (r.result == Le7Lookup::not_found || validate_v12(r.block, r.size) != 0) {
+        free_block(r.block);
+        show_load_failure();
+        return -1;
+    }
+    // Past the check only memory can fail; an image without its colour table is not loaded.
+    return image.load_from_memory(r.block, static_cast<std::int32_t>(r.size));
+}
+
+int load_entry_to_raw_image(const char* path, RawImage& image) {
+    Le7Found r = find_entry(path);
+    if (r.result == Le7Lookup::not_loadable) return -1;
+    if (r.result == Le7Lookup::not_found ||
+        load_from_memory(image, r.block, static_cast<std::int32_t>(r.size)) != 0) {
+        show_load_failure();
+        return -1;
+    }
+    return 0;
+}

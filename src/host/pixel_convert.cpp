@@ -1,0 +1,65 @@
+#include "host/pixel_convert.h"
+
+#include <cstring>
+
+namespace host {
+namespace {
+
+// Eight pixels per step in portable vector types (SSE2 or NEON). Each pixel is built as two
+// 16-bit halves in 16-bit lanes: one half holds two channels, the other the third channel and
+// the opaque alpha; interleaving the halves gives the 32-bit pixels. A channel first goes to
+// the top of its byte (c5 << 3); its low three bits are the same byte shifted down by five,
+// masked so that nothing crosses into the neighbouring channel.
+typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
+
+template <Rgb32Order order>
+void convert_span(const std::uint16_t* src, std::uint32_t* dst, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        U16x8 p;
+        std::memcpy(&p, src + i, sizeof p);
+        const U16x8 green = (p & 0x03E0) << 6;  // bits 11..15
+        const U16x8 red = (p >> 7) & 0x00F8;    // bits 3..7
+        const U16x8 blue = (p & 0x001F) << 3;   // bits 3..7
+        // Low half: the channel of byte 0 and green; high half: the channel of byte 2 and alpha.
+        U16x8 low = (order == Rgb32Order::argb8888 ? blue : red) | green;
+        low |= (low >> 5) & 0x0707;
+        U16x8 high = order == Rgb32Order::argb8888 ? red : blue;
+        high |= (high >> 5) | 0xFF00;
+        const U16x8 first = __builtin_shufflevector(low, high, 0, 8, 1, 9, 2, 10, 3, 11);
+        const U16x8 second = __builtin_shufflevector(low, high, 4, 12, 5, 13, 6, 14, 7, 15);
+        std::memcpy(dst + i, &first, sizeof first);
+        std::memcpy(dst + i + 4, &second, sizeof second);
+    }
+    for (; i < count; ++i) dst[i] = rgb555_to_rgb32(src[i], order);
+}
+
+}  // namespace
+
+void convert_rgb555_row(const std::uint16_t* src, std::uint32_t* dst, std::size_t count,
+                        Rgb32Order order) {
+    if (order == Rgb32Order::argb8888) {
+        convert_span<Rgb32Order::argb8888>(src, dst, count);
+    } else {
+        convert_span<Rgb32Order::abgr8888>(src, dst, count);
+    }
+}
+
+void convert_rgb555_image(const std::uint16_t* src, int width, int height, void* dst, int dst_pitch,
+                          Rgb32Order order) {
+    if (width <= 0 || height <= 0) return;
+    auto* out = static_cast<unsigned char*>(dst);
+    const auto w = static_cast<std::size_t>(width);
+    if (dst_pitch == width * 4) {
+        // One run over the whole picture when the rows are packed.
+        convert_rgb555_row(src, reinterpret_cast<std::uint32_t*>(out), w * height, order);
+        return;
+    }
+    for (int y = 0; y < height; ++y) {
+        convert_rgb555_row(src + w * y,
+                           reinterpret_cast<std::uint32_t*>(out + std::size_t(dst_pitch) * y), w,
+                           order);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,444 @@
+#include "host/sdl/sdl_backend.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "host/host.h"
+#include "host/sjis.h"
+
+namespace host {
+namespace {
+
+constexpr int kDefaultCaptionHeight = 23;
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && v[0] != '\0';
+}
+
+// The renderer's own 32-bit layouts that our converter writes directly, best first.
+struct TextureChoice {
+    Uint32 format;
+    Rgb32Order order;
+};
+constexpr TextureChoice kTextureChoices[] = {
+    {SDL_PIXELFORMAT_ARGB8888, Rgb32Order::argb8888},
+    {SDL_PIXELFORMAT_RGB888, Rgb32Order::argb8888},
+    {SDL_PIXELFORMAT_ABGR8888, Rgb32Order::abgr8888},
+    {SDL_PIXELFORMAT_BGR888, Rgb32Order::abgr8888},
+};
+
+TextureChoice pick_texture_format(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        for (const TextureChoice& choice : kTextureChoices) {
+            for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+                if (info.texture_formats[i] == choice.format) return choice;
+            }
+        }
+    }
+    // Every renderer takes ARGB8888, converting it itself if it must.
+    return kTextureChoices[0];
+}
+
+// A 32-bit desktop reports 24 bits of colour in 4 bytes; the program counts such a desktop as
+// 32 bits per pixel.
+int desktop_bits(Uint32 format) {
+    if (SDL_BYTESPERPIXEL(format) == 4) return 32;
+    return static_cast<int>(SDL_BITSPERPIXEL(format));
+}
+
+struct DialogButtons {
+    SDL_MessageBoxButtonData data[3];
+    int count;
+    int escape_id;  // the answer when the box is closed without a button
+};
+
+DialogButtons buttons_for(std::uint32_t type) {
+    constexpr Uint32 ret = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    constexpr Uint32 esc = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {{{ret, IDOK, "OK"}, {esc, IDCANCEL, "キャンセル"}}, 2, IDCANCEL};
+        case MB_YESNO:
+            return {{{ret, IDYES, "はい"}, {esc, IDNO, "いいえ"}}, 2, IDNO};
+        case MB_YESNOCANCEL:
+            return {{{ret, IDYES, "はい"}, {0, IDNO, "いいえ"}, {esc, IDCANCEL, "キャンセル"}},
+                    3,
+                    IDCANCEL};
+        default:
+            return {{{ret | esc, IDOK, "OK"}}, 1, IDOK};
+    }
+}
+
+Uint32 icon_flags(std::uint32_t type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONHAND:
+            return SDL_MESSAGEBOX_ERROR;
+        case MB_ICONEXCLAMATION:
+            return SDL_MESSAGEBOX_WARNING;
+        case 0:
+            return 0;
+        default:
+            return SDL_MESSAGEBOX_INFORMATION;  // question and asterisk
+    }
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend() : sdl_(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
+    if (!sdl_.ok()) {
+        error_ = SDL_GetError();
+        return;
+    }
+    ok_ = true;
+    // The program paces its own frames and draws 1:1.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Closing the last window is the window's own WM_CLOSE; a quit event must mean a signal.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_StopTextInput();
+}
+
+SdlBackend::~SdlBackend() {
+    audio_.reset();
+    windows_.clear();
+    if (audio_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlBackend::display_available() {
+    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("SDL_VIDEODRIVER");
+}
+
+std::uint32_t SdlBackend::now_ms() {
+    return static_cast<std::uint32_t>(SDL_GetTicks64());
+}
+
+void SdlBackend::sleep_ms(std::uint32_t ms) {
+    SDL_Delay(ms);
+}
+
+SdlBackend::NativeWindow* SdlBackend::find(HWND hwnd) {
+    for (auto& w : windows_) {
+        if (w->hwnd == hwnd) return w.get();
+    }
+    return nullptr;
+}
+
+SdlBackend::NativeWindow* SdlBackend::find_id(std::uint32_t id) {
+    for (auto& w : windows_) {
+        if (w->id == id) return w.get();
+    }
+    return nullptr;
+}
+
+HWND SdlBackend::main_window() {
+    if (first_window_ != nullptr && find(first_window_) != nullptr) return first_window_;
+    return windows_.empty() ? nullptr : windows_.front()->hwnd;
+}
+
+bool SdlBackend::create_texture(NativeWindow& w) {
+    w.texture.reset();
+    const TextureChoice choice = pick_texture_format(w.renderer.get());
+    w.texture.reset(SDL_CreateTexture(w.renderer.get(), choice.format, SDL_TEXTUREACCESS_STREAMING,
+                                      w.width, w.height));
+    w.order = choice.order;
+    return w.texture != nullptr;
+}
+
+bool SdlBackend::create_native_window(HWND hwnd, const char* title, int x, int y, int width,
+                                      int height, std::uint32_t style, std::uint32_t ex_style) {
+    if (!ok_ || width <= 0 || height <= 0 || find(hwnd) != nullptr) return false;
+    Uint32 flags = 0;
+    if ((style & WS_VISIBLE) == 0) flags |= SDL_WINDOW_HIDDEN;
+    if ((style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
+    if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+
+    auto w = std::make_unique<NativeWindow>();
+    w->hwnd = hwnd;
+    w->width = width;
+    w->height = height;
+    const std::string utf8_title = cp932_to_utf8(title != nullptr ? title : "");
+    w->window.reset(SDL_CreateWindow(utf8_title.c_str(), x, y, width, height, flags));
+    if (!w->window) {
+        std::fprintf(stderr, "teskarn-bench: cannot create a window: %s\n", SDL_GetError());
+        return false;
+    }
+    w->id = SDL_GetWindowID(w->window.get());
+    w->renderer.reset(SDL_CreateRenderer(w->window.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!w->renderer) {
+        w->renderer.reset(SDL_CreateRenderer(w->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!w->renderer || !create_texture(*w)) {
+        std::fprintf(stderr, "teskarn-bench: cannot draw into a window: %s\n", SDL_GetError());
+        return false;
+    }
+    // The window starts black, as its class background promises.
+    SDL_SetRenderDrawColor(w->renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(w->renderer.get());
+    if (first_window_ == nullptr || find(first_window_) == nullptr) first_window_ = hwnd;
+    windows_.push_back(std::move(w));
+    return true;
+}
+
+void SdlBackend::destroy_native_window(HWND hwnd) {
+    std::erase_if(windows_,
+                  [hwnd](const std::unique_ptr<NativeWindow>& w) { return w->hwnd == hwnd; });
+}
+
+void SdlBackend::show_native_window(HWND hwnd) {
+    if (NativeWindow* w = find(hwnd)) SDL_ShowWindow(w->window.get());
+}
+
+void SdlBackend::raise_native_window(HWND hwnd) {
+    if (NativeWindow* w = find(hwnd)) SDL_RaiseWindow(w->window.get());
+}
+
+void SdlBackend::set_native_enabled(HWND hwnd, bool enabled) {
+    if (NativeWindow* w = find(hwnd)) w->enabled = enabled;
+}
+
+void SdlBackend::dispatch(const SDL_Event& event) {
+    if (event.type == SDL_RENDER_DEVICE_RESET) {
+        // The textures went with the device: make new ones and have every window redrawn.
+        for (auto& w : windows_) {
+            create_texture(*w);
+            if (is_window(w->hwnd)) invalidate_rect(w->hwnd, false);
+        }
+        return;
+    }
+    if (event.type == SDL_MOUSEWHEEL) {
+        if (NativeWindow* w = find_id(event.wheel.windowID)) {
+            SDL_GetWindowPosition(w->window.get(), &input_.origin_x, &input_.origin_y);
+        }
+    } else if (event.type == SDL_WINDOWEVENT) {
+        if (NativeWindow* w = find_id(event.window.windowID)) {
+            input_.client_width = w->width;
+            input_.client_height = w->height;
+        }
+    } else if (event.type == SDL_DISPLAYEVENT) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            input_.display_bits = desktop_bits(mode.format);
+            input_.display_width = mode.w;
+            input_.display_height = mode.h;
+        }
+    }
+
+    const Translation t = translate_event(event, input_);
+    for (const KeyStateChange& k : t.keys()) input_key_state(k.vk, k.down);
+
+    HWND target = nullptr;
+    if (t.target == Translation::Target::event_window) {
+        NativeWindow* w = find_id(t.window_id);
+        if (w == nullptr || (t.input && !w->enabled)) return;
+        target = w->hwnd;
+    } else if (t.target == Translation::Target::main_window) {
+        target = main_window();
+    }
+    if (target == nullptr || !is_window(target)) return;
+    if (t.invalidate) invalidate_rect(target, false);
+    for (const TranslatedMessage& m : t.messages())
+        post_message(target, m.message, m.wParam, m.lParam);
+}
+
+void SdlBackend::pump_events() {
+    if (!ok_) return;
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) dispatch(event);
+}
+
+void SdlBackend::wait_events() {
+    // A null event only looks: whatever arrives stays queued for pump_events.
+    if (ok_) SDL_WaitEventTimeout(nullptr, 10);
+}
+
+void SdlBackend::present(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
+    NativeWindow* w = find(hwnd);
+    if (w == nullptr || pixels == nullptr || !w->texture || width <= 0 || height <= 0) return;
+    void* dst = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(w->texture.get(), nullptr, &dst, &pitch) != 0) return;
+    const int cw = std::min(width, w->width);
+    const int ch = std::min(height, w->height);
+    if (cw == width) {
+        convert_rgb555_image(pixels, cw, ch, dst, pitch, w->order);
+    } else {
+        for (int y = 0; y < ch; ++y) {
+            convert_rgb555_row(
+                pixels + static_cast<std::size_t>(width) * y,
+                reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(dst) +
+                                                 static_cast<std::size_t>(pitch) * y),
+                static_cast<std::size_t>(cw), w->order);
+        }
+    }
+    SDL_UnlockTexture(w->texture.get());
+    const SDL_Rect rect{0, 0, cw, ch};
+    SDL_RenderCopy(w->renderer.get(), w->texture.get(), &rect, &rect);
+    SDL_RenderPresent(w->renderer.get());
+}
+
+SDL_Window* SdlBackend::native_window(HWND hwnd) {
+    NativeWindow* w = find(hwnd);
+    return w != nullptr ? w->window.get() : nullptr;
+}
+
+std::vector<std::uint32_t> SdlBackend::read_client_pixels(HWND hwnd) {
+    NativeWindow* w = find(hwnd);
+    if (w == nullptr) return {};
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w->width) * w->height);
+    const SDL_Rect rect{0, 0, w->width, w->height};
+    if (SDL_RenderReadPixels(w->renderer.get(), &rect, SDL_PIXELFORMAT_ARGB8888, out.data(),
+                             w->width * 4) != 0) {
+        return {};
+    }
+    return out;
+}
+
+int SdlBackend::show_dialog(HWND owner, const DialogRequest& request) {
+    std::string caption;
+    std::uint32_t type = request.type;
+    if (request.kind == DialogRequest::Kind::already_running) {
+        caption = "TESKARN";
+        type = MB_OK;
+    } else {
+        caption = cp932_to_utf8(request.caption);
+    }
+    const std::string text = cp932_to_utf8(request.text);
+    DialogButtons buttons = buttons_for(type);
+
+    SDL_MessageBoxData box{};
+    box.flags = icon_flags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    NativeWindow* parent = owner != nullptr ? find(owner) : nullptr;
+    box.window = parent != nullptr ? parent->window.get() : nullptr;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = buttons.count;
+    box.buttons = buttons.data;
+    int answer = -1;
+    // Without a window system the box cannot appear (and helper programs that would try are
+    // not asked); the text still reaches the user.
+    const bool window_system = env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
+    if (!window_system || SDL_ShowMessageBox(&box, &answer) != 0) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return IDOK;
+    }
+    return answer < 0 ? buttons.escape_id : answer;
+}
+
+ScreenMetrics SdlBackend::screen_metrics() {
+    ScreenMetrics m;
+    SDL_DisplayMode mode;
+    if (ok_ && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        m.width = mode.w;
+        m.height = mode.h;
+        m.bits_per_pixel = desktop_bits(mode.format);
+    }
+    if (caption_height_ == 0) {
+        for (auto& w : windows_) {
+            if (SDL_GetWindowFlags(w->window.get()) & SDL_WINDOW_BORDERLESS) continue;
+            int top = 0;
+            if (SDL_GetWindowBordersSize(w->window.get(), &top, nullptr, nullptr, nullptr) == 0 &&
+                top > 0) {
+                caption_height_ = top;
+                break;
+            }
+        }
+    }
+    m.caption_height = caption_height_ > 0 ? caption_height_ : kDefaultCaptionHeight;
+    return m;
+}
+
+POINT SdlBackend::cursor_position() {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return POINT{x, y};
+}
+
+POINT SdlBackend::client_origin(HWND hwnd) {
+    POINT p;
+    if (NativeWindow* w = find(hwnd)) SDL_GetWindowPosition(w->window.get(), &p.x, &p.y);
+    return p;
+}
+
+void SdlBackend::set_cursor_visible(HWND, bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlBackend::capture_mouse(HWND, bool capture) {
+    SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlBackend::stop_text_input(HWND) {
+    SDL_StopTextInput();
+}
+
+std::uint64_t SdlBackend::free_disk_bytes() {
+    struct statvfs fs;
+    if (statvfs(".", &fs) != 0) return 0;
+    return static_cast<std::uint64_t>(fs.f_bfree) * fs.f_frsize;
+}
+
+std::string SdlBackend::executable_path() {
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < path.size()) {
+            path.resize(static_cast<std::size_t>(n));
+            return path;
+        }
+        path.resize(path.size() * 2);  // may have been cut: try a larger buffer
+    }
+}
+
+bool SdlBackend::swap_mouse_buttons(bool) {
+    return false;
+}
+
+bool SdlBackend::open_audio() {
+    if (audio_.is_open()) return true;
+    if (!audio_subsystem_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        audio_subsystem_ = true;
+    }
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    // Opened paused and never fed: the program plays nothing, it only holds the device.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (id == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audio_subsystem_ = false;
+        return false;
+    }
+    audio_ = SdlAudioDevice(id);
+    return true;
+}
+
+void SdlBackend::close_audio() {
+    audio_.reset();
+    if (audio_subsystem_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audio_subsystem_ = false;
+    }
+}
+
+std::string SdlBackend::lock_folder() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (dir != nullptr && dir[0] != '\0' && stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+    return "/tmp";
+}
+
+}  // namespace host

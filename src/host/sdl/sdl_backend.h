@@ -1,0 +1,89 @@
+// The real backend: SDL2 windows, events, presentation, message boxes and the audio device.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/backend.h"
+#include "host/pixel_convert.h"
+#include "host/sdl/event_translate.h"
+#include "host/sdl/sdl_handles.h"
+
+namespace host {
+
+class SdlBackend : public Backend {
+  public:
+    SdlBackend();  // initialises SDL video and events; check ok()
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    // Whether a display can be reached at all (a desktop session, or a driver chosen by hand).
+    static bool display_available();
+
+    // The SDL window behind a program window, null if it has none.
+    SDL_Window* native_window(HWND hwnd);
+    // The client area as last presented, ARGB8888 top-down; empty if it cannot be read back.
+    std::vector<std::uint32_t> read_client_pixels(HWND hwnd);
+
+    std::uint32_t now_ms() override;
+    void sleep_ms(std::uint32_t ms) override;
+    bool create_native_window(HWND hwnd, const char* title, int x, int y, int width, int height,
+                              std::uint32_t style, std::uint32_t ex_style) override;
+    void destroy_native_window(HWND hwnd) override;
+    void show_native_window(HWND hwnd) override;
+    void raise_native_window(HWND hwnd) override;
+    void set_native_enabled(HWND hwnd, bool enabled) override;
+    void pump_events() override;
+    void wait_events() override;
+    void present(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
+    int show_dialog(HWND owner, const DialogRequest& request) override;
+    ScreenMetrics screen_metrics() override;
+    POINT cursor_position() override;
+    POINT client_origin(HWND hwnd) override;
+    void set_cursor_visible(HWND hwnd, bool visible) override;
+    void capture_mouse(HWND hwnd, bool capture) override;
+    void stop_text_input(HWND hwnd) override;
+    std::uint64_t free_disk_bytes() override;
+    std::string executable_path() override;
+    bool swap_mouse_buttons(bool swap) override;
+    bool open_audio() override;
+    void close_audio() override;
+    std::string lock_folder() override;
+
+  private:
+    struct NativeWindow {
+        HWND hwnd = nullptr;
+        std::uint32_t id = 0;  // SDL window id
+        int width = 0;
+        int height = 0;
+        bool enabled = true;
+        Rgb32Order order = Rgb32Order::argb8888;
+        // Members go in reverse: the texture first, then the renderer, then the window.
+        SdlWindowPtr window;
+        SdlRendererPtr renderer;
+        SdlTexturePtr texture;
+    };
+
+    NativeWindow* find(HWND hwnd);
+    NativeWindow* find_id(std::uint32_t id);
+    bool create_texture(NativeWindow& w);
+    void dispatch(const SDL_Event& event);
+    HWND main_window();
+
+    SdlSubsystems sdl_;  // first member: outlives every handle below
+    bool ok_ = false;
+    std::string error_;
+    std::vector<std::unique_ptr<NativeWindow>> windows_;
+    HWND first_window_ = nullptr;
+    TranslateState input_;
+    int caption_height_ = 0;  // measured from a decorated window, 0 until known
+    bool audio_subsystem_ = false;
+    SdlAudioDevice audio_;
+};
+
+}  // namespace host

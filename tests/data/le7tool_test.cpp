@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/le7_writer.h"
+#include "png_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Le7Tool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "teskarn-le7tool-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // Exit status of le7tool with these arguments; its stderr is kept in errors_.
+    int run(const std::string& args) {
+        const std::string err = (dir_ / "stderr.txt").string();
+        const std::string command =
+            std::string(TESKARN_BINARY_DIR) + "/le7tool " + args + " >/dev/null 2>" + err;
+        const int status = std::system(command.c_str());
+        std::ifstream in(err);
+        errors_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string at(const std::string& name) const { return (dir_ / name).string(); }
+
+    static void put(const fs::path& path, const Bytes& bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    static Bytes get(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    fs::path dir_;
+    std::string errors_;
+};
+
+Bytes random_bytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto& c : b) c = static_cast<std::uint8_t>(rng() % 7);  // compressible, not trivially
+    return b;
+}
+
+TEST_F(Le7Tool, PackThenExtractGivesTheSameFolderByteForByte) {
+    const fs::path data = dir_ / "in" / "DATA";
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"title01.vh", random_bytes(50000, 1)},
+        {"empty.bin", {}},
+        {"SUB/a.txt", Bytes(3000, 'a')},
+        {"SUB/DEEP/b.bin", random_bytes(777, 2)},
+    };
+    for (const auto& [name, bytes] : files) put(data / name, bytes);
+    fs::create_directories(data / "NOTHING");
+    ASSERT_EQ(run("pack " + data.string() + " " + at("a.le7")), 0) << errors_;
+    ASSERT_EQ(run("list " + at("a.le7")), 0) << errors_;
+    ASSERT_EQ(run("extract " + at("a.le7") + " " + at("out")), 0) << errors_;
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(get(dir_ / "out" / "DATA" / name), bytes) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "out" / "DATA" / "NOTHING"));
+    std::size_t count = 0;
+    for (auto it = fs::recursive_directory_iterator(dir_ / "out");
+         it != fs::recursive_directory_iterator(); ++it)
+        ++count;
+    EXPECT_EQ(count, 1 + 4 + 3);  // DATA, four files, SUB, DEEP, NOTHING
+}
+
+TEST_F(Le7Tool, ExtractRefusesNamesThatLeaveTheFolder) {
+    for (const char* bad : {"..", ".", "a/b", ""}) {
+        Le7Node root;
+        root.name = "DATA";
+        Le7Node sub;
+        sub.name = bad;
+        sub.files = {{"escaped.txt", {'x'}}};
+        root.dirs = {sub};
+        ASSERT_EQ(write_le7_file(root, at("bad.le7").c_str()), 0);
+        EXPECT_NE(run("extract " + at("bad.le7") + " " + at("out")), 0) << "name \"" << bad << "\"";
+        EXPECT_NE(errors_.find("refusing"), std::string::npos) << errors_;
+        EXPECT_FALSE(fs::exists(dir_ / "escaped.txt"));
+        EXPECT_FALSE(fs::exists(dir_ / "out" / "escaped.txt"));
+    }
+}
+
+TEST_F(Le7Tool, PngFramesRoundTripThroughV12) {
+    RgbaImage a;
+    a.width = 3;
+    a.height = 2;
+    a.rgba = {10, 20, 30, 255, 0,   0,   0,  0,   10, 20, 30, 255,  //
+              0,  0,  0,  0,   200, 100, 50, 255, 0,  0,  0,  0};
+    RgbaImage b;
+    b.width = 1;
+    b.height = 3;
+    b.rgba = {0, 0, 0, 0, 200, 100, 50, 255, 0, 0, 0, 0};
+    std::string why;
+    ASSERT_TRUE(write_png(at("a.png"), a, &why)) << why;
+    ASSERT_TRUE(write_png(at("b.png"), b, &why)) << why;
+    ASSERT_EQ(run("png-to-v12 " + at("x.v12") + " " + at("a.png") + " " + at("b.png")), 0)
+        << errors_;
+    ASSERT_EQ(run("v12-to-png " + at("x.v12") + " " + at("frames")), 0) << errors_;
+    RgbaImage back;
+    ASSERT_TRUE(read_png(at("frames/x-000.png"), back, &why)) << why;
+    EXPECT_EQ(back.rgba, a.rgba);
+    ASSERT_TRUE(read_png(at("frames/x-001.png"), back, &why)) << why;
+    EXPECT_EQ(back.rgba, b.rgba);
+}
+
+TEST_F(Le7Tool, PngToV12RefusesMoreThan256Colours) {
+    RgbaImage many;
+    many.width = 257;
+    many.height = 1;
+    for (int i = 0; i < 257; ++i)
+        many.rgba.insert(many.rgba.end(), {std::uint8_t(i), std::uint8_t(i >> 8), 0, 255});
+    std::string why;
+    ASSERT_TRUE(write_png(at("many.png"), many, &why)) << why;
+    EXPECT_EQ(run("png-to-v12 " + at("x.v12") + " " + at("many.png")), 1);
+    EXPECT_NE(errors_.find("256"), std::string::npos) << errors_;
+    EXPECT_FALSE(fs::exists(dir_ / "x.v12"));
+}
+
+TEST_F(Le7Tool, PicturesRoundTripThroughVh) {
+    RgbaImage p;
+    p.width = 2;
+    p.height = 2;
+    p.rgba = {248, 0, 8, 255, 0, 248, 0, 255, 16, 32, 64, 255, 0, 0, 0, 255};
+    std::string why;
+    ASSERT_TRUE(write_png(at("p.png"), p, &why)) << why;
+    ASSERT_EQ(run("png-to-vh " + at("p.png") + " " + at("p.vh")), 0) << errors_;
+    EXPECT_EQ(get(dir_ / "p.vh").size(), 8u + 2 * 4);
+    ASSERT_EQ(run("vh-to-png " + at("p.vh") + " " + at("q.png")), 0) << errors_;
+    RgbaImage q;
+    ASSERT_TRUE(read_png(at("q.png"), q, &why)) << why;
+    EXPECT_EQ(q.rgba, p.rgba);
+}
+
+TEST_F(Le7Tool, FailuresExitNonZeroWithOneLine) {
+    put(dir_ / "junk.bin", Bytes(40, 0x11));
+    const char* cases[] = {"list /nonexistent/a.le7",
+                           "list JUNK",
+                           "extract JUNK OUT",
+                           "pack /nonexistent/dir OUT",
+                           "v12-to-png JUNK OUT",
+                           "vh-to-png JUNK OUT",
+                           "png-to-vh JUNK OUT",
+                           "png-to-v12 OUT JUNK",
+                           "list",
+                           "frobnicate"};
+    for (std::string c : cases) {
+        for (const char* key : {"JUNK", "OUT"}) {
+            for (auto pos = c.find(key); pos != std::string::npos; pos = c.find(key)) {
+                c.replace(pos, std::string(key).size(), key[0] == 'J' ? at("junk.bin") : at("o"));
+            }
+        }
+        EXPECT_NE(run(c), 0) << c;
+        EXPECT_EQ(std::count(errors_.begin(), errors_.end(), '\n'), 1) << c << ": " << errors_;
+    }
+    for (const char* command :
+         {"list", "extract", "pack", "v12-to-png", "png-to-v12", "vh-to-png", "png-to-vh"}) {
+        EXPECT_EQ(run(std::string(command) + " --help"), 0) << command;
+    }
+}
+
+}  // namespace

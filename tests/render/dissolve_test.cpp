@@ -1,0 +1,65 @@
+#include "render/dissolve.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+Surface view(std::vector<std::uint16_t>& pixels, int width, int height) {
+    Surface s;
+    s.pixels = pixels.data();
+    s.width = width;
+    s.height = height;
+    return s;
+}
+
+// The pixels step s writes: the source holds non-zero values and the target starts at zero.
+std::set<std::pair<int, int>> copied_by(int s, int width, int height, int target_width) {
+    std::vector<std::uint16_t> source(width * height);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint16_t>(i + 1);
+    std::vector<std::uint16_t> target(target_width * (height + 1), 0);
+    dissolve_step(s, view(source, width, height), view(target, target_width, height + 1));
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y <= height; ++y) {
+        for (int x = 0; x < target_width; ++x) {
+            const std::uint16_t p = target[y * target_width + x];
+            if (p == 0) continue;
+            EXPECT_LT(x, width);
+            EXPECT_LT(y, height);
+            EXPECT_EQ(p, y * width + x + 1) << "pixel (" << x << "," << y << ") holds another source pixel";
+            out.insert({x, y});
+        }
+    }
+    return out;
+}
+
+TEST(DissolveStep, CopiesItsLatticeCell) {
+    EXPECT_EQ(copied_by(0, 4, 4, 4), (std::set<std::pair<int, int>>{{0, 0}, {3, 0}, {0, 3}, {3, 3}}));
+    EXPECT_EQ(copied_by(1, 4, 4, 4), (std::set<std::pair<int, int>>{{2, 2}}));
+    EXPECT_TRUE(copied_by(1, 4, 2, 4).empty());  // row offset 2 is beyond a 2-row source
+}
+
+TEST(DissolveStep, NineStepsCopyEveryPixelOnce) {
+    for (const auto& [width, height] : {std::pair{4, 4}, std::pair{10, 7}, std::pair{31, 5}, std::pair{50, 4}, std::pair{800, 6}}) {
+        std::vector<int> count(width * height, 0);
+        for (int s = 0; s < 9; ++s) {
+            for (const auto& [x, y] : copied_by(s, width, height, width + 3)) ++count[y * width + x];
+        }
+        EXPECT_EQ(std::count(count.begin(), count.end(), 1), width * height) << width << "x" << height;
+    }
+}
+
+TEST(BlendRow, WeighsSourceAgainstDestinationPerChannel) {
+    std::vector<std::uint16_t> source = {0x7FFF, 0x0000, 0x7C00, 0x1234};
+    std::vector<std::uint16_t> destination = {0x0000, 0x7FFF, 0x001F, 0x4321};
+    blend_row(3, destination.data(), source.data(), 0.25f);  // l = 64, m = 192
+    EXPECT_EQ(destination[0], 0x1CE7);                  // 248 * 64 >> 8 = 62 -> 7
+    EXPECT_EQ(destination[1], (23 << 10) | (23 << 5) | 23);  // 248 * 192 >> 8 = 186 -> 23
+    EXPECT_EQ(destination[2], (7 << 10) | 23);
+    EXPECT_EQ(destination[3], 0x4321);  // beyond n
+}
+
+}  // namespace

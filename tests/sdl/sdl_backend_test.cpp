@@ -1,0 +1,215 @@
+#include "host/sdl/sdl_backend.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/sjis.h"
+
+namespace host {
+namespace {
+
+LRESULT quiet_proc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
+    return def_window_proc(hwnd, message, w, l);
+}
+
+// A real backend on SDL's offscreen video driver: real windows, renderers and events, no display.
+class SdlBackendOffscreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        reset();
+        backend_ = std::make_unique<SdlBackend>();
+        ASSERT_TRUE(backend_->ok()) << backend_->error();
+        set_backend(backend_.get());
+        WNDCLASSEX wc;
+        wc.lpfnWndProc = quiet_proc;
+        wc.lpszClassName = "SdlTestWindow";
+        ASSERT_NE(register_class(wc), 0);
+    }
+    void TearDown() override {
+        reset();
+        backend_.reset();
+    }
+
+    HWND make_window(std::uint32_t style = WS_POPUP) {
+        return create_window(0, "SdlTestWindow", sjis("テスト"), style, 40, 30, 800, 600, nullptr,
+                             nullptr);
+    }
+
+    // Messages now queued for the program, up to the first paint request.
+    std::vector<MSG> drain() {
+        std::vector<MSG> out;
+        MSG m;
+        for (int i = 0; i < 64 && peek_message(&m, true); ++i) {
+            if (m.message == WM_PAINT) break;
+            out.push_back(m);
+        }
+        return out;
+    }
+
+    std::unique_ptr<SdlBackend> backend_;
+};
+
+TEST_F(SdlBackendOffscreen, WindowHasAnExactUnscaledClientArea) {
+    HWND hwnd = make_window();
+    ASSERT_NE(hwnd, nullptr);
+    SDL_Window* w = backend_->native_window(hwnd);
+    ASSERT_NE(w, nullptr);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    const Uint32 flags = SDL_GetWindowFlags(w);
+    EXPECT_EQ(flags & SDL_WINDOW_RESIZABLE, 0u);
+    EXPECT_NE(flags & SDL_WINDOW_BORDERLESS, 0u);  // a popup has no frame
+    EXPECT_STREQ(SDL_GetWindowTitle(w), "テスト");
+}
+
+TEST_F(SdlBackendOffscreen, PresentedFrameLandsOneToOne) {
+    HWND hwnd = make_window();
+    ASSERT_NE(hwnd, nullptr);
+    // Every pixel differs from its neighbours, so any shift, flip or scale shows.
+    std::vector<std::uint16_t> frame(800 * 600);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x)
+            frame[y * 800 + x] = static_cast<std::uint16_t>((x * 37 + y * 1031) & 0x7FFF);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 1) {
+            for (auto& p : frame)
+                p = static_cast<std::uint16_t>(p ^ 0x7FFF);  // the next frame replaces it
+        }
+        backend_->present(hwnd, frame.data(), 800, 600);
+        const std::vector<std::uint32_t> shown = backend_->read_client_pixels(hwnd);
+        ASSERT_EQ(shown.size(), frame.size()) << SDL_GetError();
+        int wrong = 0;
+        for (int i = 0; i < 800 * 600; ++i) {
+            const std::uint32_t want = rgb555_to_rgb32(frame[i], Rgb32Order::argb8888) & 0xFFFFFF;
+            if ((shown[i] & 0xFFFFFF) != want && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel (" << i % 800 << ", " << i / 800 << ") is " << std::hex
+                              << shown[i] << ", expected " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(SdlBackendOffscreen, PumpDeliversTranslatedEventsToTheirWindows) {
+    HWND main = make_window();
+    HWND second = make_window();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(second, nullptr);
+    drain();
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = SDL_GetWindowID(backend_->native_window(second));
+    key.key.keysym.sym = SDLK_F10;
+    key.key.keysym.scancode = SDL_SCANCODE_F10;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+
+    const std::vector<MSG> got = drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].hwnd, second);
+    EXPECT_EQ(got[0].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(got[0].wParam, WPARAM(VK_F10));
+    EXPECT_EQ(got[1].hwnd, main);  // a quit request closes the first window
+    EXPECT_EQ(got[1].message, WM_CLOSE);
+    EXPECT_NE(get_async_key_state(VK_F10) & 0x8000, 0);
+
+    // A disabled window gets no input, but the key state still follows the keyboard.
+    backend_->set_native_enabled(second, false);
+    key.type = SDL_KEYUP;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(get_async_key_state(VK_F10) & 0x8000, 0);
+}
+
+TEST_F(SdlBackendOffscreen, DesktopOfFourBytesCountsAsThirtyTwoBits) {
+    const ScreenMetrics m = backend_->screen_metrics();
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+    EXPECT_EQ(m.width, mode.w);
+    EXPECT_EQ(m.height, mode.h);
+    EXPECT_EQ(m.bits_per_pixel,
+              SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : int(SDL_BITSPERPIXEL(mode.format)));
+    EXPECT_GT(m.caption_height, 0);
+}
+
+TEST_F(SdlBackendOffscreen, DialogWithoutADisplayPrintsTheTextAndAnswersOk) {
+    // No window system to show a box on: the text must still reach the user.
+    const char* display = getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    DialogRequest box;
+    box.type = MB_YESNO | MB_ICONQUESTION;
+    box.caption = sjis("確認");
+    box.text = sjis("終了しますか？");
+    DialogRequest running;
+    running.kind = DialogRequest::Kind::already_running;
+    running.text = sjis("既に起動しています");
+
+    ::testing::internal::CaptureStderr();
+    const int first = backend_->show_dialog(nullptr, box);
+    const int second = backend_->show_dialog(nullptr, running);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+
+    EXPECT_EQ(first, IDOK);
+    EXPECT_EQ(second, IDOK);
+    EXPECT_NE(printed.find("確認: 終了しますか？"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("TESKARN: 既に起動しています"), std::string::npos) << printed;
+}
+
+TEST_F(SdlBackendOffscreen, AudioDeviceFailureIsReportedNotFatal) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(backend_->open_audio());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_TRUE(backend_->open_audio());
+    backend_->close_audio();
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SdlBackendSystem, LockFolderIsTheRuntimeDirOnlyWhenItIsADirectory) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "teskarn-sdl-lock-test";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "plain-file";
+    std::ofstream(file) << "x";
+    struct Case {
+        const char* value;  // null: unset
+        std::string expected;
+    };
+    const Case cases[] = {
+        {dir.c_str(), dir.string()}, {file.c_str(), "/tmp"}, {"", "/tmp"}, {nullptr, "/tmp"}};
+    const char* old = getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlBackend backend;
+    for (const Case& c : cases) {
+        if (c.value) {
+            setenv("XDG_RUNTIME_DIR", c.value, 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+        EXPECT_EQ(backend.lock_folder(), c.expected) << (c.value ? c.value : "(unset)");
+    }
+    if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(std::filesystem::path(backend.executable_path()).filename(), "test-sdl");
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,115 @@
+#include "tool_support.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "host/backend.h"
+#include "host/sjis.h"
+
+namespace {
+
+using host::HWND;
+using host::POINT;
+
+std::vector<std::string> g_messages;
+
+// The tool has no windows, clock or sound; it needs a backend only for the reader's messages.
+class ToolBackend : public host::Backend {
+  public:
+    std::uint32_t now_ms() override { return 0; }
+    void sleep_ms(std::uint32_t) override {}
+    bool create_native_window(HWND, const char*, int, int, int, int, std::uint32_t,
+                              std::uint32_t) override {
+        return false;
+    }
+    void destroy_native_window(HWND) override {}
+    void show_native_window(HWND) override {}
+    void raise_native_window(HWND) override {}
+    void set_native_enabled(HWND, bool) override {}
+    void pump_events() override {}
+    void wait_events() override {}
+    void present(HWND, const std::uint16_t*, int, int) override {}
+    int show_dialog(HWND, const host::DialogRequest& request) override {
+        std::string text = host::cp932_to_utf8(request.text);
+        for (char& c : text) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        g_messages.push_back(text);
+        return host::IDOK;
+    }
+    host::ScreenMetrics screen_metrics() override { return {}; }
+    POINT cursor_position() override { return {}; }
+    POINT client_origin(HWND) override { return {}; }
+    void set_cursor_visible(HWND, bool) override {}
+    void capture_mouse(HWND, bool) override {}
+    void stop_text_input(HWND) override {}
+    std::uint64_t free_disk_bytes() override { return 0; }
+    std::string executable_path() override { return {}; }
+    bool swap_mouse_buttons(bool) override { return false; }
+    bool open_audio() override { return false; }
+    void close_audio() override {}
+    std::string lock_folder() override { return "/tmp"; }
+};
+
+}  // namespace
+
+void install_tool_backend() {
+    static ToolBackend backend;
+    host::set_backend(&backend);
+}
+
+std::string take_messages() {
+    std::string line;
+    for (const std::string& m : g_messages) {
+        if (!line.empty()) line += " / ";
+        line += m;
+    }
+    g_messages.clear();
+    return line;
+}
+
+bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    if (out) out.close();
+    if (!out) {
+        if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+int fail(const char* command, const std::string& text) {
+    std::fprintf(stderr, "le7tool %s: %s\n", command, text.c_str());
+    return 1;
+}
+
+bool wants_help(int argc, char** argv, const char* usage) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(usage, stdout);
+            return true;
+        }
+    }
+    return false;
+}
