@@ -37,7 +37,9 @@ std::vector<std::uint16_t> random_picture(unsigned seed) {
     return p;
 }
 
-Surface surface_over(std::vector<std::uint16_t>& p) { return Surface{p.data(), 0, 0, kW, kH, kW * 2}; }
+Surface surface_over(std::vector<std::uint16_t>& p) {
+    return Surface{p.data(), 0, 0, kW, kH, kW * 2};
+}
 
 // Times routine and reference alternately; reports the routine's time and the ratio.
 template <class Routine, class Reference, class Prepare>
@@ -60,7 +62,8 @@ void compare(benchmark::State& state, Routine routine, Reference reference, Prep
         ++i;
     }
     state.counters["ratio"] = reference_s > 0 ? routine_s / reference_s : 0;
-    state.counters["reference_us"] = reference_s * 1e6 / static_cast<double>(std::max<std::int64_t>(i, 1));
+    state.counters["reference_us"] =
+        reference_s * 1e6 / static_cast<double>(std::max<std::int64_t>(i, 1));
 }
 
 template <class Routine, class Reference>
@@ -86,7 +89,11 @@ void BM_CopyRawImageToSurface(benchmark::State& state) {
     std::memcpy(image.pixels, src.data(), kPixels * 2);
     const Surface target = surface_over(dst);
     compare(
-        state, [&](std::int64_t) { copy_raw_image_to_surface(image, target); benchmark::ClobberMemory(); },
+        state,
+        [&](std::int64_t) {
+            copy_raw_image_to_surface(image, target);
+            benchmark::ClobberMemory();
+        },
         [&](std::int64_t) {
             std::memcpy(ref.data(), image.pixels, kPixels * 2);
             benchmark::ClobberMemory();
@@ -101,7 +108,11 @@ void BM_MapBackBuffer(benchmark::State& state) {
     g_back_buffer_surface = surface_over(back);
     const std::uint16_t* table = brightness_table(6);
     compare(
-        state, [&](std::int64_t) { map_back_buffer(table); benchmark::ClobberMemory(); },
+        state,
+        [&](std::int64_t) {
+            map_back_buffer(table);
+            benchmark::ClobberMemory();
+        },
         [&](std::int64_t) {
             std::memcpy(ref.data(), back.data(), kPixels * 2);
             benchmark::ClobberMemory();
@@ -140,7 +151,8 @@ void BM_BlindsFrameBlend(benchmark::State& state) {
             for (int b = 0; b < 60; ++b) {
                 for (int j = 1; j <= 4; ++j) {
                     const std::size_t row = static_cast<std::size_t>(10 * b + j) * kW;
-                    for (int x = 0; x < kW; ++x) ref[row + x] = plain_blend(ref[row + x], source[row + x], 64);
+                    for (int x = 0; x < kW; ++x)
+                        ref[row + x] = plain_blend(ref[row + x], source[row + x], 64);
                 }
             }
             benchmark::ClobberMemory();
@@ -169,7 +181,9 @@ struct Sprite {
             }
         }
         V12Palette palette{};
-        for (auto& c : palette) c = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())};
+        for (auto& c : palette)
+            c = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+                 static_cast<std::uint8_t>(rng())};
         const auto bytes = encode_v12({palette}, {frame});
         std::uint8_t* block = allocate_block(bytes.size());
         std::memcpy(block, bytes.data(), bytes.size());
@@ -179,7 +193,8 @@ struct Sprite {
     std::size_t visible_opaque(int x, int y) const {
         std::size_t n = 0;
         for (int r = std::max(0, -y); r < kHeight && y + r < kH; ++r) {
-            for (int c = std::max(0, -x); c < kWidth && x + c < kW; ++c) n += frame.opaque[r * kWidth + c];
+            for (int c = std::max(0, -x); c < kWidth && x + c < kW; ++c)
+                n += frame.opaque[r * kWidth + c];
         }
         return n;
     }
@@ -198,11 +213,13 @@ void plain_draw(const Sprite& s, std::vector<std::uint16_t>& target, int x, int 
             const std::uint16_t p = palette[s.frame.indices[i]];
             if (kind == Blit::smooth) {
                 const bool first = c == 0 || !s.frame.opaque[i - 1] || x + c == 0;
-                const bool last = c + 1 == Sprite::kWidth || !s.frame.opaque[i + 1] || x + c + 1 == kW;
+                const bool last =
+                    c + 1 == Sprite::kWidth || !s.frame.opaque[i + 1] || x + c + 1 == kW;
                 d = (first || last) ? plain_blend(d, p, 154) : p;
             } else if (kind == Blit::additive) {
                 std::uint32_t out = 0;
-                for (int shift : {10, 5, 0}) out |= std::min(((d >> shift) & 31u) + ((p >> shift) & 31u), 31u) << shift;
+                for (int shift : {10, 5, 0})
+                    out |= std::min(((d >> shift) & 31u) + ((p >> shift) & 31u), 31u) << shift;
                 d = static_cast<std::uint16_t>(out);
             } else {
                 d = p;
@@ -221,15 +238,22 @@ void sprite_benchmark(benchmark::State& state, Blit kind, bool clipped) {
         state,
         [&](std::int64_t) {
             switch (kind) {
-                case Blit::copy: draw_frame(sprite.image, 0, target, target, x, y); break;
-                case Blit::smooth: draw_frame_smooth(sprite.image, 0, target, target, x, y); break;
-                case Blit::additive: draw_frame_additive(sprite.image, 0, target, target, x, y); break;
+                case Blit::copy:
+                    draw_frame(sprite.image, 0, target, target, x, y);
+                    break;
+                case Blit::smooth:
+                    draw_frame_smooth(sprite.image, 0, target, target, x, y);
+                    break;
+                case Blit::additive:
+                    draw_frame_additive(sprite.image, 0, target, target, x, y);
+                    break;
             }
             benchmark::ClobberMemory();
         },
         [&](std::int64_t) {
             if (kind == Blit::copy) {
-                std::memcpy(ref.data(), sprite.image.data, std::min(bytes, static_cast<std::size_t>(sprite.image.size)));
+                std::memcpy(ref.data(), sprite.image.data,
+                            std::min(bytes, static_cast<std::size_t>(sprite.image.size)));
             } else {
                 plain_draw(sprite, ref, x, y, kind);
             }
@@ -237,11 +261,21 @@ void sprite_benchmark(benchmark::State& state, Blit kind, bool clipped) {
         });
 }
 
-void BM_DrawFrame(benchmark::State& state) { sprite_benchmark(state, Blit::copy, false); }
-void BM_DrawFrameClipped(benchmark::State& state) { sprite_benchmark(state, Blit::copy, true); }
-void BM_DrawFrameSmooth(benchmark::State& state) { sprite_benchmark(state, Blit::smooth, false); }
-void BM_DrawFrameSmoothClipped(benchmark::State& state) { sprite_benchmark(state, Blit::smooth, true); }
-void BM_DrawFrameAdditive(benchmark::State& state) { sprite_benchmark(state, Blit::additive, false); }
+void BM_DrawFrame(benchmark::State& state) {
+    sprite_benchmark(state, Blit::copy, false);
+}
+void BM_DrawFrameClipped(benchmark::State& state) {
+    sprite_benchmark(state, Blit::copy, true);
+}
+void BM_DrawFrameSmooth(benchmark::State& state) {
+    sprite_benchmark(state, Blit::smooth, false);
+}
+void BM_DrawFrameSmoothClipped(benchmark::State& state) {
+    sprite_benchmark(state, Blit::smooth, true);
+}
+void BM_DrawFrameAdditive(benchmark::State& state) {
+    sprite_benchmark(state, Blit::additive, false);
+}
 
 }  // namespace
 

@@ -23,9 +23,10 @@ struct SmoothOp {
     static constexpr std::uint32_t kKeep = 102;
     const std::uint16_t* palette;
     static void blend(std::uint16_t& d, std::uint16_t s) {
-        d = mix_with_colour(kKeep, d,
-                            ColourTriple{static_cast<std::uint16_t>(red8(s)), static_cast<std::uint16_t>(green8(s)),
-                                         static_cast<std::uint16_t>(blue8(s))});
+        d = mix_with_colour(
+            kKeep, d,
+            ColourTriple{static_cast<std::uint16_t>(red8(s)), static_cast<std::uint16_t>(green8(s)),
+                         static_cast<std::uint16_t>(blue8(s))});
     }
     void operator()(std::uint16_t* d, const std::uint8_t* index, std::uint32_t count) const {
         if (count == 0) return;
@@ -64,7 +65,8 @@ struct AdditiveOp {
 // visible part. Rows are walked within their own length, so a row whose last skip is left out
 // ends with its bytes.
 template <class Op>
-void draw_rows(const V12Frame& f, const Surface& target, const Surface& clip, int x, int y, const Op& op) {
+void draw_rows(const V12Frame& f, const Surface& target, const Surface& clip, int x, int y,
+               const Op& op) {
     const std::int64_t rows = f.stored_rows();
     if (rows == 0) return;
     const std::int64_t width = f.width;
@@ -105,7 +107,8 @@ void draw_rows(const V12Frame& f, const Surface& target, const Surface& clip, in
             if (col + vis >= left) {
                 const std::uint32_t from = std::max(col, left);
                 const std::uint32_t to = col + vis;
-                if (to > from) op(line + (x + static_cast<std::int64_t>(from)), q + (from - col), to - from);
+                if (to > from)
+                    op(line + (x + static_cast<std::int64_t>(from)), q + (from - col), to - from);
                 col = to;
             } else {
                 col += run;
@@ -119,8 +122,8 @@ void draw_rows(const V12Frame& f, const Surface& target, const Surface& clip, in
 }
 
 template <class Op>
-void draw_frame_with(const CV12HF& image, std::uint32_t n, const Surface& target, const Surface& clip, int x, int y,
-                     const Op& op) {
+void draw_frame_with(const CV12HF& image, std::uint32_t n, const Surface& target,
+                     const Surface& clip, int x, int y, const Op& op) {
     if (!image.loaded() || n >= image.frame_count()) return;
     draw_rows(image.frame(n), target, clip, x, y, op);
 }
@@ -132,14 +135,15 @@ const std::uint16_t* palette_of(const CV12HF& image, std::uint32_t n) {
 
 }  // namespace
 
-void draw_frame(const CV12HF& image, std::uint32_t n, const Surface& target, const Surface& clip, int x, int y) {
+void draw_frame(const CV12HF& image, std::uint32_t n, const Surface& target, const Surface& clip,
+                int x, int y) {
     const std::uint16_t* palette = palette_of(image, n);
     if (palette == nullptr) return;
     draw_frame_with(image, n, target, clip, x, y, CopyOp{palette});
 }
 
-void draw_frame_smooth(const CV12HF& image, std::uint32_t n, const Surface& target, const Surface& clip, int x,
-                       int y) {
+void draw_frame_smooth(const CV12HF& image, std::uint32_t n, const Surface& target,
+                       const Surface& clip, int x, int y) {
     const std::uint16_t* palette = palette_of(image, n);
     if (palette == nullptr) return;
     draw_frame_with(image, n, target, clip, x, y, SmoothOp{palette});
@@ -151,8 +155,8 @@ void shade_frame(const CV12HF& image, const Surface& target, const Surface& clip
     draw_frame_with(image, 0, target, clip, x, y, ShadeOp{table});
 }
 
-void draw_frame_additive(const CV12HF& image, std::uint32_t n, const Surface& target, const Surface& clip, int x,
-                         int y) {
+void draw_frame_additive(const CV12HF& image, std::uint32_t n, const Surface& target,
+                         const Surface& clip, int x, int y) {
     const std::uint16_t* palette = palette_of(image, n);
     if (palette == nullptr) return;
     draw_frame_with(image, n, target, clip, x, y, AdditiveOp{palette});

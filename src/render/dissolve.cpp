@@ -21,14 +21,14 @@ std::uint32_t weight_of(float f) {
     return static_cast<std::uint16_t>(static_cast<std::int32_t>(product));
 }
 
-// One store per copied pixel would bound the step by the store rate, so whole vectors are
-// merged under a mask instead. The mask pattern repeats every three pixels, so it repeats every
-// three vectors: 24 pixels with 8-pixel vectors, 48 with 16-pixel ones.
+// One store per copied pixel bounds the step by the store rate, so where the processor has
+// 16-lane vectors whole vectors are merged under a mask instead. The mask pattern repeats every
+// three pixels, so every three vectors: 48 pixels.
 
 #if defined(TESKARN_X86_VECTORS)
 
 struct LaneMasks {
-    alignas(32) std::uint16_t lanes[3][48];  // per column offset: all ones where x % 3 == c
+    alignas(32) std::uint16_t lanes[3][48];  // per column offset c: all ones where x % 3 == c
 };
 constexpr LaneMasks make_lane_masks() {
     LaneMasks m{};
@@ -39,34 +39,20 @@ constexpr LaneMasks make_lane_masks() {
 }
 constexpr LaneMasks kLaneMasks = make_lane_masks();
 
-// Returns the first column not yet handled, a multiple of 24.
-std::int32_t merge_row_sse2(const std::uint16_t* from, std::uint16_t* to, std::int32_t c, std::int32_t width) {
-    const std::uint16_t* lanes = kLaneMasks.lanes[c];
-    __m128i masks[3];
-    for (int v = 0; v < 3; ++v) masks[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8 * v));
-    std::int32_t x = 0;
-    for (; x + 24 <= width; x += 24) {
-        for (int v = 0; v < 3; ++v) {
-            auto* t = reinterpret_cast<__m128i*>(to + x + 8 * v);
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x + 8 * v));
-            const __m128i d = _mm_loadu_si128(t);
-            _mm_storeu_si128(t, _mm_or_si128(_mm_and_si128(masks[v], s), _mm_andnot_si128(masks[v], d)));
-        }
-    }
-    return x;
-}
-
 // Returns the first column not yet handled, a multiple of 48.
-__attribute__((target("avx2"))) std::int32_t merge_row_avx2(const std::uint16_t* from, std::uint16_t* to,
-                                                            std::int32_t c, std::int32_t width) {
+__attribute__((target("avx2"))) std::int32_t merge_row_avx2(const std::uint16_t* from,
+                                                            std::uint16_t* to, std::int32_t c,
+                                                            std::int32_t width) {
     const std::uint16_t* lanes = kLaneMasks.lanes[c];
     __m256i masks[3];
-    for (int v = 0; v < 3; ++v) masks[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 16 * v));
+    for (int v = 0; v < 3; ++v)
+        masks[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 16 * v));
     std::int32_t x = 0;
     for (; x + 48 <= width; x += 48) {
         for (int v = 0; v < 3; ++v) {
             auto* t = reinterpret_cast<__m256i*>(to + x + 16 * v);
-            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x + 16 * v));
+            const __m256i s =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x + 16 * v));
             const __m256i d = _mm256_loadu_si256(t);
             _mm256_storeu_si256(t, _mm256_blendv_epi8(d, s, masks[v]));
         }
@@ -82,11 +68,11 @@ bool has_avx2() {
 #endif
 
 // Copies pixels c, c + 3, c + 6, ... below width.
-void copy_every_third(const std::uint16_t* from, std::uint16_t* to, std::int32_t c, std::int32_t width,
-                      bool avx2) {
+void copy_every_third(const std::uint16_t* from, std::uint16_t* to, std::int32_t c,
+                      std::int32_t width, bool avx2) {
     std::int32_t x = 0;
 #if defined(TESKARN_X86_VECTORS)
-    x = avx2 ? merge_row_avx2(from, to, c, width) : merge_row_sse2(from, to, c, width);
+    if (avx2) x = merge_row_avx2(from, to, c, width);
 #else
     (void)avx2;
 #endif
@@ -97,7 +83,8 @@ void copy_every_third(const std::uint16_t* from, std::uint16_t* to, std::int32_t
 void prefetch_row(const std::uint16_t* row, std::int32_t width) {
 #if defined(TESKARN_X86_VECTORS)
     const auto* bytes = reinterpret_cast<const char*>(row);
-    for (std::int64_t b = 0; b < 2 * static_cast<std::int64_t>(width); b += 64) _mm_prefetch(bytes + b, _MM_HINT_T0);
+    for (std::int64_t b = 0; b < 2 * static_cast<std::int64_t>(width); b += 64)
+        _mm_prefetch(bytes + b, _MM_HINT_T0);
 #else
     (void)row;
     (void)width;
@@ -124,7 +111,8 @@ void dissolve_step(int s, const Surface& source, const Surface& target) {
             prefetch_row(source.pixels + (y + 6) * source_stride, source.width);
             prefetch_row(target.pixels + (y + 6) * target_stride, source.width);
         }
-        copy_every_third(source.pixels + y * source_stride, target.pixels + y * target_stride, c, source.width, avx2);
+        copy_every_third(source.pixels + y * source_stride, target.pixels + y * target_stride, c,
+                         source.width, avx2);
     }
 }
 

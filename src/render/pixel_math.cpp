@@ -44,7 +44,8 @@ std::uint16_t add_colour_saturated(std::uint16_t p, int dr, int dg, int db) {
 std::uint16_t scale_pixel(std::uint16_t p, float f) {
     const float product = f * 256.0f;
     // Out-of-range factors would make the conversion undefined; they never occur in use.
-    const std::int32_t w = product > -65536.0f && product < 65536.0f ? static_cast<std::int32_t>(product) : 0;
+    const std::int32_t w =
+        product > -65536.0f && product < 65536.0f ? static_cast<std::int32_t>(product) : 0;
     return mix_with_colour(static_cast<std::uint16_t>(w), p, ColourTriple{0, 0, 0});
 }
 
@@ -73,8 +74,8 @@ const std::uint16_t* brightness_table(int k) {
 }
 
 std::int32_t clip_rect(Rect& r, const Rect& c) {
-    if (c.x >= end_of(r.x, r.width) || c.y >= end_of(r.y, r.height) || r.x >= end_of(c.x, c.width) ||
-        r.y >= end_of(c.y, c.height)) {
+    if (c.x >= end_of(r.x, r.width) || c.y >= end_of(r.y, r.height) ||
+        r.x >= end_of(c.x, c.width) || r.y >= end_of(c.y, c.height)) {
         r.height = 0;
         return 0;
     }

@@ -32,7 +32,8 @@ struct RectBlend {
         cb = (blue * v) >> 8;
     }
     void operator()(std::uint16_t& d) const {
-        d = pack8(((red8(d) * e) >> 8) + cr, ((green8(d) * e) >> 8) + cg, ((blue8(d) * e) >> 8) + cb);
+        d = pack8(((red8(d) * e) >> 8) + cr, ((green8(d) * e) >> 8) + cg,
+                  ((blue8(d) * e) >> 8) + cb);
     }
 };
 
@@ -41,8 +42,10 @@ std::uint16_t* pixel_at(const Surface& s, int x, int y) {
 }
 
 // Per channel (s8 * l >> 8) + (d8 * m >> 8).
-inline std::uint16_t blend_pixels(std::uint16_t d, std::uint16_t s, std::uint32_t l, std::uint32_t m) {
-    return pack8(((red8(s) * l) >> 8) + ((red8(d) * m) >> 8), ((green8(s) * l) >> 8) + ((green8(d) * m) >> 8),
+inline std::uint16_t blend_pixels(std::uint16_t d, std::uint16_t s, std::uint32_t l,
+                                  std::uint32_t m) {
+    return pack8(((red8(s) * l) >> 8) + ((red8(d) * m) >> 8),
+                 ((green8(s) * l) >> 8) + ((green8(d) * m) >> 8),
                  ((blue8(s) * l) >> 8) + ((blue8(d) * m) >> 8));
 }
 
@@ -56,14 +59,16 @@ struct KeyedSpan {
     std::int64_t source_stride;
 };
 
-bool keyed_span(const Surface& clip, const RawImage& image, const Surface& target, int x, int y, KeyedSpan& out) {
+bool keyed_span(const Surface& clip, const RawImage& image, const Surface& target, int x, int y,
+                KeyedSpan& out) {
     if (image.pixels == nullptr) return false;
     Rect r{x, y, image.width, image.height};
     const Rect c{clip.x, clip.y, clip.width, clip.height};
     clip_rect(r, c);
     if (r.height <= 0) return false;
     out.source_stride = image.pitch / 2;
-    out.source = image.pixels + (static_cast<std::int64_t>(r.y) - y) * out.source_stride + (r.x - x);
+    out.source =
+        image.pixels + (static_cast<std::int64_t>(r.y) - y) * out.source_stride + (r.x - x);
     out.target = pixel_at(target, r.x, r.y);
     out.width = r.width;
     out.height = r.height;
@@ -74,7 +79,8 @@ bool keyed_span(const Surface& clip, const RawImage& image, const Surface& targe
 // Pixels read from picture files may carry bit 15; masked so they stay inside the table. The
 // brightness tables are computed rather than looked up: a lookup per pixel into a 64 KiB table
 // runs at several times the cost of a copy, the arithmetic at about that of a copy.
-void map_pixels(const std::uint16_t* source, std::uint16_t* destination, std::size_t n, const std::uint16_t* table) {
+void map_pixels(const std::uint16_t* source, std::uint16_t* destination, std::size_t n,
+                const std::uint16_t* table) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     if (const int k = brightness_table_number(table); k != 0) {
@@ -87,10 +93,13 @@ void map_pixels(const std::uint16_t* source, std::uint16_t* destination, std::si
         const __m128i blue_factor = _mm_set1_epi16(static_cast<short>(k << 13));
         for (; i + 8 <= n; i += 8) {
             const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-            const __m128i r = _mm_slli_epi16(_mm_mulhi_epu16(_mm_and_si128(p, red_mask), red_factor), 10);
-            const __m128i g = _mm_slli_epi16(_mm_mulhi_epu16(_mm_and_si128(p, green_mask), green_factor), 5);
+            const __m128i r =
+                _mm_slli_epi16(_mm_mulhi_epu16(_mm_and_si128(p, red_mask), red_factor), 10);
+            const __m128i g =
+                _mm_slli_epi16(_mm_mulhi_epu16(_mm_and_si128(p, green_mask), green_factor), 5);
             const __m128i b = _mm_mulhi_epu16(_mm_and_si128(p, blue_mask), blue_factor);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_or_si128(_mm_or_si128(r, g), b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
+                             _mm_or_si128(_mm_or_si128(r, g), b));
         }
     }
 #endif
@@ -160,31 +169,35 @@ void copy_raw_image_to_surface(const RawImage& image, const Surface& target) {
         return;
     }
     for (std::size_t row = 0; row < image.height; ++row) {
-        std::memcpy(target.pixels + row * target_stride, image.pixels + row * source_stride, row_bytes);
+        std::memcpy(target.pixels + row * target_stride, image.pixels + row * source_stride,
+                    row_bytes);
     }
 }
 
-void copy_raw_image_keyed(const Surface& clip, const RawImage& image, const Surface& target, int x, int y) {
+void copy_raw_image_keyed(const Surface& clip, const RawImage& image, const Surface& target, int x,
+                          int y) {
     KeyedSpan span{};
     if (!keyed_span(clip, image, target, x, y, span)) return;
     const std::uint16_t* s = span.source;
     std::uint16_t* d = span.target;
-    for (std::int32_t row = 0; row < span.height; ++row, s += span.source_stride, d += target.width) {
+    for (std::int32_t row = 0; row < span.height;
+         ++row, s += span.source_stride, d += target.width) {
         for (std::int32_t i = 0; i < span.width; ++i) {
             if (s[i] != 0) d[i] = s[i];
         }
     }
 }
 
-void blend_raw_image_keyed(const Surface& clip, const RawImage& image, const Surface& target, int x, int y,
-                           float weight) {
+void blend_raw_image_keyed(const Surface& clip, const RawImage& image, const Surface& target, int x,
+                           int y, float weight) {
     KeyedSpan span{};
     if (!keyed_span(clip, image, target, x, y, span)) return;
     const std::uint32_t l = weight_of(weight);
     const std::uint32_t m = static_cast<std::uint16_t>(256 - l);
     const std::uint16_t* s = span.source;
     std::uint16_t* d = span.target;
-    for (std::int32_t row = 0; row < span.height; ++row, s += span.source_stride, d += target.width) {
+    for (std::int32_t row = 0; row < span.height;
+         ++row, s += span.source_stride, d += target.width) {
         for (std::int32_t i = 0; i < span.width; ++i) {
             if (s[i] != 0) d[i] = blend_pixels(d[i], s[i], l, m);
         }

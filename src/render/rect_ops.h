@@ -19,10 +19,11 @@ void fill_rect_black(const Surface& target, int x, int y, int width, int height)
 // Rows of the image to the same rows of the target from its left edge; no clipping.
 void copy_raw_image_to_surface(const RawImage& image, const Surface& target);
 // Non-zero pixels of the image copied to (x, y), clipped to clip.
-void copy_raw_image_keyed(const Surface& clip, const RawImage& image, const Surface& target, int x, int y);
+void copy_raw_image_keyed(const Surface& clip, const RawImage& image, const Surface& target, int x,
+                          int y);
 // Non-zero pixels of the image blended over the target with the given weight, clipped to clip.
-void blend_raw_image_keyed(const Surface& clip, const RawImage& image, const Surface& target, int x, int y,
-                           float weight);
+void blend_raw_image_keyed(const Surface& clip, const RawImage& image, const Surface& target, int x,
+                           int y, float weight);
 // destination[i] = table[image pixel i] over the image's whole pixel memory.
 void map_raw_image(const RawImage& image, const std::uint16_t* table, std::uint16_t* destination);
 // The 800 x 600 back buffer pushed through table in place.

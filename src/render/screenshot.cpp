@@ -15,13 +15,15 @@ inline constexpr std::uint32_t kFileHeaderSize = 14;
 inline constexpr std::uint32_t kInfoHeaderSize = 40;
 static_assert(kFileHeaderSize + kInfoHeaderSize == kBmpHeadersSize);
 
-std::uint32_t row_size_of(std::int32_t width) { return (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4; }
+std::uint32_t row_size_of(std::int32_t width) {
+    return (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
+}
 
 // The temporary file lives next to the target so the final rename stays on one file system.
 // It is removed on every way out unless it was renamed, or could not be opened (then it may be
 // someone else's).
 class TempFile {
-public:
+  public:
     explicit TempFile(const char* target) : path_(std::string(target) + ".tmp") {}
     ~TempFile() {
         host::close_file(fd_);
@@ -45,7 +47,7 @@ public:
         return renamed_;
     }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
     bool renamed_ = false;
@@ -53,13 +55,13 @@ private:
 
 // Flips on construction and back on every way out.
 class FlippedRows {
-public:
+  public:
     explicit FlippedRows(const Surface& d) : d_(d) { flip_rows(d_); }
     ~FlippedRows() { flip_rows(d_); }
     FlippedRows(const FlippedRows&) = delete;
     FlippedRows& operator=(const FlippedRows&) = delete;
 
-private:
+  private:
     const Surface& d_;
 };
 
@@ -84,7 +86,8 @@ void flip_rows(const Surface& d) {
 
 int write_bmp24(const char* path, const Surface& d) {
     if (path == nullptr || d.pixels == nullptr || d.width <= 0 || d.height <= 0) return -1;
-    const std::uint64_t image_bytes = static_cast<std::uint64_t>(d.pitch) * static_cast<std::uint32_t>(d.height);
+    const std::uint64_t image_bytes =
+        static_cast<std::uint64_t>(d.pitch) * static_cast<std::uint32_t>(d.height);
     if (image_bytes + kBmpHeadersSize > 0xFFFFFFFFu) return -1;
 
     std::uint8_t header[kBmpHeadersSize] = {};
@@ -102,7 +105,8 @@ int write_bmp24(const char* path, const Surface& d) {
     if (!file.open()) return -1;
     {
         FlippedRows bottom_up(d);
-        if (!file.write(header, kFileHeaderSize) || !file.write(header + kFileHeaderSize, kInfoHeaderSize) ||
+        if (!file.write(header, kFileHeaderSize) ||
+            !file.write(header + kFileHeaderSize, kInfoHeaderSize) ||
             !file.write(d.pixels, static_cast<std::uint32_t>(image_bytes))) {
             return -1;
         }
@@ -118,7 +122,9 @@ int save_screenshot(const BackBuffer& bb, const char* path) {
     if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return -1;
     const std::uint32_t row_size = row_size_of(s.width);
     OwnedBuffer buffer;
-    if (buffer.allocate(static_cast<std::int32_t>(row_size * static_cast<std::uint32_t>(s.height))) != 0) return -1;
+    if (buffer.allocate(
+            static_cast<std::int32_t>(row_size * static_cast<std::uint32_t>(s.height))) != 0)
+        return -1;
     for (std::int32_t y = 0; y < s.height; ++y) {
         const std::uint16_t* source = s.pixels + static_cast<std::size_t>(y) * (s.pitch / 2);
         std::uint8_t* out = buffer.data + static_cast<std::size_t>(y) * row_size;

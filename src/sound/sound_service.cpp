@@ -1,6 +1,7 @@
 #include "sound/sound_service.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/main_loop.h"
 #include "data/bytes.h"
@@ -64,6 +65,7 @@ void silence_sound() {
 
 int play_effect(int slot, int loop) {
     if (slot < 0 || slot > kMusicSlot) return 0;
+    host::backend().note("effect", std::to_string(slot));
     return play_slot(slot, loop ? -1 : 1);
 }
 

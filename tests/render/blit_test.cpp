@@ -15,30 +15,43 @@ enum class Mode { copy, smooth, shade, additive };
 
 std::string mode_name(Mode m) {
     switch (m) {
-        case Mode::copy: return "copy";
-        case Mode::smooth: return "smooth";
-        case Mode::shade: return "shade";
-        case Mode::additive: return "additive";
+        case Mode::copy:
+            return "copy";
+        case Mode::smooth:
+            return "smooth";
+        case Mode::shade:
+            return "shade";
+        case Mode::additive:
+            return "additive";
     }
     return "?";
 }
 
-std::uint32_t r8(std::uint32_t p) { return ((p >> 10) & 31) << 3; }
-std::uint32_t g8(std::uint32_t p) { return ((p >> 5) & 31) << 3; }
-std::uint32_t b8(std::uint32_t p) { return (p & 31) << 3; }
+std::uint32_t r8(std::uint32_t p) {
+    return ((p >> 10) & 31) << 3;
+}
+std::uint32_t g8(std::uint32_t p) {
+    return ((p >> 5) & 31) << 3;
+}
+std::uint32_t b8(std::uint32_t p) {
+    return (p & 31) << 3;
+}
 std::uint16_t pack(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return static_cast<std::uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
 }
 
 struct Clip {
     int x, y, width, height;
-    bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    bool contains(int px, int py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
 };
 
 // Pixel by pixel from the frame model: no row decoding, no column arithmetic shared with the
 // code under test.
-void reference_draw(const v12test::Frame& f, const std::uint16_t* palette, std::vector<std::uint16_t>& target,
-                    int target_width, const Clip& clip, int x, int y, Mode mode, const std::uint16_t* table) {
+void reference_draw(const v12test::Frame& f, const std::uint16_t* palette,
+                    std::vector<std::uint16_t>& target, int target_width, const Clip& clip, int x,
+                    int y, Mode mode, const std::uint16_t* table) {
     for (std::size_t r = 0; r < f.rows.size(); ++r) {
         const int ty = y + f.top + static_cast<int>(r);
         for (const v12test::Run& run : f.rows[r].runs) {
@@ -47,18 +60,23 @@ void reference_draw(const v12test::Frame& f, const std::uint16_t* palette, std::
                 if (clip.contains(x + run.start + i, ty)) visible.push_back(i);
             }
             for (int i : visible) {
-                std::uint16_t& d = target[static_cast<std::size_t>(ty) * target_width + x + run.start + i];
+                std::uint16_t& d =
+                    target[static_cast<std::size_t>(ty) * target_width + x + run.start + i];
                 const std::uint16_t s = palette[run.indices[i]];
                 const bool end = i == visible.front() || i == visible.back();
                 switch (mode) {
-                    case Mode::copy: d = s; break;
+                    case Mode::copy:
+                        d = s;
+                        break;
                     case Mode::smooth:
                         d = end ? pack(((r8(d) * 102) >> 8) + ((r8(s) * 154) >> 8),
                                        ((g8(d) * 102) >> 8) + ((g8(s) * 154) >> 8),
                                        ((b8(d) * 102) >> 8) + ((b8(s) * 154) >> 8))
                                 : s;
                         break;
-                    case Mode::shade: d = table[d]; break;
+                    case Mode::shade:
+                        d = table[d];
+                        break;
                     case Mode::additive:
                         d = pack(std::min(r8(d) + r8(s), 248u), std::min(g8(d) + g8(s), 248u),
                                  std::min(b8(d) + b8(s), 248u));
@@ -88,7 +106,8 @@ v12test::Frame random_frame(std::mt19937& rng, int max_width, int max_height) {
                 const int length = std::min(pick(1, 6), f.width - col);
                 v12test::Run run;
                 run.start = static_cast<std::uint16_t>(col);
-                for (int i = 0; i < length; ++i) run.indices.push_back(static_cast<std::uint8_t>(pick(0, 255)));
+                for (int i = 0; i < length; ++i)
+                    run.indices.push_back(static_cast<std::uint8_t>(pick(0, 255)));
                 row.runs.push_back(run);
                 col += length + pick(0, 3);  // a gap of 0 puts two runs side by side
             }
@@ -106,7 +125,7 @@ std::vector<std::uint8_t> random_palette(std::mt19937& rng) {
 }
 
 class FrameRoutines : public ::testing::TestWithParam<Mode> {
-protected:
+  protected:
     static constexpr int kWidth = 32;
     static constexpr int kHeight = 24;
 
@@ -116,8 +135,8 @@ protected:
         for (auto& e : table_) e = static_cast<std::uint16_t>(rng_() & 0x7FFF);
     }
 
-    void draw(const CV12HF& image, std::uint32_t n, std::vector<std::uint16_t>& pixels, const Clip& c, int x,
-              int y) const {
+    void draw(const CV12HF& image, std::uint32_t n, std::vector<std::uint16_t>& pixels,
+              const Clip& c, int x, int y) const {
         Surface target;
         target.pixels = pixels.data();
         target.width = kWidth;
@@ -128,10 +147,18 @@ protected:
         clip.width = c.width;
         clip.height = c.height;
         switch (GetParam()) {
-            case Mode::copy: draw_frame(image, n, target, clip, x, y); break;
-            case Mode::smooth: draw_frame_smooth(image, n, target, clip, x, y); break;
-            case Mode::shade: shade_frame(image, target, clip, x, y, table_.data()); break;
-            case Mode::additive: draw_frame_additive(image, n, target, clip, x, y); break;
+            case Mode::copy:
+                draw_frame(image, n, target, clip, x, y);
+                break;
+            case Mode::smooth:
+                draw_frame_smooth(image, n, target, clip, x, y);
+                break;
+            case Mode::shade:
+                shade_frame(image, target, clip, x, y, table_.data());
+                break;
+            case Mode::additive:
+                draw_frame_additive(image, n, target, clip, x, y);
+                break;
         }
     }
 
@@ -142,17 +169,19 @@ protected:
     }
 
     // Draws frame n of the frames at (x, y) and compares the whole target with the reference.
-    void check(const CV12HF& image, const std::vector<v12test::Frame>& frames, std::uint32_t n, const Clip& clip,
-               int x, int y) {
+    void check(const CV12HF& image, const std::vector<v12test::Frame>& frames, std::uint32_t n,
+               const Clip& clip, int x, int y) {
         if (GetParam() == Mode::shade) n = 0;
         std::vector<std::uint16_t> actual = random_target();
         std::vector<std::uint16_t> expected = actual;
         draw(image, n, actual, clip, x, y);
         const v12test::Frame& f = frames[n];
-        reference_draw(f, image.rgb555 + 256 * f.palette, expected, kWidth, clip, x, y, GetParam(), table_.data());
-        ASSERT_EQ(actual, expected) << "frame " << f.width << "x" << f.height << " T " << int(f.top) << " B "
-                                    << int(f.bottom) << " at " << x << "," << y << " clip " << clip.x << ","
-                                    << clip.y << " " << clip.width << "x" << clip.height;
+        reference_draw(f, image.rgb555 + 256 * f.palette, expected, kWidth, clip, x, y, GetParam(),
+                       table_.data());
+        ASSERT_EQ(actual, expected)
+            << "frame " << f.width << "x" << f.height << " T " << int(f.top) << " B "
+            << int(f.bottom) << " at " << x << "," << y << " clip " << clip.x << "," << clip.y
+            << " " << clip.width << "x" << clip.height;
     }
 
     std::mt19937 rng_;
@@ -165,14 +194,16 @@ TEST_P(FrameRoutines, MatchTheReferenceOverRandomFramesAndClips) {
         std::vector<v12test::Frame> frames;
         for (int i = 0; i < 3; ++i) frames.push_back(random_frame(rng_, 14, 12));
         CV12HF image;
-        ASSERT_EQ(v12test::load(image, v12test::build({random_palette(rng_), random_palette(rng_)}, frames)), 0);
+        ASSERT_EQ(v12test::load(
+                      image, v12test::build({random_palette(rng_), random_palette(rng_)}, frames)),
+                  0);
         for (int draw = 0; draw < 10; ++draw) {
             Clip clip{pick(0, kWidth - 1), pick(0, kHeight - 1), 0, 0};
             clip.width = pick(0, kWidth - clip.x);
             clip.height = pick(0, kHeight - clip.y);
             if (draw == 0) clip = {0, 0, kWidth, kHeight};
-            check(image, frames, static_cast<std::uint32_t>(pick(0, 2)), clip, pick(-16, kWidth + 2),
-                  pick(-14, kHeight + 2));
+            check(image, frames, static_cast<std::uint32_t>(pick(0, 2)), clip,
+                  pick(-16, kWidth + 2), pick(-14, kHeight + 2));
         }
     }
 }
@@ -181,11 +212,14 @@ TEST_P(FrameRoutines, MatchTheReferenceAtEveryPositionAcrossTheClipEdges) {
     std::vector<v12test::Frame> frames;
     for (int i = 0; i < 4; ++i) frames.push_back(random_frame(rng_, 9, 8));
     CV12HF image;
-    ASSERT_EQ(v12test::load(image, v12test::build({random_palette(rng_), random_palette(rng_)}, frames)), 0);
+    ASSERT_EQ(
+        v12test::load(image, v12test::build({random_palette(rng_), random_palette(rng_)}, frames)),
+        0);
     const Clip clip{5, 4, 12, 9};
     for (std::uint32_t n = 0; n < frames.size(); ++n) {
         for (int y = clip.y - 9; y <= clip.y + clip.height; ++y) {
-            for (int x = clip.x - 10; x <= clip.x + clip.width; ++x) check(image, frames, n, clip, x, y);
+            for (int x = clip.x - 10; x <= clip.x + clip.width; ++x)
+                check(image, frames, n, clip, x, y);
         }
     }
 }
@@ -217,7 +251,9 @@ TEST_P(FrameRoutines, DrawNothingForMissingFramesEmptyFramesOrUnloadedImages) {
 
 INSTANTIATE_TEST_SUITE_P(AllFour, FrameRoutines,
                          ::testing::Values(Mode::copy, Mode::smooth, Mode::shade, Mode::additive),
-                         [](const ::testing::TestParamInfo<Mode>& info) { return mode_name(info.param); });
+                         [](const ::testing::TestParamInfo<Mode>& info) {
+                             return mode_name(info.param);
+                         });
 
 TEST(DrawFrameSmooth, BlendsThePixelAtTheClipEdgeOfACutRun) {
     std::vector<std::uint8_t> palette(768, 0);

@@ -29,7 +29,8 @@ std::set<std::pair<int, int>> copied_by(int s, int width, int height, int target
             if (p == 0) continue;
             EXPECT_LT(x, width);
             EXPECT_LT(y, height);
-            EXPECT_EQ(p, y * width + x + 1) << "pixel (" << x << "," << y << ") holds another source pixel";
+            EXPECT_EQ(p, y * width + x + 1)
+                << "pixel (" << x << "," << y << ") holds another source pixel";
             out.insert({x, y});
         }
     }
@@ -37,18 +38,22 @@ std::set<std::pair<int, int>> copied_by(int s, int width, int height, int target
 }
 
 TEST(DissolveStep, CopiesItsLatticeCell) {
-    EXPECT_EQ(copied_by(0, 4, 4, 4), (std::set<std::pair<int, int>>{{0, 0}, {3, 0}, {0, 3}, {3, 3}}));
+    EXPECT_EQ(copied_by(0, 4, 4, 4),
+              (std::set<std::pair<int, int>>{{0, 0}, {3, 0}, {0, 3}, {3, 3}}));
     EXPECT_EQ(copied_by(1, 4, 4, 4), (std::set<std::pair<int, int>>{{2, 2}}));
     EXPECT_TRUE(copied_by(1, 4, 2, 4).empty());  // row offset 2 is beyond a 2-row source
 }
 
 TEST(DissolveStep, NineStepsCopyEveryPixelOnce) {
-    for (const auto& [width, height] : {std::pair{4, 4}, std::pair{10, 7}, std::pair{31, 5}, std::pair{50, 4}, std::pair{800, 6}}) {
+    for (const auto& [width, height] : {std::pair{4, 4}, std::pair{10, 7}, std::pair{31, 5},
+                                        std::pair{50, 4}, std::pair{800, 6}}) {
         std::vector<int> count(width * height, 0);
         for (int s = 0; s < 9; ++s) {
-            for (const auto& [x, y] : copied_by(s, width, height, width + 3)) ++count[y * width + x];
+            for (const auto& [x, y] : copied_by(s, width, height, width + 3))
+                ++count[y * width + x];
         }
-        EXPECT_EQ(std::count(count.begin(), count.end(), 1), width * height) << width << "x" << height;
+        EXPECT_EQ(std::count(count.begin(), count.end(), 1), width * height)
+            << width << "x" << height;
     }
 }
 
@@ -56,7 +61,7 @@ TEST(BlendRow, WeighsSourceAgainstDestinationPerChannel) {
     std::vector<std::uint16_t> source = {0x7FFF, 0x0000, 0x7C00, 0x1234};
     std::vector<std::uint16_t> destination = {0x0000, 0x7FFF, 0x001F, 0x4321};
     blend_row(3, destination.data(), source.data(), 0.25f);  // l = 64, m = 192
-    EXPECT_EQ(destination[0], 0x1CE7);                  // 248 * 64 >> 8 = 62 -> 7
+    EXPECT_EQ(destination[0], 0x1CE7);                       // 248 * 64 >> 8 = 62 -> 7
     EXPECT_EQ(destination[1], (23 << 10) | (23 << 5) | 23);  // 248 * 192 >> 8 = 186 -> 23
     EXPECT_EQ(destination[2], (7 << 10) | 23);
     EXPECT_EQ(destination[3], 0x4321);  // beyond n

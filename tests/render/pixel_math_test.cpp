@@ -13,22 +13,26 @@ struct MixCase {
 
 TEST(MixWithColour, ShiftsEachProductSeparately) {
     const MixCase cases[] = {
-        {102, 0x7FFF, {0, 0, 0}, 0x318C},        // 248 * 102 >> 8 = 98 -> 12
-        {102, 0x7FFF, {248, 248, 248}, 0x7BDE},  // 98 + 149 = 247 -> 30; one shift of the sum would give 31
+        {102, 0x7FFF, {0, 0, 0}, 0x318C},  // 248 * 102 >> 8 = 98 -> 12
+        {102,
+         0x7FFF,
+         {248, 248, 248},
+         0x7BDE},  // 98 + 149 = 247 -> 30; one shift of the sum would give 31
         {256, 0xFFFF, {200, 100, 50}, 0x7FFF},   // the pixel, bit 15 cleared
         {0, 0x1234, {248, 0, 8}, 0x7C01},        // the colour
         {128, 0x0000, {255, 255, 255}, 0x3DEF},  // 255 * 128 >> 8 = 127 -> 15
     };
     for (const MixCase& c : cases) {
-        EXPECT_EQ(mix_with_colour(c.w, c.p, c.c), c.expected) << "w " << c.w << " p " << std::hex << c.p;
+        EXPECT_EQ(mix_with_colour(c.w, c.p, c.c), c.expected)
+            << "w " << c.w << " p " << std::hex << c.p;
     }
 }
 
 TEST(AddColourSaturated, ClampsEachChannelOnItsOwn) {
     EXPECT_EQ(add_colour_saturated(0x7C00, 16, -8, 300), 0x7C1F);
     EXPECT_EQ(add_colour_saturated(0x0000, 255, 256, 7), 0x7FE0);  // 255 >> 3, saturated, 7 >> 3
-    EXPECT_EQ(add_colour_saturated(0x8421, 0, 0, 0), 0x0421);       // bit 15 dropped
-    EXPECT_EQ(add_colour_saturated(0x0421, -9, -8, 0), 0x0001);     // red below 0, green exactly 0
+    EXPECT_EQ(add_colour_saturated(0x8421, 0, 0, 0), 0x0421);      // bit 15 dropped
+    EXPECT_EQ(add_colour_saturated(0x0421, -9, -8, 0), 0x0001);    // red below 0, green exactly 0
 }
 
 TEST(ScalePixel, TruncatesTheFloatWeight) {
@@ -67,10 +71,10 @@ TEST(ClipRect, CutsToTheClipAndReportsTheSourceOffset) {
         {{5, 5, 10, 10}, screen, {5, 5, 10, 10}, 0},
         {{790, 595, 30, 20}, screen, {790, 595, 10, 5}, 0},
         {{90, 40, 50, 30}, {100, 50, 20, 10}, {100, 50, 20, 10}, 10 + 50 * 10},
-        {{800, 0, 10, 10}, screen, {800, 0, 10, 0}, 0},   // right of the clip
-        {{-10, 0, 10, 5}, screen, {-10, 0, 10, 0}, 0},    // ends where the clip starts
-        {{0, 600, 10, 10}, screen, {0, 600, 10, 0}, 0},   // below
-        {{0, -10, 10, 10}, screen, {0, -10, 10, 0}, 0},   // above
+        {{800, 0, 10, 10}, screen, {800, 0, 10, 0}, 0},  // right of the clip
+        {{-10, 0, 10, 5}, screen, {-10, 0, 10, 0}, 0},   // ends where the clip starts
+        {{0, 600, 10, 10}, screen, {0, 600, 10, 0}, 0},  // below
+        {{0, -10, 10, 10}, screen, {0, -10, 10, 0}, 0},  // above
     };
     for (const ClipCase& c : cases) {
         Rect r = c.r;

@@ -14,7 +14,8 @@ struct Picture {
     int width, height;
     std::vector<std::uint16_t> pixels;
     Picture(int w, int h, std::uint16_t base = 0x0421) : width(w), height(h), pixels(w * h) {
-        for (int i = 0; i < w * h; ++i) pixels[i] = static_cast<std::uint16_t>((base + 37 * i) & 0x7FFF);
+        for (int i = 0; i < w * h; ++i)
+            pixels[i] = static_cast<std::uint16_t>((base + 37 * i) & 0x7FFF);
     }
     Surface surface() {
         Surface s;
@@ -27,7 +28,8 @@ struct Picture {
     std::uint16_t& at(int x, int y) { return pixels[y * width + x]; }
 };
 
-std::uint16_t blend_expected(std::uint16_t d, std::uint32_t e, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+std::uint16_t blend_expected(std::uint16_t d, std::uint32_t e, std::uint8_t r, std::uint8_t g,
+                             std::uint8_t b) {
     const std::uint32_t v = 256 - e;
     const std::uint32_t red = ((((d >> 10) & 31) << 3) * e >> 8) + ((r * v) >> 8);
     const std::uint32_t green = ((((d >> 5) & 31) << 3) * e >> 8) + ((g * v) >> 8);
@@ -39,7 +41,8 @@ TEST(RectBlendWeight, TruncatesOneMinusOpacityTimes256) {
     const struct {
         float opacity;
         std::uint16_t e;
-    } cases[] = {{0.9f, 25}, {0.5f, 128}, {0.34f, 168}, {0.6f, 102}, {0.3f, 179}, {1.0f, 0}, {0.0f, 256}};
+    } cases[] = {{0.9f, 25},  {0.5f, 128}, {0.34f, 168}, {0.6f, 102},
+                 {0.3f, 179}, {1.0f, 0},   {0.0f, 256}};
     for (const auto& c : cases) EXPECT_EQ(rect_blend_weight(c.opacity), c.e) << c.opacity;
 }
 
@@ -70,7 +73,8 @@ TEST(FillRectBlend, BlendsWithTheDestinationWeightAndClipsOnlyTheTop) {
         for (int x = 0; x < 4; ++x) {
             const std::uint16_t old = before.pixels[y * 4 + x];
             const bool inside = x >= 1 && x < 3 && y < 3;
-            EXPECT_EQ(p.at(x, y), inside ? blend_expected(old, 168, 248, 0, 0) : old) << x << "," << y;
+            EXPECT_EQ(p.at(x, y), inside ? blend_expected(old, 168, 248, 0, 0) : old)
+                << x << "," << y;
         }
     }
     Picture single(1, 1);
@@ -88,17 +92,21 @@ TEST(FrameRectBlend, BlendsTheOutlineOnly) {
             const std::uint16_t old = before.pixels[y * 7 + x];
             const bool inside = x >= 1 && x <= 5 && y >= 1 && y <= 4;
             const bool edge = inside && (x == 1 || x == 5 || y == 1 || y == 4);
-            EXPECT_EQ(p.at(x, y), edge ? blend_expected(old, 102, 0, 248, 0) : old) << x << "," << y;
+            EXPECT_EQ(p.at(x, y), edge ? blend_expected(old, 102, 0, 248, 0) : old)
+                << x << "," << y;
         }
     }
 }
 
 TEST(FrameRectBlend, DegenerateSizesBlendSharedPixelsTwice) {
-    const auto twice = [](std::uint16_t d) { return blend_expected(blend_expected(d, 179, 8, 64, 248), 179, 8, 64, 248); };
+    const auto twice = [](std::uint16_t d) {
+        return blend_expected(blend_expected(d, 179, 8, 64, 248), 179, 8, 64, 248);
+    };
     const auto once = [](std::uint16_t d) { return blend_expected(d, 179, 8, 64, 248); };
     Picture p(5, 5);
     const Picture before = p;
-    frame_rect_blend(p.surface(), 0, 0, 3, 2, 8, 64, 248, 0.3f);  // height 2: top and bottom rows only
+    frame_rect_blend(p.surface(), 0, 0, 3, 2, 8, 64, 248,
+                     0.3f);  // height 2: top and bottom rows only
     frame_rect_blend(p.surface(), 0, 3, 3, 1, 8, 64, 248, 0.3f);  // height 1: one row, twice
     for (int x = 0; x < 3; ++x) {
         EXPECT_EQ(p.at(x, 0), once(before.pixels[x]));
@@ -135,7 +143,8 @@ void make_image(RawImage& image, int width, int height) {
     const int stride = static_cast<int>(image.pitch / 2);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < stride; ++x) {
-            image.pixels[y * stride + x] = x < width ? static_cast<std::uint16_t>(0x100 + 10 * y + x) : 0x7FFF;
+            image.pixels[y * stride + x] =
+                x < width ? static_cast<std::uint16_t>(0x100 + 10 * y + x) : 0x7FFF;
         }
     }
 }
@@ -150,7 +159,8 @@ TEST(CopyRawImageToSurface, CopiesRowsFromTheLeftEdge) {
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
             const bool inside = x < 3 && y < 2;
-            EXPECT_EQ(p.at(x, y), inside ? 0x100 + 10 * y + x : before.pixels[y * 5 + x]) << x << "," << y;
+            EXPECT_EQ(p.at(x, y), inside ? 0x100 + 10 * y + x : before.pixels[y * 5 + x])
+                << x << "," << y;
         }
     }
     RawImage same;
@@ -204,7 +214,9 @@ TEST(BlendRawImageKeyed, StartsAtTheClippedColumn) {
             return ((((s >> shift) & 31) << 3) * 76 >> 8) + ((((d >> shift) & 31) << 3) * 180 >> 8);
         };
         const std::uint16_t expected =
-            s == 0 ? d : static_cast<std::uint16_t>(((ch(10) >> 3) << 10) | ((ch(5) >> 3) << 5) | (ch(0) >> 3));
+            s == 0 ? d
+                   : static_cast<std::uint16_t>(((ch(10) >> 3) << 10) | ((ch(5) >> 3) << 5) |
+                                                (ch(0) >> 3));
         EXPECT_EQ(p.at(x, 0), expected) << x;
     }
     EXPECT_EQ(p.at(1, 0), before.pixels[1]);
@@ -218,7 +230,8 @@ TEST(MapRawImage, WritesTheTableEntryOfEveryPixel) {
     std::vector<std::uint16_t> out(image.pitch / 2 * 2, 0x1234);
     map_raw_image(image, brightness_table(4), out.data());
     EXPECT_EQ(out[0], 0x3DEF);
-    for (std::size_t i = 1; i < out.size(); ++i) EXPECT_EQ(out[i], brightness_table(4)[image.pixels[i]]) << i;
+    for (std::size_t i = 1; i < out.size(); ++i)
+        EXPECT_EQ(out[i], brightness_table(4)[image.pixels[i]]) << i;
 }
 
 TEST(MapRawImage, EveryPixelValueThroughEveryTable) {
@@ -233,7 +246,8 @@ TEST(MapRawImage, EveryPixelValueThroughEveryTable) {
         const std::vector<std::uint16_t> copy(table, table + 32768);
         for (const std::uint16_t* t : {table, copy.data()}) {
             map_raw_image(image, t, out.data());
-            for (std::uint32_t i = 0; i < 65536; ++i) ASSERT_EQ(out[i], table[i & 0x7FFF]) << k << " " << i;
+            for (std::uint32_t i = 0; i < 65536; ++i)
+                ASSERT_EQ(out[i], table[i & 0x7FFF]) << k << " " << i;
         }
     }
 }

@@ -29,7 +29,7 @@ std::vector<std::uint8_t> read_all(const fs::path& p) {
 }
 
 class Screenshot : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/teskarn-shot-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -60,7 +60,8 @@ protected:
 };
 
 TEST(ExpandChannel, WidensTheEightBitScale) {
-    const std::pair<std::uint32_t, std::uint8_t> cases[] = {{0, 0}, {8, 10}, {128, 130}, {240, 242}, {248, 255}};
+    const std::pair<std::uint32_t, std::uint8_t> cases[] = {
+        {0, 0}, {8, 10}, {128, 130}, {240, 242}, {248, 255}};
     for (const auto& [in, out] : cases) EXPECT_EQ(expand_channel(in), out) << in;
 }
 
@@ -84,10 +85,12 @@ TEST_F(Screenshot, WritesABottomUp24BitFile) {
     EXPECT_EQ(read_u32le(&file[30]), 0u);
     EXPECT_EQ(read_u32le(&file[34]), kRowSize * 600);
     const std::size_t top_left = 54 + 599 * kRowSize;
-    EXPECT_EQ(std::vector<std::uint8_t>(&file[top_left], &file[top_left + 3]), (std::vector<std::uint8_t>{10, 10, 10}));
+    EXPECT_EQ(std::vector<std::uint8_t>(&file[top_left], &file[top_left + 3]),
+              (std::vector<std::uint8_t>{10, 10, 10}));
     EXPECT_EQ(std::vector<std::uint8_t>(&file[top_left + 799 * 3], &file[top_left + 800 * 3]),
               (std::vector<std::uint8_t>{255, 255, 255}));
-    EXPECT_EQ(std::vector<std::uint8_t>(&file[54], &file[60]), (std::vector<std::uint8_t>{0, 0, 255, 0, 255, 0}));
+    EXPECT_EQ(std::vector<std::uint8_t>(&file[54], &file[60]),
+              (std::vector<std::uint8_t>{0, 0, 255, 0, 255, 0}));
     EXPECT_EQ(file[57 + 3], 0);  // the rest of the bottom row is black
     EXPECT_EQ(backend_.files_written(), std::vector<std::string>{path_});
 }
@@ -97,7 +100,8 @@ TEST_F(Screenshot, WhitePictureGivesAll255AndSavingTwiceOverwrites) {
     ASSERT_EQ(save_screenshot(bb_, path_.c_str()), 0);
     auto file = read_all(path_);
     ASSERT_EQ(file.size(), kFileSize);
-    EXPECT_TRUE(std::all_of(file.begin() + 54, file.end(), [](std::uint8_t b) { return b == 255; }));
+    EXPECT_TRUE(
+        std::all_of(file.begin() + 54, file.end(), [](std::uint8_t b) { return b == 255; }));
     clear_back_buffer(bb_);
     ASSERT_EQ(save_screenshot(bb_, path_.c_str()), 0);
     file = read_all(path_);
@@ -159,8 +163,8 @@ TEST(FlipRows, SwapsRowsAndLeavesPaddingAndTheMiddleRow) {
     d.height = 3;
     d.pitch = 8;
     flip_rows(d);
-    const std::uint8_t expected[24] = {16, 17, 18, 19, 20, 21, 6,  7,  8, 9, 10, 11,
-                                       12, 13, 14, 15, 0,  1,  2,  3,  4, 5, 22, 23};
+    const std::uint8_t expected[24] = {16, 17, 18, 19, 20, 21, 6, 7, 8, 9, 10, 11,
+                                       12, 13, 14, 15, 0,  1,  2, 3, 4, 5, 22, 23};
     EXPECT_TRUE(std::equal(bytes, bytes + 24, expected));
 }
 
@@ -183,7 +187,8 @@ TEST(WriteBmp24, LeavesTheBufferTopDown) {
     EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 12), before);
     const auto file = read_all(path);
     ASSERT_EQ(file.size(), 54u + 12u);
-    EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 54, file.begin() + 57), (std::vector<std::uint8_t>{9, 10, 11}));
+    EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 54, file.begin() + 57),
+              (std::vector<std::uint8_t>{9, 10, 11}));
     host::set_backend(nullptr);
     fs::remove_all(pattern);
 }

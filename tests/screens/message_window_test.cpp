@@ -1,0 +1,137 @@
+#include "screens/message_window.h"
+
+#include "host/sjis.h"
+#include "render/rect_ops.h"
+#include "sound/sound_service.h"
+#include "support/screen_fixture.h"
+
+namespace {
+
+using Type = host::ScriptedEvent::Type;
+
+class MessageWindowTest : public ScreenFixture {
+protected:
+    // Top-left of the box the window will open, and of its buttons.
+    int box_x() const { return (800 - g_message_box_image.frame(0).width) / 2; }
+    int box_y() const { return (600 - g_message_box_image.frame(0).height) / 2; }
+    int button_y() const { return box_y() + 138 + 12; }
+    int left_button_x(int kind) const { return box_x() + (kind == kMessageTwoButtons ? 106 : 169) + 47; }
+    int right_button_x() const { return box_x() + 236 + 47; }
+
+    int show(int kind) { return show_message_window(0, host::sjis("質問\n\n本文"), kind, 3); }
+};
+
+TEST_F(MessageWindowTest, KeysAndRightButtonInBothKinds) {
+    struct Case {
+        const char* name;
+        int kind;
+        Type type;
+        int a;
+        int expected;
+        std::vector<int> expected_effects;
+    };
+    const Case cases[] = {
+        {"enter, two buttons", kMessageTwoButtons, Type::key_down, host::VK_RETURN, 0, {3}},
+        {"space, two buttons", kMessageTwoButtons, Type::key_down, host::VK_SPACE, 0, {3}},
+        {"escape, two buttons", kMessageTwoButtons, Type::key_down, host::VK_ESCAPE, 1, {5}},
+        {"enter, one button", kMessageOneButton, Type::key_down, host::VK_RETURN, 0, {3}},
+        {"escape, one button", kMessageOneButton, Type::key_down, host::VK_ESCAPE, 1, {3}},
+        {"right button, one button", kMessageOneButton, Type::button_down, 2, 1, {3}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        std::uint32_t t = backend.now_ms() + 200;
+        at(t - 100, Type::mouse_move, 10, 10);
+        at(t, c.type, c.a);
+        std::size_t before = effects().size();
+        EXPECT_EQ(show(c.kind), c.expected) << c.name;
+        std::vector<int> e = effects();
+        EXPECT_EQ(std::vector<int>(e.begin() + static_cast<long>(before), e.end()), c.expected_effects) << c.name;
+        EXPECT_GE(backend.now_ms(), t) << c.name;
+    }
+}
+
+TEST_F(MessageWindowTest, RightButtonDoesNothingInATwoButtonBox) {
+    std::uint32_t t = backend.now_ms();
+    at(t + 100, Type::mouse_move, 10, 10);
+    at(t + 200, Type::button_down, 2);
+    at(t + 260, Type::button_up, 2);
+    at(t + 1000, Type::key_down, host::VK_ESCAPE);
+    EXPECT_EQ(show(kMessageTwoButtons), 1);
+    EXPECT_GE(backend.now_ms(), t + 1000) << "answered only by the Escape key";
+}
+
+TEST_F(MessageWindowTest, ClickNeedsPressAndReleaseOnTheSameButton) {
+    std::uint32_t t = backend.now_ms();
+    int bx = left_button_x(kMessageTwoButtons), by = button_y();
+    at(t + 100, Type::mouse_move, bx, by);
+    at(t + 200, Type::button_down, 1);
+    at(t + 300, Type::mouse_move, bx, by + 100);  // off the button, still pressed
+    at(t + 400, Type::button_up, 1);              // released outside: no click
+    at(t + 500, Type::mouse_move, bx, by);
+    at(t + 600, Type::button_down, 1);
+    at(t + 700, Type::mouse_move, bx, by + 100);
+    at(t + 800, Type::mouse_move, bx, by);        // back on while pressing
+    at(t + 900, Type::button_up, 1);              // released there: the click
+    EXPECT_EQ(show(kMessageTwoButtons), 0);
+    EXPECT_GE(backend.now_ms(), t + 900);
+    std::vector<int> e = effects();
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e.back(), 3);
+}
+
+TEST_F(MessageWindowTest, RestingPointerStartsInHoverWithoutTheHoverSound) {
+    set_hover_callback([](Button*, int) { play_effect(19, 0); });
+    // The pointer rests on YES before the box opens.
+    at(backend.now_ms(), Type::mouse_move, left_button_x(kMessageTwoButtons), button_y());
+    pump();
+    take_input_snapshot();
+    std::vector<std::uint16_t> first_frame;
+    backend.on_present = [&](const std::uint16_t* p, int w, int h) {
+        if (first_frame.empty()) first_frame.assign(p, p + w * h);
+    };
+    std::uint32_t t = backend.now_ms();
+    at(t + 300, Type::mouse_move, right_button_x(), button_y());  // onto NO: one hover sound
+    at(t + 600, Type::key_down, host::VK_RETURN);
+    EXPECT_EQ(show(kMessageTwoButtons), 0);
+    EXPECT_EQ(effects(), (std::vector<int>{19, 3}));
+    // The first presented frame already shows YES highlighted: its plate differs from the
+    // composed box (the work image) inside the button.
+    ASSERT_FALSE(first_frame.empty());
+    const std::uint16_t* composed = g_screen_work_image.pixels;
+    int differing = 0;
+    int x0 = box_x() + 106, y0 = box_y() + 138;
+    for (int y = y0 + 2; y < y0 + 22; ++y) {
+        for (int x = x0 + 2; x < x0 + 92; ++x) differing += first_frame[y * 800 + x] != composed[y * 800 + x];
+    }
+    EXPECT_GT(differing, 1000);
+}
+
+TEST_F(MessageWindowTest, SecondBoxIsComposedOverTheFirst) {
+    at(backend.now_ms() + 100, Type::key_down, host::VK_RETURN);
+    ASSERT_EQ(show(kMessageOneButton), 0);
+    std::vector<std::uint16_t> after_first(g_back_buffer_surface.pixels, g_back_buffer_surface.pixels + 800 * 600);
+    at(backend.now_ms() + 200, Type::key_down, host::VK_RETURN);
+    ASSERT_EQ(show(kMessageOneButton), 0);
+    // Where only the shadow falls, the screen is darkened again (shadow over shadow).
+    int x = box_x() + g_message_box_image.frame(0).width + 1;
+    int y = box_y() + 40;
+    std::uint16_t before = after_first[y * 800 + x];
+    std::uint16_t now = g_back_buffer_surface.pixels[y * 800 + x];
+    if (before != 0) EXPECT_NE(before, now);
+    // The box itself is drawn again at the same place: its body equals the first one's.
+    int cx = box_x() + 20, cy = box_y() + 10;
+    EXPECT_EQ(after_first[cy * 800 + cx], g_back_buffer_surface.pixels[cy * 800 + cx]);
+}
+
+TEST(HoverPulse, OpacityBetweenPointZeroEightFiveAndPointFourTwoFive) {
+    struct Case {
+        std::uint32_t frame;
+        float opacity;
+    };
+    const Case cases[] = {{0, 0.085f}, {1, 0.10625f}, {16, 0.425f}, {17, 0.40375f}, {31, 0.10625f}, {32, 0.085f}};
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(hover_opacity(c.frame), c.opacity) << c.frame;
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "screens/title_scene.h"
+
+#include <cstring>
+
+#include "host/sjis.h"
+#include "render/scene_images.h"
+#include "support/screen_fixture.h"
+
+namespace {
+
+TEST(ScoreText, RatioIsCutToTwoDecimalsAndRepeatsItsWholePart) {
+    struct Case {
+        std::uint32_t count;
+        const char* ratio;
+        const char* copies;
+    };
+    const Case cases[] = {{119, "0.99倍", "つまり、0個"},   {120, "1.00倍", "つまり、1個"},
+                          {121, "1.00倍", "つまり、1個"},   {600, "5.00倍", "つまり、5個"},
+                          {12345, "102.87倍", "つまり、102個"}, {0, "0.00倍", "つまり、0個"}};
+    for (const Case& c : cases) {
+        char text[1024];
+        format_score_text(c.count, text, sizeof text);
+        std::string utf8 = host::cp932_to_utf8(text);
+        std::string expected = "測定スコア＝" + std::to_string(c.count) + "\nあなたのパソコンは、必要スペックの " +
+                               std::string(c.ratio) + " の性能です！\n\n" + c.copies +
+                               "のテスカーンを同時に遊べるかもしれません";
+        EXPECT_EQ(utf8, expected) << c.count;
+    }
+}
+
+class TitleFrameTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        ASSERT_EQ(load_title_assets(), 0);
+        RawImage& work = g_scene_raw_images[3];
+        ASSERT_EQ(allocate_raw_image(work, 800, 600), 0);
+        copy_raw_image_in(work, g_scene_raw_images[0].pixels);
+        g_screen_state.title = TitleAnimation{0, 0, 0, 1};
+    }
+};
+
+TEST_F(TitleFrameTest, HoldRhythmAlternatesBetweenThePictures) {
+    // Frames 0-16: the nine steps of picture 0, a hold after each of the first eight; frame 17
+    // applies step 0 of picture 1; then 36-frame cycles of 18 frames each way.
+    struct Expect {
+        int frame;
+        TitleAnimation after;
+    };
+    const Expect checkpoints[] = {
+        {0, {0, 1, 1, 1}},  {1, {0, 1, 0, 1}},   {16, {1, 0, 0, 1}},  {17, {1, 1, 1, 1}},
+        {33, {0, 0, 1, -1}}, {34, {0, 0, 0, -1}}, {51, {1, 0, 1, 1}}, {52, {1, 0, 0, 1}},
+    };
+    int frame = 0;
+    for (const Expect& e : checkpoints) {
+        for (; frame <= e.frame; ++frame) draw_title_frame();
+        const TitleAnimation& a = g_screen_state.title;
+        EXPECT_EQ(a.picture, e.after.picture) << "after frame " << e.frame;
+        EXPECT_EQ(a.step, e.after.step) << "after frame " << e.frame;
+        EXPECT_EQ(a.hold, e.after.hold) << "after frame " << e.frame;
+        EXPECT_EQ(a.direction, e.after.direction) << "after frame " << e.frame;
+    }
+}
+
+TEST_F(TitleFrameTest, WorkImageBecomesEachPictureAfterItsNineSteps) {
+    const std::size_t bytes = 800 * 600 * 2;
+    for (int f = 0; f < 17; ++f) draw_title_frame();
+    EXPECT_EQ(std::memcmp(g_scene_raw_images[3].pixels, g_scene_raw_images[0].pixels, bytes), 0);
+    for (int f = 17; f < 35; ++f) draw_title_frame();
+    EXPECT_EQ(std::memcmp(g_scene_raw_images[3].pixels, g_scene_raw_images[1].pixels, bytes), 0);
+    // The back buffer shows the work image with the headline on top.
+    const std::uint16_t* screen = g_back_buffer_surface.pixels;
+    EXPECT_EQ(std::memcmp(screen + 200 * 800, g_scene_raw_images[3].pixels + 200 * 800, 400 * 800 * 2), 0);
+    int headline_pixels = 0;
+    for (int y = 60; y < 80; ++y) {
+        for (int x = 324; x < 600; ++x) headline_pixels += screen[y * 800 + x] != g_scene_raw_images[3].pixels[y * 800 + x];
+    }
+    EXPECT_GT(headline_pixels, 200);
+}
+
+TEST_F(TitleFrameTest, LoadingTitleAssetsTwiceReloadsTheSameSlots) {
+    std::uint64_t sum = 0;
+    for (int i = 0; i < 800 * 600; ++i) sum += g_scene_raw_images[1].pixels[i];
+    ASSERT_EQ(load_title_assets(), 0);
+    std::uint64_t again = 0;
+    for (int i = 0; i < 800 * 600; ++i) again += g_scene_raw_images[1].pixels[i];
+    EXPECT_EQ(sum, again);
+    EXPECT_EQ(g_scene_raw_images[3].pixels, nullptr) << "the scene's images are released first";
+    EXPECT_TRUE(g_scene_image.loaded());
+}
+
+}  // namespace
