@@ -80,6 +80,15 @@ int set_up_screen_state(bool allocate) {
     return 0;
 }
 
+int start_title_animation() {
+    g_screen_state.title = TitleAnimation{0, 0, 0, 1};
+    RawImage& work = g_scene_raw_images[kTitleWorkSlot];
+    if (allocate_raw_image(work, 800, 600) == -1) return -1;
+    clear_raw_image(work);
+    copy_raw_image_in(work, g_scene_raw_images[0].pixels);
+    return 0;
+}
+
 void draw_title_frame() {
     TitleAnimation& a = g_screen_state.title;
     RawImage& work = g_scene_raw_images[kTitleWorkSlot];
@@ -145,11 +154,7 @@ int run_title_scene(int) {
     if (blinds_in(surface_of_raw_image(g_screen_work_image), kBlindsWeight, kBlindsPeriod) == -1) return -1;
 
     clear_input();
-    g_screen_state.title = TitleAnimation{0, 0, 0, 1};
-    RawImage& work = g_scene_raw_images[kTitleWorkSlot];
-    if (allocate_raw_image(work, 800, 600) == -1) return -1;
-    clear_raw_image(work);
-    copy_raw_image_in(work, g_scene_raw_images[0].pixels);
+    if (start_title_animation() == -1) return -1;
 
     take_input_snapshot();
     draw_title_frame();

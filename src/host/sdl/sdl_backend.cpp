@@ -47,6 +47,24 @@ TextureChoice pick_texture_format(SDL_Renderer* renderer) {
     return kTextureChoices[0];
 }
 
+// The window-surface layouts our converter writes directly.
+bool surface_order(Uint32 format, Rgb32Order* order) {
+    switch (format) {
+        case SDL_PIXELFORMAT_ARGB8888:
+        case SDL_PIXELFORMAT_RGB888: *order = Rgb32Order::argb8888; return true;
+        case SDL_PIXELFORMAT_ABGR8888:
+        case SDL_PIXELFORMAT_BGR888: *order = Rgb32Order::abgr8888; return true;
+        default: return false;
+    }
+}
+
+// TESKARN_PRESENT picks how frames reach the window: "surface" (the default), or the name of an
+// SDL render driver ("software", "opengl", "opengles2", ...).
+std::string requested_presenter() {
+    const char* v = std::getenv("TESKARN_PRESENT");
+    return v != nullptr && v[0] != '\0' ? std::string(v) : std::string("surface");
+}
+
 // A 32-bit desktop reports 24 bits of colour in 4 bytes; the program counts such a desktop as
 // 32 bits per pixel.
 int desktop_bits(Uint32 format) {
@@ -102,6 +120,10 @@ SdlBackend::SdlBackend() : sdl_(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Window surfaces are the system's own shared-memory images, not textures of an OpenGL
+    // renderer that would add an upload and a draw per frame (several times slower on Mesa's
+    // software rasteriser, measured). The environment variable of the same hint still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Closing the last window is the window's own WM_CLOSE; a quit event must mean a signal.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_StopTextInput();
@@ -153,6 +175,43 @@ bool SdlBackend::create_texture(NativeWindow& w) {
     return w.texture != nullptr;
 }
 
+bool SdlBackend::attach_presenter(NativeWindow& w) {
+    const std::string wanted = requested_presenter();
+    if (wanted == "surface") {
+        // The fastest way here: the frame is converted once, into the memory the window system
+        // shows, with no texture upload and no blit (measured against the renderers in
+        // bench/limit.cpp).
+        SDL_Surface* surface = SDL_GetWindowSurface(w.window.get());
+        Rgb32Order order;
+        if (surface != nullptr && surface->w >= w.width && surface->h >= w.height &&
+            surface_order(surface->format->format, &order)) {
+            w.window_surface = true;
+            w.order = order;
+            SDL_FillRect(surface, nullptr, 0);  // starts black, as the class background promises
+            SDL_UpdateWindowSurface(w.window.get());
+            return true;
+        }
+        // A surface we cannot write directly: a renderer converts instead.
+        w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, SDL_RENDERER_SOFTWARE));
+    } else {
+        int index = -1;
+        for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+            SDL_RendererInfo info;
+            if (SDL_GetRenderDriverInfo(i, &info) == 0 && wanted == info.name) index = i;
+        }
+        if (index < 0) {
+            std::fprintf(stderr, "teskarn: TESKARN_PRESENT=%s is not a renderer here; using the default\n",
+                         wanted.c_str());
+        }
+        w.renderer.reset(SDL_CreateRenderer(w.window.get(), index, 0));
+    }
+    if (!w.renderer) w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, 0));
+    if (!w.renderer || !create_texture(w)) return false;
+    SDL_SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer.get());
+    return true;
+}
+
 bool SdlBackend::create_native_window(HWND hwnd, const char* title, int x, int y, int width,
                                       int height, std::uint32_t style, std::uint32_t ex_style) {
     if (!ok_ || width <= 0 || height <= 0 || find(hwnd) != nullptr) return false;
@@ -172,17 +231,10 @@ bool SdlBackend::create_native_window(HWND hwnd, const char* title, int x, int y
         return false;
     }
     w->id = SDL_GetWindowID(w->window.get());
-    w->renderer.reset(SDL_CreateRenderer(w->window.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (!w->renderer) {
-        w->renderer.reset(SDL_CreateRenderer(w->window.get(), -1, SDL_RENDERER_SOFTWARE));
-    }
-    if (!w->renderer || !create_texture(*w)) {
+    if (!attach_presenter(*w)) {
         std::fprintf(stderr, "teskarn-bench: cannot draw into a window: %s\n", SDL_GetError());
         return false;
     }
-    // The window starts black, as its class background promises.
-    SDL_SetRenderDrawColor(w->renderer.get(), 0, 0, 0, 255);
-    SDL_RenderClear(w->renderer.get());
     if (first_window_ == nullptr || find(first_window_) == nullptr) first_window_ = hwnd;
     windows_.push_back(std::move(w));
     return true;
@@ -209,7 +261,7 @@ void SdlBackend::dispatch(const SDL_Event& event) {
     if (event.type == SDL_RENDER_DEVICE_RESET) {
         // The textures went with the device: make new ones and have every window redrawn.
         for (auto& w : windows_) {
-            create_texture(*w);
+            if (w->renderer) create_texture(*w);
             if (is_window(w->hwnd)) invalidate_rect(w->hwnd, false);
         }
         return;
@@ -261,9 +313,36 @@ void SdlBackend::wait_events() {
     if (ok_) SDL_WaitEventTimeout(nullptr, 10);
 }
 
+void SdlBackend::present_to_surface(NativeWindow& w, const std::uint16_t* pixels, int width,
+                                    int height) {
+    // Fetched every frame: the window system may have replaced it (a resize, a lost image).
+    SDL_Surface* s = SDL_GetWindowSurface(w.window.get());
+    if (s == nullptr || !surface_order(s->format->format, &w.order)) return;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    const int cw = std::min({width, w.width, s->w});
+    const int ch = std::min({height, w.height, s->h});
+    if (cw == width) {
+        convert_rgb555_image(pixels, cw, ch, s->pixels, s->pitch, w.order);
+    } else {
+        for (int y = 0; y < ch; ++y) {
+            convert_rgb555_row(pixels + static_cast<std::size_t>(width) * y,
+                               reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(s->pixels) +
+                                                                static_cast<std::size_t>(s->pitch) * y),
+                               static_cast<std::size_t>(cw), w.order);
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    SDL_UpdateWindowSurface(w.window.get());
+}
+
 void SdlBackend::present(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
     NativeWindow* w = find(hwnd);
-    if (w == nullptr || pixels == nullptr || !w->texture || width <= 0 || height <= 0) return;
+    if (w == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
+    if (w->window_surface) {
+        present_to_surface(*w, pixels, width, height);
+        return;
+    }
+    if (!w->texture) return;
     void* dst = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(w->texture.get(), nullptr, &dst, &pitch) != 0) return;
@@ -291,10 +370,31 @@ SDL_Window* SdlBackend::native_window(HWND hwnd) {
     return w != nullptr ? w->window.get() : nullptr;
 }
 
+std::string SdlBackend::presenter_name(HWND hwnd) {
+    NativeWindow* w = find(hwnd);
+    if (w == nullptr) return {};
+    if (w->window_surface) return "window surface";
+    SDL_RendererInfo info;
+    if (!w->renderer || SDL_GetRendererInfo(w->renderer.get(), &info) != 0) return {};
+    return info.name;
+}
+
 std::vector<std::uint32_t> SdlBackend::read_client_pixels(HWND hwnd) {
     NativeWindow* w = find(hwnd);
     if (w == nullptr) return {};
     std::vector<std::uint32_t> out(static_cast<std::size_t>(w->width) * w->height);
+    if (w->window_surface) {
+        SDL_Surface* s = SDL_GetWindowSurface(w->window.get());
+        if (s == nullptr || s->w < w->width || s->h < w->height) return {};
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return {};
+        const int result = SDL_ConvertPixels(w->width, w->height, s->format->format, s->pixels,
+                                             s->pitch, SDL_PIXELFORMAT_ARGB8888, out.data(),
+                                             w->width * 4);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        if (result != 0) return {};
+        return out;
+    }
+    if (!w->renderer) return {};
     const SDL_Rect rect{0, 0, w->width, w->height};
     if (SDL_RenderReadPixels(w->renderer.get(), &rect, SDL_PIXELFORMAT_ARGB8888, out.data(),
                              w->width * 4) != 0) {

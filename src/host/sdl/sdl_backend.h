@@ -29,6 +29,9 @@ class SdlBackend : public Backend {
     SDL_Window* native_window(HWND hwnd);
     // The client area as last presented, ARGB8888 top-down; empty if it cannot be read back.
     std::vector<std::uint32_t> read_client_pixels(HWND hwnd);
+    // How frames reach a window: "window surface", or the name of the SDL renderer in use;
+    // empty for an unknown window.
+    std::string presenter_name(HWND hwnd);
 
     std::uint32_t now_ms() override;
     void sleep_ms(std::uint32_t ms) override;
@@ -62,6 +65,8 @@ class SdlBackend : public Backend {
         int width = 0;
         int height = 0;
         bool enabled = true;
+        // Frames are converted straight into the window's own surface (no renderer, no texture).
+        bool window_surface = false;
         Rgb32Order order = Rgb32Order::argb8888;
         // Members go in reverse: the texture first, then the renderer, then the window.
         SdlWindowPtr window;
@@ -72,6 +77,8 @@ class SdlBackend : public Backend {
     NativeWindow* find(HWND hwnd);
     NativeWindow* find_id(std::uint32_t id);
     bool create_texture(NativeWindow& w);
+    bool attach_presenter(NativeWindow& w);
+    void present_to_surface(NativeWindow& w, const std::uint16_t* pixels, int width, int height);
     void dispatch(const SDL_Event& event);
     HWND main_window();
 
