@@ -139,6 +139,17 @@ bool SdlBackend::display_available() {
     return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("SDL_VIDEODRIVER");
 }
 
+std::string SdlBackend::library_version() {
+    SDL_version v;
+    SDL_GetVersion(&v);
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
+std::string SdlBackend::video_driver() const {
+    const char* name = ok_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    return name != nullptr ? name : "";
+}
+
 std::uint32_t SdlBackend::now_ms() {
     return static_cast<std::uint32_t>(SDL_GetTicks64());
 }

@@ -24,6 +24,9 @@ class SdlBackend : public Backend {
     const std::string& error() const { return error_; }
     // Whether a display can be reached at all (a desktop session, or a driver chosen by hand).
     static bool display_available();
+    // The SDL library in use ("2.26.5") and the video driver it runs on ("x11", "offscreen").
+    static std::string library_version();
+    std::string video_driver() const;
 
     // The SDL window behind a program window, null if it has none.
     SDL_Window* native_window(HWND hwnd);
