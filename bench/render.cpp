@@ -233,7 +233,9 @@ void sprite_benchmark(benchmark::State& state, Blit kind, bool clipped) {
     auto screen = random_picture(12), ref = random_picture(13);
     const Surface target = surface_over(screen);
     const int x = clipped ? -Sprite::kWidth / 4 : 100, y = clipped ? -Sprite::kHeight / 4 : 100;
+    // The copy reference moves the bytes of the visible opaque pixels.
     const std::size_t bytes = sprite.visible_opaque(x, y) * 2;
+    const std::vector<std::uint16_t> copy_source(bytes / 2, 0x1234);
     compare(
         state,
         [&](std::int64_t) {
@@ -252,8 +254,7 @@ void sprite_benchmark(benchmark::State& state, Blit kind, bool clipped) {
         },
         [&](std::int64_t) {
             if (kind == Blit::copy) {
-                std::memcpy(ref.data(), sprite.image.data,
-                            std::min(bytes, static_cast<std::size_t>(sprite.image.size)));
+                std::memcpy(ref.data(), copy_source.data(), bytes);
             } else {
                 plain_draw(sprite, ref, x, y, kind);
             }

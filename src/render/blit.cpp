@@ -1,7 +1,9 @@
 #include "render/blit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "data/bytes.h"
 #include "render/pixel_math.h"
@@ -12,9 +14,20 @@ namespace {
 // palette indices for them from `index`.
 
 struct CopyOp {
+    static_assert(std::endian::native == std::endian::little, "pixels are packed low first");
     const std::uint16_t* palette;
+    // Four lookups go out in one 64-bit store: the store rate, not the lookups, bounds a
+    // pixel-at-a-time loop.
     void operator()(std::uint16_t* d, const std::uint8_t* index, std::uint32_t count) const {
-        for (std::uint32_t i = 0; i < count; ++i) d[i] = palette[index[i]];
+        std::uint32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const std::uint64_t four = static_cast<std::uint64_t>(palette[index[i]]) |
+                                       static_cast<std::uint64_t>(palette[index[i + 1]]) << 16 |
+                                       static_cast<std::uint64_t>(palette[index[i + 2]]) << 32 |
+                                       static_cast<std::uint64_t>(palette[index[i + 3]]) << 48;
+            std::memcpy(d + i, &four, sizeof four);
+        }
+        for (; i < count; ++i) d[i] = palette[index[i]];
     }
 };
 
@@ -33,7 +46,7 @@ struct SmoothOp {
         blend(d[0], palette[index[0]]);
         if (count == 1) return;
         const std::uint32_t last = count - 1;
-        for (std::uint32_t i = 1; i < last; ++i) d[i] = palette[index[i]];
+        CopyOp{palette}(d + 1, index + 1, last - 1);
         blend(d[last], palette[index[last]]);
     }
 };

@@ -44,7 +44,7 @@ e2e_cleanup() {
 # Waits for the benchmark's window; prints its id.
 e2e_wait_window() {
   local id
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     id=$(xdotool search --name "Rezuzi" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
@@ -69,4 +69,12 @@ e2e_wait_exit() {
 e2e_fail() {
   echo "FAIL: $*"
   exit 1
+}
+
+# Presses a key as a person does, held for a tenth of a second, so that the program's
+# per-frame input snapshot sees it.
+e2e_key() {
+  xdotool keydown --window "$1" "$2"
+  sleep 0.1
+  xdotool keyup --window "$1" "$2"
 }

@@ -1,0 +1,233 @@
+// teskarn-score: the benchmark's measurement without a desktop or a person. It loads data.le7
+// with the program's own loaders, sets up the title scene's pictures as the scene does, opens
+// the real main window on the SDL backend (SDL's offscreen driver when there is no display)
+// and counts frames of draw_title_frame + present_frame per pass, as the scene counts them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/entry.h"
+#include "app/main_loop.h"
+#include "app/status.h"
+#include "data/assets.h"
+#include "data/paths.h"
+#include "host/host.h"
+#include "host/sdl/sdl_backend.h"
+#include "host/sjis.h"
+#include "render/back_buffer.h"
+#include "render/pixel_math.h"
+#include "score_options.h"
+#include "score_pass.h"
+#include "score_report.h"
+#include "screens/title_scene.h"
+#include "window/cwind_main.h"
+
+namespace {
+
+constexpr const char* kArchiveName = "data.le7";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "teskarn-score: %s\n", message.c_str());
+    return 1;
+}
+
+// The SDL backend, except that the program's message boxes become the reason of one error line
+// instead of a box that nobody is there to close.
+class ScoreBackend : public host::SdlBackend {
+  public:
+    int show_dialog(host::HWND, const host::DialogRequest& request) override {
+        if (first_dialog_.empty()) first_dialog_ = one_line(host::cp932_to_utf8(request.text));
+        return host::IDOK;
+    }
+    const std::string& first_dialog() const { return first_dialog_; }
+
+  private:
+    static std::string one_line(const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '\r' || c == '\n') {
+                if (!out.empty() && out.back() != ' ') out += ' ';
+            } else {
+                out += c;
+            }
+        }
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    }
+    std::string first_dialog_;
+};
+
+// Tears the window and host state down before the backend they point at goes.
+struct ProgramState {
+    ~ProgramState() {
+        g_main_window.reset();
+        g_main_window_handle = nullptr;
+        host::reset();
+        host::set_backend(nullptr);
+    }
+};
+
+std::string executable_folder() {
+    std::string path(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) return "./";
+    path.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+// The folder the loaders read data.le7 from; false with a message when `data` cannot be one.
+bool data_folder(const std::string& data, std::string& folder, std::string& error) {
+    if (data.empty()) {
+        folder = executable_folder();
+    } else {
+        struct stat st;
+        if (stat(data.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            folder = data.back() == '/' ? data : data + "/";
+        } else {
+            const std::size_t slash = data.rfind('/');
+            const std::string name = slash == std::string::npos ? data : data.substr(slash + 1);
+            if (name != kArchiveName) {
+                error = "--data must name a file called data.le7 or the folder holding it, not '" + data + "'";
+                return false;
+            }
+            folder = slash == std::string::npos ? "./" : data.substr(0, slash + 1);
+        }
+    }
+    // The program keeps its folder in a fixed buffer; a longer one would be cut, silently
+    // naming another file.
+    if (folder.size() + std::strlen(kArchiveName) >= kMaxPath) {
+        error = "the data folder path is longer than " + std::to_string(kMaxPath - 1 - std::strlen(kArchiveName)) +
+                " bytes: " + folder;
+        return false;
+    }
+    const std::string archive = folder + kArchiveName;
+    struct stat st;
+    if (stat(archive.c_str(), &st) != 0) {
+        error = "cannot open " + archive + ": " + std::strerror(errno) + " (give its path with --data)";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = archive + " is not a file";
+        return false;
+    }
+    return true;
+}
+
+int create_score_window() {
+    static host::WNDCLASSEX window_class;
+    window_class = host::WNDCLASSEX{};
+    window_class.cbSize = 48;
+    window_class.hbrBackground = 1;
+    window_class.lpszClassName = window_title();
+    int x, y;
+    main_window_position(host::get_system_metrics(host::SM_CXSCREEN), host::get_system_metrics(host::SM_CYSCREEN),
+                         &x, &y);
+    if (g_main_window.CreateMain(window_class, window_title(), x, y, kScreenWidth, kScreenHeight, 0) == -1) {
+        return -1;
+    }
+    g_main_window_handle = g_main_window.window;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ScoreOptions options;
+    std::string error;
+    if (!parse_score_options(argc, argv, options, error)) return fail(error);
+    if (options.help) {
+        std::fputs(score_usage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("teskarn-score %s\n", TESKARN_VERSION);
+        return 0;
+    }
+
+    std::string folder;
+    if (!data_folder(options.data, folder, error)) return fail(error);
+    const std::string archive = folder + kArchiveName;
+
+    FILE* results = nullptr;
+    bool results_new = false;
+    if (!options.results_file.empty()) {
+        struct stat st;
+        results_new = stat(options.results_file.c_str(), &st) != 0 || st.st_size == 0;
+        results = std::fopen(options.results_file.c_str(), "a");
+        if (results == nullptr) {
+            return fail("cannot write " + options.results_file + ": " + std::strerror(errno));
+        }
+    }
+    struct CloseResults {
+        FILE*& f;
+        ~CloseResults() {
+            if (f != nullptr) std::fclose(f);
+        }
+    } close_results{results};
+
+    if (!host::SdlBackend::display_available()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::fprintf(stderr, "teskarn-score: no display (DISPLAY and WAYLAND_DISPLAY are unset): measuring on "
+                             "SDL's offscreen video driver\n");
+    }
+    ScoreBackend backend;
+    if (!backend.ok()) return fail("cannot start SDL video: " + backend.error());
+    host::set_backend(&backend);
+    ProgramState program_state;
+
+    set_program_folder(folder.c_str());
+    BackBuffer& bb = g_main_window.back_buffer;
+    if (create_back_buffer(bb) == -1) return fail("out of memory for the back buffer");
+    clear_back_buffer(bb);
+    g_back_buffer_surface = Surface{bb.pixels, 0, 0, kScreenWidth, kScreenHeight, 0};
+    auto load_failure = [&]() {
+        std::string why = backend.first_dialog();
+        if (out_of_memory()) why = "out of memory";
+        if (why.empty()) why = "damaged or not a data archive";
+        return fail("cannot load " + archive + ": " + why);
+    };
+    if (load_startup_assets() == -1 || load_title_assets() == -1) return load_failure();
+    build_brightness_tables();
+    if (start_title_animation() == -1) return fail("out of memory for the title pictures");
+    if (create_score_window() == -1) return fail("cannot create the window");
+    backend.stop_text_input(g_main_window_handle);
+    if (drain_messages() == -1) return fail("the window was closed");
+
+    RunInfo info;
+    info.version = TESKARN_VERSION;
+    info.sdl = host::SdlBackend::library_version();
+    info.driver = backend.video_driver();
+    info.renderer = backend.presenter_name(g_main_window_handle);
+    info.cpu = cpu_model();
+    std::printf("%s\n", header_line(info).c_str());
+    std::fflush(stdout);
+
+    if (results != nullptr && results_new) std::fprintf(results, "%s\n", csv_header().c_str());
+
+    FrameTimes times(frame_capacity_for(options.pass_ms));
+    std::vector<std::uint32_t> counts;
+    for (int pass = 1; pass <= options.passes; ++pass) {
+        PassResult result;
+        if (run_measured_pass(options.pass_ms, times, result) == -1) return fail("the window was closed during a pass");
+        counts.push_back(result.frames);
+        if (options.json) {
+            std::printf("%s\n", json_pass(info, pass, options.pass_ms, result).c_str());
+        } else {
+            for (const std::string& line : score_message_lines(result.frames)) std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+        if (results != nullptr) {
+            std::fprintf(results, "%s\n", csv_row(info, pass, options.pass_ms, result).c_str());
+            if (std::fflush(results) != 0) return fail("cannot write " + options.results_file + ": " + std::strerror(errno));
+        }
+    }
+    if (options.passes > 1) std::printf("%s\n", spread_line(spread_of(counts), counts.size(), options.json).c_str());
+    return 0;
+}

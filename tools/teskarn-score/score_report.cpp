@@ -1,0 +1,186 @@
+#include "score_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "host/sjis.h"
+#include "screens/title_scene.h"
+
+namespace {
+
+std::string fixed(double v, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+std::string utc_now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+}  // namespace
+
+std::string cpu_model() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("model name", 0) != 0) continue;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::size_t start = line.find_first_not_of(" \t", colon + 1);
+        if (start == std::string::npos) continue;
+        return line.substr(start);
+    }
+    return "unknown";
+}
+
+std::string header_line(const RunInfo& info) {
+    return "teskarn-score " + info.version + " | SDL " + info.sdl + " | video driver: " + info.driver +
+           " | renderer: " + info.renderer + " | CPU: " + info.cpu;
+}
+
+std::vector<std::string> score_message_lines(std::uint32_t frames) {
+    char text[1024];
+    format_score_text(frames, text, sizeof text);
+    const std::string utf8 = host::cp932_to_utf8(text);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = utf8.find('\n', start);
+        lines.push_back(utf8.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string ratio_text(std::uint32_t frames) {
+    int whole = 0, hundredths = 0;
+    score_ratio(frames, &whole, &hundredths);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", whole, hundredths);
+    return text;
+}
+
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+std::string csv_field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (const char ch : text) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    return out + "\"";
+}
+
+std::string json_pass(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r) {
+    int whole = 0, hundredths = 0;
+    score_ratio(r.frames, &whole, &hundredths);
+    std::string s = "{";
+    s += "\"pass\":" + std::to_string(pass);
+    s += ",\"frames\":" + std::to_string(r.frames);
+    s += ",\"ratio\":" + json_string(ratio_text(r.frames));
+    s += ",\"whole\":" + std::to_string(whole);
+    s += ",\"pass_ms\":" + std::to_string(pass_ms);
+    s += ",\"timed_frames\":" + std::to_string(r.timed_frames);
+    s += ",\"frame_median_us\":" + fixed(r.frame.median_us, 3);
+    s += ",\"frame_p99_us\":" + fixed(r.frame.p99_us, 3);
+    s += ",\"draw_median_us\":" + fixed(r.draw.median_us, 3);
+    s += ",\"draw_p99_us\":" + fixed(r.draw.p99_us, 3);
+    s += ",\"present_median_us\":" + fixed(r.present.median_us, 3);
+    s += ",\"present_p99_us\":" + fixed(r.present.p99_us, 3);
+    s += ",\"driver\":" + json_string(info.driver);
+    s += ",\"renderer\":" + json_string(info.renderer);
+    s += ",\"cpu\":" + json_string(info.cpu);
+    s += ",\"version\":" + json_string(info.version);
+    s += ",\"sdl\":" + json_string(info.sdl);
+    return s + "}";
+}
+
+std::string csv_header() {
+    return "time,version,sdl,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,frame_median_us,"
+           "frame_p99_us,draw_median_us,draw_p99_us,present_median_us,present_p99_us";
+}
+
+std::string csv_row(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r) {
+    int whole = 0, hundredths = 0;
+    score_ratio(r.frames, &whole, &hundredths);
+    const std::string fields[] = {utc_now(),
+                                  info.version,
+                                  info.sdl,
+                                  info.driver,
+                                  info.renderer,
+                                  info.cpu,
+                                  std::to_string(pass),
+                                  std::to_string(pass_ms),
+                                  std::to_string(r.frames),
+                                  ratio_text(r.frames),
+                                  std::to_string(whole),
+                                  fixed(r.frame.median_us, 3),
+                                  fixed(r.frame.p99_us, 3),
+                                  fixed(r.draw.median_us, 3),
+                                  fixed(r.draw.p99_us, 3),
+                                  fixed(r.present.median_us, 3),
+                                  fixed(r.present.p99_us, 3)};
+    std::string row;
+    for (const std::string& f : fields) {
+        if (!row.empty()) row += ',';
+        row += csv_field(f);
+    }
+    return row;
+}
+
+CountSpread spread_of(const std::vector<std::uint32_t>& counts) {
+    CountSpread s;
+    if (counts.empty()) return s;
+    double sum = 0;
+    s.min = s.max = counts.front();
+    for (const std::uint32_t c : counts) {
+        sum += c;
+        if (c < s.min) s.min = c;
+        if (c > s.max) s.max = c;
+    }
+    s.mean = sum / static_cast<double>(counts.size());
+    if (counts.size() > 1) {
+        double squares = 0;
+        for (const std::uint32_t c : counts) squares += (c - s.mean) * (c - s.mean);
+        s.stdev = std::sqrt(squares / static_cast<double>(counts.size() - 1));
+    }
+    return s;
+}
+
+std::string spread_line(const CountSpread& s, std::size_t passes, bool json) {
+    if (json) {
+        return "{\"passes\":" + std::to_string(passes) + ",\"mean\":" + fixed(s.mean, 1) +
+               ",\"stdev\":" + fixed(s.stdev, 1) + ",\"min\":" + std::to_string(s.min) +
+               ",\"max\":" + std::to_string(s.max) + "}";
+    }
+    const double relative = s.mean > 0 ? 100.0 * s.stdev / s.mean : 0;
+    return "mean " + fixed(s.mean, 1) + " frames over " + std::to_string(passes) + " passes, spread " +
+           std::to_string(s.min) + "-" + std::to_string(s.max) + " (standard deviation " +
+           fixed(s.stdev, 1) + ", " + fixed(relative, 1) + " %)";
+}

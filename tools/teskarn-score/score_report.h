@@ -1,0 +1,43 @@
+// What teskarn-score prints and records: the header line, the score message, JSON objects,
+// CSV rows and the closing line of a run of several passes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "score_pass.h"
+
+struct RunInfo {
+    std::string version;   // the program's
+    std::string sdl;       // SDL library version
+    std::string driver;    // SDL video driver
+    std::string renderer;  // how frames reach the window
+    std::string cpu;
+};
+
+// The processor's model name from /proc/cpuinfo, "unknown" if there is none.
+std::string cpu_model();
+
+std::string header_line(const RunInfo& info);
+// The scene's score message for `frames`, in UTF-8, one string per line of the box.
+std::vector<std::string> score_message_lines(std::uint32_t frames);
+// The ratio to the required speed as the scene shows it, e.g. "1.00".
+std::string ratio_text(std::uint32_t frames);
+std::string json_pass(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r);
+std::string csv_header();
+std::string csv_row(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r);
+
+struct CountSpread {
+    double mean = 0;
+    double stdev = 0;  // sample standard deviation
+    std::uint32_t min = 0;
+    std::uint32_t max = 0;
+};
+CountSpread spread_of(const std::vector<std::uint32_t>& counts);
+std::string spread_line(const CountSpread& s, std::size_t passes, bool json);
+
+// JSON string literal of `text` (UTF-8 passes through; control characters are escaped).
+std::string json_string(const std::string& text);
+// CSV field of `text`, quoted when it holds a separator, a quote or a line break.
+std::string csv_field(const std::string& text);
