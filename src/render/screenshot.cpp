@@ -1,8 +1,8 @@
 #include "render/screenshot.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "data/bytes.h"
 #include "data/owned_buffer.h"

@@ -103,7 +103,7 @@ v12test::Frame random_frame(std::mt19937& rng, int max_width, int max_height) {
         } else {
             int col = pick(0, 3);
             while (col < f.width) {
-                const int length = std::min(pick(1, 6), f.width - col);
+                const int length = std::min(pick(1, 12), f.width - col);
                 v12test::Run run;
                 run.start = static_cast<std::uint16_t>(col);
                 for (int i = 0; i < length; ++i)
@@ -192,7 +192,7 @@ TEST_P(FrameRoutines, MatchTheReferenceOverRandomFramesAndClips) {
     auto pick = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); };
     for (int round = 0; round < 300; ++round) {
         std::vector<v12test::Frame> frames;
-        for (int i = 0; i < 3; ++i) frames.push_back(random_frame(rng_, 14, 12));
+        for (int i = 0; i < 3; ++i) frames.push_back(random_frame(rng_, 20, 12));
         CV12HF image;
         ASSERT_EQ(v12test::load(
                       image, v12test::build({random_palette(rng_), random_palette(rng_)}, frames)),

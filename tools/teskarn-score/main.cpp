@@ -88,7 +88,11 @@ bool data_folder(const std::string& data, std::string& folder, std::string& erro
         folder = executable_folder();
     } else {
         struct stat st;
-        if (stat(data.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (stat(data.c_str(), &st) != 0) {
+            error = "cannot open " + data + ": " + std::strerror(errno);
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
             folder = data.back() == '/' ? data : data + "/";
         } else {
             const std::size_t slash = data.rfind('/');
@@ -188,9 +192,10 @@ int main(int argc, char** argv) {
     clear_back_buffer(bb);
     g_back_buffer_surface = Surface{bb.pixels, 0, 0, kScreenWidth, kScreenHeight, 0};
     auto load_failure = [&]() {
-        std::string why = backend.first_dialog();
-        if (out_of_memory()) why = "out of memory";
-        if (why.empty()) why = "damaged or not a data archive";
+        if (out_of_memory()) return fail("out of memory while loading " + archive);
+        std::string why = "damaged, of another version or not a data archive";
+        // The program's own words, as its message box would have shown them.
+        if (!backend.first_dialog().empty()) why += " (" + backend.first_dialog() + ")";
         return fail("cannot load " + archive + ": " + why);
     };
     if (load_startup_assets() == -1 || load_title_assets() == -1) return load_failure();

@@ -1,0 +1,257 @@
+// teskarn-score as a user runs it: the built program on SDL's offscreen driver, short passes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+};
+
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// A flat JSON object of numbers and strings, as teskarn-score writes them; empty if malformed.
+std::map<std::string, std::string> parse_flat_json(const std::string& text) {
+    std::map<std::string, std::string> fields;
+    static const std::regex member(R"re(\s*"([a-z_0-9]+)"\s*:\s*("(?:[^"\\]|\\.)*"|-?[0-9]+(?:\.[0-9]+)?)\s*(,|\}))re");
+    if (text.size() < 2 || text.front() != '{') return {};
+    std::size_t at = 1;
+    std::smatch m;
+    while (at < text.size()) {
+        const std::string rest = text.substr(at);
+        if (!std::regex_search(rest, m, member, std::regex_constants::match_continuous)) return {};
+        fields[m[1]] = m[2];
+        at += static_cast<std::size_t>(m.length(0));
+        if (m[3] == "}") return at == text.size() ? fields : std::map<std::string, std::string>{};
+    }
+    return {};
+}
+
+class TeskarnScore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("teskarn-score-test-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome run(const std::vector<std::string>& args) {
+        const fs::path out = dir_ / "stdout.txt";
+        const fs::path err = dir_ / "stderr.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            std::vector<char*> argv;
+            std::string program = TESKARN_BINARY_DIR "/teskarn-score";
+            argv.push_back(program.data());
+            std::vector<std::string> copy = args;
+            for (auto& a : copy) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        Outcome r;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+        r.out = lines_of(out);
+        r.err = lines_of(err);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(TeskarnScore, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
+    const Outcome r = run({"--json", "--passes", "2", "--pass-ms", "300"});
+    ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
+    ASSERT_EQ(r.out.size(), 4u);  // header, two passes, mean and spread
+    EXPECT_EQ(r.out[0].rfind("teskarn-score " TESKARN_VERSION " | SDL ", 0), 0u) << r.out[0];
+    EXPECT_NE(r.out[0].find("video driver: offscreen"), std::string::npos) << r.out[0];
+    EXPECT_NE(r.out[0].find("| CPU: "), std::string::npos) << r.out[0];
+
+    std::vector<long> counts;
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(r.out[pass]);
+        auto f = parse_flat_json(r.out[pass]);
+        ASSERT_FALSE(f.empty());
+        for (const char* key : {"frames", "ratio", "whole", "draw_median_us", "draw_p99_us", "present_median_us",
+                                "present_p99_us", "frame_median_us", "frame_p99_us", "driver", "renderer", "cpu"}) {
+            EXPECT_EQ(f.count(key), 1u) << key;
+        }
+        EXPECT_EQ(f["pass"], std::to_string(pass));
+        EXPECT_EQ(f["driver"], "\"offscreen\"");
+        EXPECT_EQ(f["renderer"], "\"window surface\"");
+        const long frames = std::stol(f["frames"]);
+        EXPECT_GE(frames, 1);
+        EXPECT_EQ(std::stol(f["timed_frames"]), frames);  // nothing counted went untimed
+        // The scene's ratio: frames / 120, cut (not rounded) to two decimals.
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "\"%ld.%02ld\"", frames * 100 / 120 / 100, frames * 100 / 120 % 100);
+        EXPECT_EQ(f["ratio"], ratio);
+        EXPECT_EQ(std::stol(f["whole"]), frames * 100 / 120 / 100);
+        EXPECT_LE(std::stod(f["draw_median_us"]), std::stod(f["draw_p99_us"]));
+        EXPECT_LE(std::stod(f["present_median_us"]), std::stod(f["present_p99_us"]));
+        counts.push_back(frames);
+    }
+    auto last = parse_flat_json(r.out[3]);
+    ASSERT_FALSE(last.empty()) << r.out[3];
+    EXPECT_EQ(last["passes"], "2");
+    EXPECT_EQ(std::stol(last["min"]), std::min(counts[0], counts[1]));
+    EXPECT_EQ(std::stol(last["max"]), std::max(counts[0], counts[1]));
+    EXPECT_DOUBLE_EQ(std::stod(last["mean"]), (counts[0] + counts[1]) / 2.0);
+}
+
+TEST_F(TeskarnScore, WithoutJsonPrintsTheScoreMessageLineByLine) {
+    const Outcome r = run({"--pass-ms", "200"});
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.size(), 5u);  // header and the four lines of the box, one of them empty
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.out[1], m, std::regex("測定スコア＝([0-9]+)"))) << r.out[1];
+    const long frames = std::stol(m[1]);
+    char ratio[64];
+    std::snprintf(ratio, sizeof ratio, "必要スペックの %ld.%02ld倍 の性能です！", frames * 100 / 120 / 100,
+                  frames * 100 / 120 % 100);
+    EXPECT_NE(r.out[2].find(ratio), std::string::npos) << r.out[2];
+    EXPECT_EQ(r.out[3], "");
+    EXPECT_EQ(r.out[4], "つまり、" + std::to_string(frames * 100 / 120 / 100) + "個のテスカーンを同時に遊べるかもしれません");
+}
+
+TEST_F(TeskarnScore, ResultsFileGetsOneHeaderAndARowPerPass) {
+    const std::string csv = (dir_ / "results.csv").string();
+    const Outcome first = run({"--json", "--passes", "2", "--pass-ms", "100", "--results-file", csv});
+    ASSERT_EQ(first.status, 0);
+    const Outcome second = run({"--pass-ms", "100", "--results-file", csv});
+    ASSERT_EQ(second.status, 0);
+    const std::vector<std::string> rows = lines_of(csv);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].rfind("time,version,sdl,driver,renderer,cpu,pass,pass_ms,frames,ratio,", 0), 0u) << rows[0];
+    const auto columns = [](const std::string& row) {
+        std::vector<std::string> out;
+        std::string field;
+        bool quoted = false;
+        for (char c : row) {
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ',' && !quoted) {
+                out.push_back(field);
+                field.clear();
+            } else {
+                field += c;
+            }
+        }
+        out.push_back(field);
+        return out;
+    };
+    const std::vector<std::string> header = columns(rows[0]);
+    for (std::size_t i = 1; i < rows.size(); ++i) ASSERT_EQ(columns(rows[i]).size(), header.size()) << rows[i];
+    // The rows of the first run hold the counts its JSON reported, pass by pass.
+    for (int pass = 1; pass <= 2; ++pass) {
+        auto f = parse_flat_json(first.out[pass]);
+        const std::vector<std::string> row = columns(rows[pass]);
+        EXPECT_EQ(row[6], std::to_string(pass));
+        EXPECT_EQ(row[8], f["frames"]);
+        EXPECT_EQ("\"" + row[9] + "\"", f["ratio"]);
+        EXPECT_EQ(row[3], "offscreen");
+    }
+}
+
+TEST_F(TeskarnScore, HelpAndVersionNeedNoArchive) {
+    const Outcome help = run({"--help", "--data", (dir_ / "nowhere").string()});
+    EXPECT_EQ(help.status, 0);
+    std::string text;
+    for (const auto& l : help.out) text += l + "\n";
+    EXPECT_NE(text.find("--pass-ms"), std::string::npos);
+    EXPECT_NE(text.find("for testing only"), std::string::npos);
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    ASSERT_EQ(version.out.size(), 1u);
+    EXPECT_EQ(version.out[0], "teskarn-score " TESKARN_VERSION);
+}
+
+// Every refusal: a non-zero status, nothing on standard output, one line on standard error.
+void expect_one_line_refusal(const Outcome& r, const std::string& mentions) {
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(r.out.empty()) << r.out.front();
+    ASSERT_EQ(r.err.size(), 1u);
+    EXPECT_EQ(r.err[0].rfind("teskarn-score: ", 0), 0u) << r.err[0];
+    EXPECT_NE(r.err[0].find(mentions), std::string::npos) << r.err[0];
+}
+
+TEST_F(TeskarnScore, BadCommandLinesAreRefusedInOneLine) {
+    const struct {
+        std::vector<std::string> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--passes", "0"}, "--passes"},
+        {{"--passes", "2x"}, "--passes"},
+        {{"--passes"}, "--passes"},
+        {{"--pass-ms", "-5"}, "--pass-ms"},
+        {{"--json=yes"}, "--json"},
+        {{"--results-file", ""}, "--results-file"},
+        {{"extra"}, "extra"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        expect_one_line_refusal(run(c.args), c.mentions);
+    }
+}
+
+TEST_F(TeskarnScore, MissingOrDamagedArchiveIsRefusedInOneLine) {
+    std::ifstream real(TESKARN_BINARY_DIR "/data.le7", std::ios::binary);
+    const std::string archive((std::istreambuf_iterator<char>(real)), std::istreambuf_iterator<char>());
+    ASSERT_GT(archive.size(), 1000u);
+    std::string flipped = archive;
+    for (std::size_t i = 16; i < flipped.size(); i += 7) flipped[i] = static_cast<char>(~flipped[i]);
+    const struct {
+        const char* name;
+        std::string contents;  // no file at all when "-"
+    } cases[] = {
+        {"missing", "-"},
+        {"empty", ""},
+        {"not-an-archive", std::string(4096, 'x')},
+        {"cut-short", archive.substr(0, archive.size() / 2)},
+        {"damaged", flipped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / c.name;
+        fs::create_directories(folder);
+        if (c.contents != "-") std::ofstream(folder / "data.le7", std::ios::binary) << c.contents;
+        expect_one_line_refusal(run({"--data", folder.string(), "--pass-ms", "10"}), (folder / "data.le7").string());
+    }
+    expect_one_line_refusal(run({"--data", (dir_ / "other.bin").string()}), "other.bin");
+}
+
+TEST_F(TeskarnScore, UnwritableResultsFileIsRefusedBeforeMeasuring) {
+    expect_one_line_refusal(run({"--results-file", (dir_ / "no" / "such" / "r.csv").string()}), "r.csv");
+}
+
+}  // namespace
