@@ -125,3 +125,23 @@ TEST(Benchmark, ClosingTheWindowAtEveryStageExitsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayTime, SaveFileNextToTheProgramShowsItsPlayTimeOnCtrlT) {
+    HeadlessFolder folder("playtime");
+    ASSERT_TRUE(folder.add_default_data());
+    std::string make_save = std::string(TESKARN_BINARY_DIR) + "/le7tool save --play-time 3725 " +
+                            (folder.path() / "save_tk1.dat").string() + " >/dev/null";
+    ASSERT_EQ(std::system(make_save.c_str()), 0);
+    // Ctrl+T at the start prompt, about 4 s after the start: the save's 3725 s plus the seconds
+    // counted since the program started.
+    HeadlessResult r = folder.run("present-cost 5\nat 4400 key-down ctrl\nat 4450 key-down t\n"
+                                  "at 4550 key-up t\nat 4600 key-up ctrl\nat 5000 key escape");
+    EXPECT_EQ(r.exit_code, 0);
+    auto dialogs = r.lines_starting("dialog ");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_NE(dialogs[0].find("text=プレイ時間 ＝ 1時間02分0"), std::string::npos) << dialogs[0];
+}
+
+}  // namespace

@@ -64,6 +64,7 @@ class TeskarnScore : public ::testing::Test {
         const pid_t pid = fork();
         if (pid == 0) {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            unsetenv("TESKARN_PRESENT");  // the default way of presenting
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, 1);
@@ -135,7 +136,7 @@ TEST_F(TeskarnScore, WithoutJsonPrintsTheScoreMessageLineByLine) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(r.out[1], m, std::regex("測定スコア＝([0-9]+)"))) << r.out[1];
     const long frames = std::stol(m[1]);
-    char ratio[64];
+    char ratio[128];
     std::snprintf(ratio, sizeof ratio, "必要スペックの %ld.%02ld倍 の性能です！", frames * 100 / 120 / 100,
                   frames * 100 / 120 % 100);
     EXPECT_NE(r.out[2].find(ratio), std::string::npos) << r.out[2];

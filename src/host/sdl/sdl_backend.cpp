@@ -186,8 +186,27 @@ bool SdlBackend::create_texture(NativeWindow& w) {
     return w.texture != nullptr;
 }
 
+namespace {
+
+// The index of the render driver named `name`, -1 if SDL has none by that name.
+int render_driver_index(const std::string& name) {
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool SdlBackend::attach_presenter(NativeWindow& w) {
-    const std::string wanted = requested_presenter();
+    std::string wanted = requested_presenter();
+    const int index = wanted == "surface" ? -1 : render_driver_index(wanted);
+    if (wanted != "surface" && index < 0) {
+        std::fprintf(stderr, "teskarn: TESKARN_PRESENT=%s is not a renderer here; using the window surface\n",
+                     wanted.c_str());
+        wanted = "surface";
+    }
     if (wanted == "surface") {
         // The fastest way here: the frame is converted once, into the memory the window system
         // shows, with no texture upload and no blit (measured against the renderers in
@@ -205,15 +224,6 @@ bool SdlBackend::attach_presenter(NativeWindow& w) {
         // A surface we cannot write directly: a renderer converts instead.
         w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, SDL_RENDERER_SOFTWARE));
     } else {
-        int index = -1;
-        for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
-            SDL_RendererInfo info;
-            if (SDL_GetRenderDriverInfo(i, &info) == 0 && wanted == info.name) index = i;
-        }
-        if (index < 0) {
-            std::fprintf(stderr, "teskarn: TESKARN_PRESENT=%s is not a renderer here; using the default\n",
-                         wanted.c_str());
-        }
         w.renderer.reset(SDL_CreateRenderer(w.window.get(), index, 0));
     }
     if (!w.renderer) w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, 0));
