@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TESKARN_CONVERT_AVX2 1
+#endif
+
 namespace host {
 namespace {
 
@@ -34,10 +39,60 @@ void convert_span(const std::uint16_t* src, std::uint32_t* dst, std::size_t coun
     for (; i < count; ++i) dst[i] = rgb555_to_rgb32(src[i], order);
 }
 
+#if defined(TESKARN_CONVERT_AVX2)
+
+// The same arithmetic sixteen pixels at a time: the conversion runs once per presented frame
+// and, with eight-pixel steps, took twice as long as copying the bytes it writes.
+template <Rgb32Order order>
+__attribute__((target("avx2"))) void convert_span_avx2(const std::uint16_t* src, std::uint32_t* dst,
+                                                       std::size_t count) {
+    const __m256i green_mask = _mm256_set1_epi16(0x03E0);
+    const __m256i red_mask = _mm256_set1_epi16(0x00F8);
+    const __m256i blue_mask = _mm256_set1_epi16(0x001F);
+    const __m256i low_bits = _mm256_set1_epi16(0x0707);
+    const __m256i alpha = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i green = _mm256_slli_epi16(_mm256_and_si256(p, green_mask), 6);
+        const __m256i red = _mm256_and_si256(_mm256_srli_epi16(p, 7), red_mask);
+        const __m256i blue = _mm256_slli_epi16(_mm256_and_si256(p, blue_mask), 3);
+        __m256i low = _mm256_or_si256(order == Rgb32Order::argb8888 ? blue : red, green);
+        low = _mm256_or_si256(low, _mm256_and_si256(_mm256_srli_epi16(low, 5), low_bits));
+        __m256i high = order == Rgb32Order::argb8888 ? red : blue;
+        high = _mm256_or_si256(high, _mm256_or_si256(_mm256_srli_epi16(high, 5), alpha));
+        // The unpacks interleave within 128-bit halves: pixels 0-3 and 8-11, then 4-7 and 12-15.
+        const __m256i a = _mm256_unpacklo_epi16(low, high);
+        const __m256i b = _mm256_unpackhi_epi16(low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8),
+                            _mm256_permute2x128_si256(a, b, 0x31));
+    }
+    convert_span<order>(src + i, dst + i, count - i);
+}
+
+bool has_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+#endif
+
 }  // namespace
 
 void convert_rgb555_row(const std::uint16_t* src, std::uint32_t* dst, std::size_t count,
                         Rgb32Order order) {
+#if defined(TESKARN_CONVERT_AVX2)
+    if (has_avx2()) {
+        if (order == Rgb32Order::argb8888) {
+            convert_span_avx2<Rgb32Order::argb8888>(src, dst, count);
+        } else {
+            convert_span_avx2<Rgb32Order::abgr8888>(src, dst, count);
+        }
+        return;
+    }
+#endif
     if (order == Rgb32Order::argb8888) {
         convert_span<Rgb32Order::argb8888>(src, dst, count);
     } else {

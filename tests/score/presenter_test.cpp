@@ -59,7 +59,8 @@ TEST_P(Presenters, FramesLandOneToOneAndReplaceEachOther) {
     EXPECT_EQ(blank[800 * 600 - 1] & 0xFFFFFF, 0u);
     // Neighbours all differ, so a shift, a flip or a scale shows; the top bit is noise to ignore.
     std::vector<std::uint16_t> frame(800 * 600);
-    for (int i = 0; i < 800 * 600; ++i) frame[i] = static_cast<std::uint16_t>((i * 37 + i / 800 * 1031) | 0x8000);
+    for (int i = 0; i < 800 * 600; ++i)
+        frame[i] = static_cast<std::uint16_t>((i * 37 + i / 800 * 1031) | 0x8000);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         if (pass == 1) {
@@ -72,8 +73,8 @@ TEST_P(Presenters, FramesLandOneToOneAndReplaceEachOther) {
         for (int i = 0; i < 800 * 600; ++i) {
             const std::uint32_t want = rgb555_to_rgb32(frame[i], Rgb32Order::argb8888) & 0xFFFFFF;
             if ((shown[i] & 0xFFFFFF) != want && ++wrong <= 3) {
-                ADD_FAILURE() << "pixel (" << i % 800 << ", " << i / 800 << ") is " << std::hex << shown[i]
-                              << ", expected " << want;
+                ADD_FAILURE() << "pixel (" << i % 800 << ", " << i / 800 << ") is " << std::hex
+                              << shown[i] << ", expected " << want;
             }
         }
         EXPECT_EQ(wrong, 0);
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Each, Presenters,
                                            PresenterCase{"no-such-renderer", "window surface"}),
                          [](const auto& info) {
                              std::string n = info.param.request ? info.param.request : "unset";
-                             for (auto& c : n) if (c == '-') c = '_';
+                             for (auto& c : n)
+                                 if (c == '-') c = '_';
                              return n;
                          });
 

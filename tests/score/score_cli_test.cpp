@@ -35,7 +35,8 @@ std::vector<std::string> lines_of(const fs::path& file) {
 // A flat JSON object of numbers and strings, as teskarn-score writes them; empty if malformed.
 std::map<std::string, std::string> parse_flat_json(const std::string& text) {
     std::map<std::string, std::string> fields;
-    static const std::regex member(R"re(\s*"([a-z_0-9]+)"\s*:\s*("(?:[^"\\]|\\.)*"|-?[0-9]+(?:\.[0-9]+)?)\s*(,|\}))re");
+    static const std::regex member(
+        R"re(\s*"([a-z_0-9]+)"\s*:\s*("(?:[^"\\]|\\.)*"|-?[0-9]+(?:\.[0-9]+)?)\s*(,|\}))re");
     if (text.size() < 2 || text.front() != '{') return {};
     std::size_t at = 1;
     std::smatch m;
@@ -80,7 +81,8 @@ class TeskarnScore : public ::testing::Test {
         }
         Outcome r;
         int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            r.status = WEXITSTATUS(status);
         r.out = lines_of(out);
         r.err = lines_of(err);
         return r;
@@ -102,8 +104,9 @@ TEST_F(TeskarnScore, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
         SCOPED_TRACE(r.out[pass]);
         auto f = parse_flat_json(r.out[pass]);
         ASSERT_FALSE(f.empty());
-        for (const char* key : {"frames", "ratio", "whole", "draw_median_us", "draw_p99_us", "present_median_us",
-                                "present_p99_us", "frame_median_us", "frame_p99_us", "driver", "renderer", "cpu"}) {
+        for (const char* key :
+             {"frames", "ratio", "whole", "draw_median_us", "draw_p99_us", "present_median_us",
+              "present_p99_us", "frame_median_us", "frame_p99_us", "driver", "renderer", "cpu"}) {
             EXPECT_EQ(f.count(key), 1u) << key;
         }
         EXPECT_EQ(f["pass"], std::to_string(pass));
@@ -114,7 +117,8 @@ TEST_F(TeskarnScore, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
         EXPECT_EQ(std::stol(f["timed_frames"]), frames);  // nothing counted went untimed
         // The scene's ratio: frames / 120, cut (not rounded) to two decimals.
         char ratio[32];
-        std::snprintf(ratio, sizeof ratio, "\"%ld.%02ld\"", frames * 100 / 120 / 100, frames * 100 / 120 % 100);
+        std::snprintf(ratio, sizeof ratio, "\"%ld.%02ld\"", frames * 100 / 120 / 100,
+                      frames * 100 / 120 % 100);
         EXPECT_EQ(f["ratio"], ratio);
         EXPECT_EQ(std::stol(f["whole"]), frames * 100 / 120 / 100);
         EXPECT_LE(std::stod(f["draw_median_us"]), std::stod(f["draw_p99_us"]));
@@ -137,22 +141,26 @@ TEST_F(TeskarnScore, WithoutJsonPrintsTheScoreMessageLineByLine) {
     ASSERT_TRUE(std::regex_match(r.out[1], m, std::regex("測定スコア＝([0-9]+)"))) << r.out[1];
     const long frames = std::stol(m[1]);
     char ratio[128];
-    std::snprintf(ratio, sizeof ratio, "必要スペックの %ld.%02ld倍 の性能です！", frames * 100 / 120 / 100,
-                  frames * 100 / 120 % 100);
+    std::snprintf(ratio, sizeof ratio, "必要スペックの %ld.%02ld倍 の性能です！",
+                  frames * 100 / 120 / 100, frames * 100 / 120 % 100);
     EXPECT_NE(r.out[2].find(ratio), std::string::npos) << r.out[2];
     EXPECT_EQ(r.out[3], "");
-    EXPECT_EQ(r.out[4], "つまり、" + std::to_string(frames * 100 / 120 / 100) + "個のテスカーンを同時に遊べるかもしれません");
+    EXPECT_EQ(r.out[4], "つまり、" + std::to_string(frames * 100 / 120 / 100) +
+                            "個のテスカーンを同時に遊べるかもしれません");
 }
 
 TEST_F(TeskarnScore, ResultsFileGetsOneHeaderAndARowPerPass) {
     const std::string csv = (dir_ / "results.csv").string();
-    const Outcome first = run({"--json", "--passes", "2", "--pass-ms", "100", "--results-file", csv});
+    const Outcome first =
+        run({"--json", "--passes", "2", "--pass-ms", "100", "--results-file", csv});
     ASSERT_EQ(first.status, 0);
     const Outcome second = run({"--pass-ms", "100", "--results-file", csv});
     ASSERT_EQ(second.status, 0);
     const std::vector<std::string> rows = lines_of(csv);
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].rfind("time,version,sdl,driver,renderer,cpu,pass,pass_ms,frames,ratio,", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[0].rfind("time,version,sdl,driver,renderer,cpu,pass,pass_ms,frames,ratio,", 0),
+              0u)
+        << rows[0];
     const auto columns = [](const std::string& row) {
         std::vector<std::string> out;
         std::string field;
@@ -171,7 +179,8 @@ TEST_F(TeskarnScore, ResultsFileGetsOneHeaderAndARowPerPass) {
         return out;
     };
     const std::vector<std::string> header = columns(rows[0]);
-    for (std::size_t i = 1; i < rows.size(); ++i) ASSERT_EQ(columns(rows[i]).size(), header.size()) << rows[i];
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        ASSERT_EQ(columns(rows[i]).size(), header.size()) << rows[i];
     // The rows of the first run hold the counts its JSON reported, pass by pass.
     for (int pass = 1; pass <= 2; ++pass) {
         auto f = parse_flat_json(first.out[pass]);
@@ -227,10 +236,12 @@ TEST_F(TeskarnScore, BadCommandLinesAreRefusedInOneLine) {
 
 TEST_F(TeskarnScore, MissingOrDamagedArchiveIsRefusedInOneLine) {
     std::ifstream real(TESKARN_BINARY_DIR "/data.le7", std::ios::binary);
-    const std::string archive((std::istreambuf_iterator<char>(real)), std::istreambuf_iterator<char>());
+    const std::string archive((std::istreambuf_iterator<char>(real)),
+                              std::istreambuf_iterator<char>());
     ASSERT_GT(archive.size(), 1000u);
     std::string flipped = archive;
-    for (std::size_t i = 16; i < flipped.size(); i += 7) flipped[i] = static_cast<char>(~flipped[i]);
+    for (std::size_t i = 16; i < flipped.size(); i += 7)
+        flipped[i] = static_cast<char>(~flipped[i]);
     const struct {
         const char* name;
         std::string contents;  // no file at all when "-"
@@ -246,13 +257,15 @@ TEST_F(TeskarnScore, MissingOrDamagedArchiveIsRefusedInOneLine) {
         const fs::path folder = dir_ / c.name;
         fs::create_directories(folder);
         if (c.contents != "-") std::ofstream(folder / "data.le7", std::ios::binary) << c.contents;
-        expect_one_line_refusal(run({"--data", folder.string(), "--pass-ms", "10"}), (folder / "data.le7").string());
+        expect_one_line_refusal(run({"--data", folder.string(), "--pass-ms", "10"}),
+                                (folder / "data.le7").string());
     }
     expect_one_line_refusal(run({"--data", (dir_ / "other.bin").string()}), "other.bin");
 }
 
 TEST_F(TeskarnScore, UnwritableResultsFileIsRefusedBeforeMeasuring) {
-    expect_one_line_refusal(run({"--results-file", (dir_ / "no" / "such" / "r.csv").string()}), "r.csv");
+    expect_one_line_refusal(run({"--results-file", (dir_ / "no" / "such" / "r.csv").string()}),
+                            "r.csv");
 }
 
 }  // namespace

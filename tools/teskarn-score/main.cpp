@@ -98,7 +98,8 @@ bool data_folder(const std::string& data, std::string& folder, std::string& erro
             const std::size_t slash = data.rfind('/');
             const std::string name = slash == std::string::npos ? data : data.substr(slash + 1);
             if (name != kArchiveName) {
-                error = "--data must name a file called data.le7 or the folder holding it, not '" + data + "'";
+                error = "--data must name a file called data.le7 or the folder holding it, not '" +
+                        data + "'";
                 return false;
             }
             folder = slash == std::string::npos ? "./" : data.substr(0, slash + 1);
@@ -107,14 +108,15 @@ bool data_folder(const std::string& data, std::string& folder, std::string& erro
     // The program keeps its folder in a fixed buffer; a longer one would be cut, silently
     // naming another file.
     if (folder.size() + std::strlen(kArchiveName) >= kMaxPath) {
-        error = "the data folder path is longer than " + std::to_string(kMaxPath - 1 - std::strlen(kArchiveName)) +
-                " bytes: " + folder;
+        error = "the data folder path is longer than " +
+                std::to_string(kMaxPath - 1 - std::strlen(kArchiveName)) + " bytes: " + folder;
         return false;
     }
     const std::string archive = folder + kArchiveName;
     struct stat st;
     if (stat(archive.c_str(), &st) != 0) {
-        error = "cannot open " + archive + ": " + std::strerror(errno) + " (give its path with --data)";
+        error =
+            "cannot open " + archive + ": " + std::strerror(errno) + " (give its path with --data)";
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -131,9 +133,10 @@ int create_score_window() {
     window_class.hbrBackground = 1;
     window_class.lpszClassName = window_title();
     int x, y;
-    main_window_position(host::get_system_metrics(host::SM_CXSCREEN), host::get_system_metrics(host::SM_CYSCREEN),
-                         &x, &y);
-    if (g_main_window.CreateMain(window_class, window_title(), x, y, kScreenWidth, kScreenHeight, 0) == -1) {
+    main_window_position(host::get_system_metrics(host::SM_CXSCREEN),
+                         host::get_system_metrics(host::SM_CYSCREEN), &x, &y);
+    if (g_main_window.CreateMain(window_class, window_title(), x, y, kScreenWidth, kScreenHeight,
+                                 0) == -1) {
         return -1;
     }
     g_main_window_handle = g_main_window.window;
@@ -159,27 +162,12 @@ int main(int argc, char** argv) {
     if (!data_folder(options.data, folder, error)) return fail(error);
     const std::string archive = folder + kArchiveName;
 
-    FILE* results = nullptr;
-    bool results_new = false;
-    if (!options.results_file.empty()) {
-        struct stat st;
-        results_new = stat(options.results_file.c_str(), &st) != 0 || st.st_size == 0;
-        results = std::fopen(options.results_file.c_str(), "a");
-        if (results == nullptr) {
-            return fail("cannot write " + options.results_file + ": " + std::strerror(errno));
-        }
-    }
-    struct CloseResults {
-        FILE*& f;
-        ~CloseResults() {
-            if (f != nullptr) std::fclose(f);
-        }
-    } close_results{results};
-
     if (!host::SdlBackend::display_available()) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::fprintf(stderr, "teskarn-score: no display (DISPLAY and WAYLAND_DISPLAY are unset): measuring on "
-                             "SDL's offscreen video driver\n");
+        std::fprintf(
+            stderr,
+            "teskarn-score: no display (DISPLAY and WAYLAND_DISPLAY are unset): measuring on "
+            "SDL's offscreen video driver\n");
     }
     ScoreBackend backend;
     if (!backend.ok()) return fail("cannot start SDL video: " + backend.error());
@@ -205,6 +193,24 @@ int main(int argc, char** argv) {
     backend.stop_text_input(g_main_window_handle);
     if (drain_messages() == -1) return fail("the window was closed");
 
+    // Opened once the program is ready, so that a run that cannot start leaves no file behind.
+    FILE* results = nullptr;
+    bool results_new = false;
+    if (!options.results_file.empty()) {
+        struct stat st;
+        results_new = stat(options.results_file.c_str(), &st) != 0 || st.st_size == 0;
+        results = std::fopen(options.results_file.c_str(), "a");
+        if (results == nullptr) {
+            return fail("cannot write " + options.results_file + ": " + std::strerror(errno));
+        }
+    }
+    struct CloseResults {
+        FILE*& f;
+        ~CloseResults() {
+            if (f != nullptr) std::fclose(f);
+        }
+    } close_results{results};
+
     RunInfo info;
     info.version = TESKARN_VERSION;
     info.sdl = host::SdlBackend::library_version();
@@ -220,19 +226,23 @@ int main(int argc, char** argv) {
     std::vector<std::uint32_t> counts;
     for (int pass = 1; pass <= options.passes; ++pass) {
         PassResult result;
-        if (run_measured_pass(options.pass_ms, times, result) == -1) return fail("the window was closed during a pass");
+        if (run_measured_pass(options.pass_ms, times, result) == -1)
+            return fail("the window was closed during a pass");
         counts.push_back(result.frames);
         if (options.json) {
             std::printf("%s\n", json_pass(info, pass, options.pass_ms, result).c_str());
         } else {
-            for (const std::string& line : score_message_lines(result.frames)) std::printf("%s\n", line.c_str());
+            for (const std::string& line : score_message_lines(result.frames))
+                std::printf("%s\n", line.c_str());
         }
         std::fflush(stdout);
         if (results != nullptr) {
             std::fprintf(results, "%s\n", csv_row(info, pass, options.pass_ms, result).c_str());
-            if (std::fflush(results) != 0) return fail("cannot write " + options.results_file + ": " + std::strerror(errno));
+            if (std::fflush(results) != 0)
+                return fail("cannot write " + options.results_file + ": " + std::strerror(errno));
         }
     }
-    if (options.passes > 1) std::printf("%s\n", spread_line(spread_of(counts), counts.size(), options.json).c_str());
+    if (options.passes > 1)
+        std::printf("%s\n", spread_line(spread_of(counts), counts.size(), options.json).c_str());
     return 0;
 }

@@ -22,7 +22,8 @@ bool parse_count(const std::string& text, long low, long high, long* out) {
 const char* score_usage() {
     return "Usage: teskarn-score [OPTION]...\n"
            "Measures the benchmark's title frame without a desktop: counts the frames drawn and\n"
-           "presented in 6000 ms, as the benchmark's own measurement does, with no logo, prompts or\n"
+           "presented in 6000 ms, as the benchmark's own measurement does, with no logo, prompts "
+           "or\n"
            "input. Without a display it uses SDL's offscreen video driver.\n"
            "\n"
            "  --passes N           measure N passes (default 1); with more, a last line gives the\n"
@@ -37,7 +38,8 @@ const char* score_usage() {
            "  --help               show this text\n"
            "  --version            show the program version\n"
            "\n"
-           "TESKARN_PRESENT=surface|software|opengl|opengles2 chooses how frames reach the window.\n";
+           "TESKARN_PRESENT=surface|software|opengl|opengles2 chooses how frames reach the "
+           "window.\n";
 }
 
 bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::string& error) {
@@ -52,8 +54,8 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
             arg.resize(eq);
             has_value = true;
         }
-        const bool takes_value = arg == "--passes" || arg == "--results-file" || arg == "--data" ||
-                                 arg == "--pass-ms";
+        const bool takes_value =
+            arg == "--passes" || arg == "--results-file" || arg == "--data" || arg == "--pass-ms";
         if (takes_value && !has_value) {
             if (i + 1 >= argc) {
                 error = "option " + arg + " needs a value";

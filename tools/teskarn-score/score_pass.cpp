@@ -18,9 +18,12 @@ std::uint32_t ns_between(Clock::time_point a, Clock::time_point b) {
 
 }  // namespace
 
-FrameTimes::FrameTimes(std::size_t capacity) : draw_ns(capacity), present_ns(capacity), frame_ns(capacity) {}
+FrameTimes::FrameTimes(std::size_t capacity)
+    : draw_ns(capacity), present_ns(capacity), frame_ns(capacity) {}
 
-std::size_t frame_capacity_for(std::uint32_t pass_ms) { return static_cast<std::size_t>(pass_ms) * 64 + 64; }
+std::size_t frame_capacity_for(std::uint32_t pass_ms) {
+    return static_cast<std::size_t>(pass_ms) * 64 + 64;
+}
 
 TimeSummary summarise_ns(std::uint32_t* values, std::size_t n) {
     TimeSummary s;

@@ -42,8 +42,9 @@ std::string cpu_model() {
 }
 
 std::string header_line(const RunInfo& info) {
-    return "teskarn-score " + info.version + " | SDL " + info.sdl + " | video driver: " + info.driver +
-           " | renderer: " + info.renderer + " | CPU: " + info.cpu;
+    return "teskarn-score " + info.version + " | SDL " + info.sdl +
+           " | video driver: " + info.driver + " | renderer: " + info.renderer +
+           " | CPU: " + info.cpu;
 }
 
 std::vector<std::string> score_message_lines(std::uint32_t frames) {
@@ -54,7 +55,8 @@ std::vector<std::string> score_message_lines(std::uint32_t frames) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = utf8.find('\n', start);
-        lines.push_back(utf8.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        lines.push_back(
+            utf8.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -180,7 +182,7 @@ std::string spread_line(const CountSpread& s, std::size_t passes, bool json) {
                ",\"max\":" + std::to_string(s.max) + "}";
     }
     const double relative = s.mean > 0 ? 100.0 * s.stdev / s.mean : 0;
-    return "mean " + fixed(s.mean, 1) + " frames over " + std::to_string(passes) + " passes, spread " +
-           std::to_string(s.min) + "-" + std::to_string(s.max) + " (standard deviation " +
-           fixed(s.stdev, 1) + ", " + fixed(relative, 1) + " %)";
+    return "mean " + fixed(s.mean, 1) + " frames over " + std::to_string(passes) +
+           " passes, spread " + std::to_string(s.min) + "-" + std::to_string(s.max) +
+           " (standard deviation " + fixed(s.stdev, 1) + ", " + fixed(relative, 1) + " %)";
 }

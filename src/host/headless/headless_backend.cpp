@@ -31,6 +31,9 @@ WPARAM mouse_flags(const bool down[3]) {
 }
 
 constexpr std::size_t kMaxPresentRecords = 100000;
+// Clock reads in a row without the clock moving before the reader counts as spinning. Every
+// paced path sleeps or presents long before this.
+constexpr std::uint32_t kSpinReads = 64;
 
 }  // namespace
 
@@ -39,7 +42,29 @@ HeadlessBackend::HeadlessBackend() = default;
 void HeadlessBackend::advance(std::uint32_t ms) {
     clock_ += ms;
     elapsed_ += ms;
+    bare_clock_reads_ = 0;
     check_time_limit();
+    if (on_advance) on_advance(elapsed_);
+}
+
+std::uint32_t HeadlessBackend::now_ms() {
+    // A loop that only reads the clock (a measurement pass while minimised presents nothing)
+    // would never see virtual time pass: charge it a frame's time once it clearly spins.
+    if (++bare_clock_reads_ > kSpinReads) {
+        advance(present_cost_ > 0 ? present_cost_ : 1);
+        bare_clock_reads_ = kSpinReads;  // every further bare read costs the same
+    }
+    return clock_;
+}
+
+void HeadlessBackend::note(const std::string& what, const std::string& detail) {
+    if (on_note) on_note(what, detail);
+    if (keep_records_) notes_.push_back(what + " " + detail);
+}
+
+void HeadlessBackend::add_event_after(std::uint32_t delay_ms, ScriptedEvent e) {
+    e.time = static_cast<std::uint32_t>(elapsed_) + delay_ms;
+    add_event(e);
 }
 
 void HeadlessBackend::check_time_limit() {
@@ -83,6 +108,8 @@ void HeadlessBackend::release_due_events() {
     while (!events_.empty() && events_.front().time <= elapsed_) {
         ScriptedEvent e = events_.front();
         events_.pop_front();
+        ++events_released_;
+        if (is_window(main_window_)) ++events_delivered_;
         deliver(e);
     }
 }
@@ -172,7 +199,7 @@ void HeadlessBackend::present(HWND, const std::uint16_t* pixels, int width, int 
     ++presents_total_;
     std::size_t count = static_cast<std::size_t>(width) * height;
     if (on_present) on_present(pixels, width, height);
-    if (presents_.size() < kMaxPresentRecords) presents_.push_back({clock_, hash_frame(pixels, count)});
+    if (keep_records_ && presents_.size() < kMaxPresentRecords) presents_.push_back({clock_, hash_frame(pixels, count)});
     last_frame_.assign(pixels, pixels + count);
     advance(present_cost_);
 }

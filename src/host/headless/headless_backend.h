@@ -63,6 +63,15 @@ public:
     std::function<void(const std::uint16_t*, int, int)> on_present;
     // Called when a dialog is shown, before it is answered.
     std::function<void(const DialogRequest&)> on_dialog;
+    // Called on every note, as it is made.
+    std::function<void(const std::string&, const std::string&)> on_note;
+    // Called after every step of the virtual clock with the time elapsed since the start.
+    std::function<void(std::uint64_t)> on_advance;
+    // Off: notes and present records are only passed to the callbacks, not kept, so that a
+    // long run holds no growing record of its own.
+    void set_keep_records(bool keep) { keep_records_ = keep; }
+    // Schedules an event relative to the time elapsed so far (for reactions to the program).
+    void add_event_after(std::uint32_t delay_ms, ScriptedEvent e);
 
     // Record
     const std::vector<DialogRequest>& dialogs() const { return dialogs_; }
@@ -72,10 +81,14 @@ public:
     const std::vector<std::uint16_t>& last_frame() const { return last_frame_; }
     bool timed_out() const { return timed_out_; }
     int windows_created() const { return windows_created_; }
+    // Scripted events taken from the script so far, and those of them that found the window.
+    std::uint64_t events_released() const { return events_released_; }
+    std::uint64_t events_delivered() const { return events_delivered_; }
+    std::uint64_t elapsed_ms() const { return elapsed_; }
     bool audio_open() const { return audio_open_; }
 
     // Backend
-    std::uint32_t now_ms() override { return clock_; }
+    std::uint32_t now_ms() override;
     void sleep_ms(std::uint32_t ms) override;
     bool create_native_window(HWND hwnd, const char* title, int x, int y, int width, int height,
                               std::uint32_t style, std::uint32_t ex_style) override;
@@ -99,9 +112,7 @@ public:
     bool open_audio() override;
     void close_audio() override { audio_open_ = false; }
     void file_written(const std::string& path) override { files_.push_back(path); }
-    void note(const std::string& what, const std::string& detail) override {
-        notes_.push_back(what + " " + detail);
-    }
+    void note(const std::string& what, const std::string& detail) override;
     const std::vector<std::string>& notes() const { return notes_; }
     std::string lock_folder() override { return lock_folder_; }
 
@@ -111,6 +122,10 @@ private:
     void check_time_limit();
 
     std::uint32_t clock_ = 0;
+    std::uint32_t bare_clock_reads_ = 0;  // clock reads since the clock last moved
+    bool keep_records_ = true;
+    std::uint64_t events_released_ = 0;
+    std::uint64_t events_delivered_ = 0;
     std::uint64_t elapsed_ = 0;  // virtual time since the start, for the limit
     std::uint32_t present_cost_ = 1;
     std::uint32_t time_limit_ = 3600000;

@@ -51,10 +51,15 @@ TextureChoice pick_texture_format(SDL_Renderer* renderer) {
 bool surface_order(Uint32 format, Rgb32Order* order) {
     switch (format) {
         case SDL_PIXELFORMAT_ARGB8888:
-        case SDL_PIXELFORMAT_RGB888: *order = Rgb32Order::argb8888; return true;
+        case SDL_PIXELFORMAT_RGB888:
+            *order = Rgb32Order::argb8888;
+            return true;
         case SDL_PIXELFORMAT_ABGR8888:
-        case SDL_PIXELFORMAT_BGR888: *order = Rgb32Order::abgr8888; return true;
-        default: return false;
+        case SDL_PIXELFORMAT_BGR888:
+            *order = Rgb32Order::abgr8888;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -203,8 +208,10 @@ bool SdlBackend::attach_presenter(NativeWindow& w) {
     std::string wanted = requested_presenter();
     const int index = wanted == "surface" ? -1 : render_driver_index(wanted);
     if (wanted != "surface" && index < 0) {
-        std::fprintf(stderr, "teskarn: TESKARN_PRESENT=%s is not a renderer here; using the window surface\n",
-                     wanted.c_str());
+        std::fprintf(
+            stderr,
+            "teskarn: TESKARN_PRESENT=%s is not a renderer here; using the window surface\n",
+            wanted.c_str());
         wanted = "surface";
     }
     if (wanted == "surface") {
@@ -346,10 +353,11 @@ void SdlBackend::present_to_surface(NativeWindow& w, const std::uint16_t* pixels
         convert_rgb555_image(pixels, cw, ch, s->pixels, s->pitch, w.order);
     } else {
         for (int y = 0; y < ch; ++y) {
-            convert_rgb555_row(pixels + static_cast<std::size_t>(width) * y,
-                               reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(s->pixels) +
-                                                                static_cast<std::size_t>(s->pitch) * y),
-                               static_cast<std::size_t>(cw), w.order);
+            convert_rgb555_row(
+                pixels + static_cast<std::size_t>(width) * y,
+                reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(s->pixels) +
+                                                 static_cast<std::size_t>(s->pitch) * y),
+                static_cast<std::size_t>(cw), w.order);
         }
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
@@ -408,9 +416,9 @@ std::vector<std::uint32_t> SdlBackend::read_client_pixels(HWND hwnd) {
         SDL_Surface* s = SDL_GetWindowSurface(w->window.get());
         if (s == nullptr || s->w < w->width || s->h < w->height) return {};
         if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return {};
-        const int result = SDL_ConvertPixels(w->width, w->height, s->format->format, s->pixels,
-                                             s->pitch, SDL_PIXELFORMAT_ARGB8888, out.data(),
-                                             w->width * 4);
+        const int result =
+            SDL_ConvertPixels(w->width, w->height, s->format->format, s->pixels, s->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, out.data(), w->width * 4);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         if (result != 0) return {};
         return out;

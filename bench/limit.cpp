@@ -1,0 +1,374 @@
+// The benchmark's measured frame against the limit of the machine, side by side in one run and
+// on the same video driver (SDL's offscreen driver, and the X server named by DISPLAY when set):
+//   floor  a bare SDL loop that uploads an already 32-bit 800 x 600 frame to a streaming
+//          texture, copies it and presents it (every renderer SDL offers; the fastest counts),
+//   naive  the same loop with an RGB555 texture, SDL converting,
+//   ours   the program's own frame, draw_title_frame + present_frame, on the real main window.
+// Each figure is frames per 6000 ms. The loops take turns in short slices, round after round,
+// so that the load of a shared machine falls on all of them alike; a figure is its frames over
+// its slices' wall time, scaled to 6000 ms.
+//
+// BM_FrameParts times draw_title_frame and the RGB555 -> 32-bit conversion against memcpy of
+// the bytes they write, alternately on one thread's CPU clock.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/entry.h"
+#include "app/main_loop.h"
+#include "app/status.h"
+#include "data/assets.h"
+#include "data/paths.h"
+#include "host/host.h"
+#include "host/pixel_convert.h"
+#include "host/sdl/sdl_backend.h"
+#include "render/back_buffer.h"
+#include "render/pixel_math.h"
+#include "screens/title_scene.h"
+#include "text/bitmap_font.h"
+#include "window/cwind_main.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr std::size_t kPixels = std::size_t(kWidth) * kHeight;
+constexpr double kSliceSeconds = 0.1;
+
+using Clock = std::chrono::steady_clock;
+
+double thread_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+int rounds() {
+    const char* v = getenv("TESKARN_LIMIT_ROUNDS");
+    const int n = v != nullptr ? atoi(v) : 0;
+    return n > 0 ? n : 10;
+}
+
+std::vector<std::uint16_t> test_frame() {
+    std::vector<std::uint16_t> frame(kPixels);
+    std::uint32_t seed = 12345;
+    for (auto& p : frame) {
+        seed = seed * 1103515245u + 12345u;
+        p = static_cast<std::uint16_t>((seed >> 16) & 0x7FFF);
+    }
+    return frame;
+}
+
+// The program as teskarn-score sets it up: data loaded, title pictures ready, main window open.
+class Program {
+  public:
+    explicit Program(host::SdlBackend& backend) {
+        host::set_backend(&backend);
+        set_program_folder(TESKARN_BINARY_DIR "/");
+        BackBuffer& bb = g_main_window.back_buffer;
+        if (create_back_buffer(bb) == -1) return;
+        clear_back_buffer(bb);
+        g_back_buffer_surface = Surface{bb.pixels, 0, 0, kScreenWidth, kScreenHeight, 0};
+        if (load_startup_assets() == -1 || load_title_assets() == -1) return;
+        build_brightness_tables();
+        if (start_title_animation() == -1) return;
+        static host::WNDCLASSEX window_class;
+        window_class = host::WNDCLASSEX{};
+        window_class.hbrBackground = 1;
+        window_class.lpszClassName = window_title();
+        int x, y;
+        main_window_position(host::get_system_metrics(host::SM_CXSCREEN),
+                             host::get_system_metrics(host::SM_CYSCREEN), &x, &y);
+        if (g_main_window.CreateMain(window_class, window_title(), x, y, kScreenWidth,
+                                     kScreenHeight, 0) == -1) {
+            return;
+        }
+        g_main_window_handle = g_main_window.window;
+        ok_ = drain_messages() == 0;
+    }
+    ~Program() {
+        g_main_window.reset();
+        g_main_window_handle = nullptr;
+        host::reset();
+        host::set_backend(nullptr);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_ = false;
+};
+
+// One contender: a frame to repeat, and the window to bring forward while it runs (under X a
+// covered window would present nothing).
+struct Loop {
+    std::string name;
+    SDL_Window* window = nullptr;
+    std::function<bool()> frame;  // false: stop (the window was closed)
+    double seconds = 0;
+    long frames = 0;
+    double per_6000ms() const { return seconds > 0 ? frames * 6.0 / seconds : 0; }
+};
+
+// A bare upload-copy-present loop with its own window, renderer and texture.
+struct BareLoop {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::string renderer_name;
+    ~BareLoop() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+    // The texture in `format`, or the renderer's first (its preferred) 32-bit one when 0.
+    bool open(int driver, Uint32 format) {
+        window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+        renderer = window ? SDL_CreateRenderer(window, driver, 0) : nullptr;
+        SDL_RendererInfo info;
+        if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0) return false;
+        renderer_name = info.name;
+        if (format == 0) {
+            for (Uint32 i = 0; i < info.num_texture_formats && format == 0; ++i) {
+                if (SDL_BYTESPERPIXEL(info.texture_formats[i]) == 4 &&
+                    !SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i]))
+                    format = info.texture_formats[i];
+            }
+        }
+        texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+        return texture != nullptr;
+    }
+    void frame(const void* pixels, int bytes_per_pixel) {
+        void* dst = nullptr;
+        int pitch = 0;
+        const int row = kWidth * bytes_per_pixel;
+        if (SDL_LockTexture(texture, nullptr, &dst, &pitch) == 0) {
+            for (int y = 0; y < kHeight; ++y) {
+                std::memcpy(static_cast<char*>(dst) + std::size_t(pitch) * y,
+                            static_cast<const char*>(pixels) + std::size_t(row) * y, row);
+            }
+            SDL_UnlockTexture(texture);
+        }
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    }
+};
+
+// Brings `current` forward by hiding every other window it could be covered by.
+void show_only(std::vector<Loop>& loops, const Loop& current) {
+    for (Loop& l : loops) {
+        if (l.window != nullptr && &l != &current) SDL_HideWindow(l.window);
+    }
+    if (current.window != nullptr) SDL_ShowWindow(current.window);
+}
+
+void run_rounds(std::vector<Loop>& loops, int round_count) {
+    for (int r = 0; r < round_count; ++r) {
+        for (Loop& l : loops) {
+            show_only(loops, l);
+            for (int warm = 0; warm < 3; ++warm) l.frame();
+            const Clock::time_point start = Clock::now();
+            const auto end = start + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(kSliceSeconds));
+            long n = 0;
+            Clock::time_point now = start;
+            while (now < end) {
+                if (!l.frame()) return;
+                ++n;
+                now = Clock::now();
+            }
+            l.seconds += std::chrono::duration<double>(now - start).count();
+            l.frames += n;
+        }
+    }
+}
+
+void BM_Limit(benchmark::State& state, const char* driver) {
+    if (driver != nullptr) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    const std::vector<std::uint16_t> frame16 = test_frame();
+    std::vector<std::uint32_t> frame32(kPixels);
+    host::convert_rgb555_row(frame16.data(), frame32.data(), kPixels, host::Rgb32Order::argb8888);
+
+    auto backend = std::make_unique<host::SdlBackend>();
+    if (!backend->ok()) {
+        state.SkipWithError(backend->error().c_str());
+        return;
+    }
+    std::vector<std::unique_ptr<BareLoop>> bare;
+    std::vector<Loop> loops;
+    // Floors and naive ports on every renderer.
+    for (int d = 0; d < SDL_GetNumRenderDrivers(); ++d) {
+        for (const bool naive : {false, true}) {
+            auto b = std::make_unique<BareLoop>();
+            if (!b->open(d, naive ? SDL_PIXELFORMAT_RGB555 : 0)) continue;
+            BareLoop* p = b.get();
+            const void* pixels = naive ? static_cast<const void*>(frame16.data()) : frame32.data();
+            const int bpp = naive ? 2 : 4;
+            loops.push_back({std::string(naive ? "naive_" : "floor_") + p->renderer_name, p->window,
+                             [p, pixels, bpp] {
+                                 p->frame(pixels, bpp);
+                                 return true;
+                             }});
+            bare.push_back(std::move(b));
+        }
+    }
+    // Our frame through each other way of presenting, on windows of the backend itself.
+    static int keys[8];
+    int key_count = 0;
+    const char* presenters[] = {"software", "opengl", "opengles2"};
+    for (const char* presenter : presenters) {
+        setenv("TESKARN_PRESENT", presenter, 1);
+        auto* hwnd = reinterpret_cast<host::HWND>(&keys[key_count++]);
+        if (!backend->create_native_window(hwnd, "ours", 0, 0, kWidth, kHeight, host::WS_POPUP, 0))
+            continue;
+        if (backend->presenter_name(hwnd) != presenter) continue;
+        host::SdlBackend* be = backend.get();
+        loops.push_back(
+            {std::string("ours_") + presenter, backend->native_window(hwnd), [be, hwnd] {
+                 draw_title_frame();
+                 const BackBuffer& bb = g_main_window.back_buffer;
+                 be->present(hwnd, bb.pixels, bb.width, bb.height);
+                 return true;
+             }});
+    }
+    unsetenv("TESKARN_PRESENT");
+    // The program's own measured frame on its main window, presented as the program chooses.
+    Program program(*backend);
+    if (!program.ok()) {
+        state.SkipWithError("cannot set the program up (data.le7 in the build folder?)");
+        return;
+    }
+    const std::string ours_presenter = backend->presenter_name(g_main_window_handle);
+    // Left shown throughout (hiding it would reach the program as window messages); every other
+    // window is hidden while this one runs.
+    loops.push_back({"ours", nullptr, [] {
+                         draw_title_frame();
+                         return present_frame(1) == 0;
+                     }});
+
+    for (auto _ : state) run_rounds(loops, rounds());
+
+    double floor = 0, naive = 0, ours = 0;
+    std::string floor_name, naive_name;
+    std::printf("\n%-22s %12s   (video driver %s, %d rounds of %.0f ms slices)\n", "loop",
+                "frames/6000ms", backend->video_driver().c_str(), rounds(), kSliceSeconds * 1000);
+    for (const Loop& l : loops) {
+        const double f = l.per_6000ms();
+        std::printf("%-22s %12.0f\n", l.name.c_str(), f);
+        state.counters[l.name] = f;
+        if (l.name.rfind("floor_", 0) == 0 && f > floor) {
+            floor = f;
+            floor_name = l.name;
+        }
+        if (l.name.rfind("naive_", 0) == 0 && f > naive) {
+            naive = f;
+            naive_name = l.name;
+        }
+        if (l.name == "ours") ours = f;
+    }
+    std::printf("floor (1) = %s %.0f, naive (2) = %s %.0f, ours (3) = %s %.0f\n",
+                floor_name.c_str(), floor, naive_name.c_str(), naive, ours_presenter.c_str(), ours);
+    std::printf("(3)/(1) = %.2f (target >= 0.9), (3)/(2) = %.2f\n\n", floor > 0 ? ours / floor : 0,
+                naive > 0 ? ours / naive : 0);
+    std::fflush(stdout);
+    state.counters["ours_per_floor"] = floor > 0 ? ours / floor : 0;
+    state.counters["ours_per_naive"] = naive > 0 ? ours / naive : 0;
+}
+
+// Times `ours` and `reference` alternately on this thread's CPU clock; returns ours / reference.
+template <class Ours, class Reference>
+double time_pair(int iterations, Ours ours, Reference reference, double* ours_us,
+                 double* reference_us) {
+    double ours_s = 0, reference_s = 0;
+    for (int i = 0; i < iterations; ++i) {
+        const double t0 = thread_seconds();
+        ours();
+        benchmark::ClobberMemory();
+        const double t1 = thread_seconds();
+        reference();
+        benchmark::ClobberMemory();
+        const double t2 = thread_seconds();
+        ours_s += t1 - t0;
+        reference_s += t2 - t1;
+    }
+    *ours_us = ours_s * 1e6 / iterations;
+    *reference_us = reference_s * 1e6 / iterations;
+    return reference_s > 0 ? ours_s / reference_s : 0;
+}
+
+void BM_FrameParts(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    host::SdlBackend backend;
+    if (!backend.ok()) {
+        state.SkipWithError(backend.error().c_str());
+        return;
+    }
+    Program program(backend);
+    if (!program.ok()) {
+        state.SkipWithError("cannot set the program up (data.le7 in the build folder?)");
+        return;
+    }
+    std::vector<std::uint8_t> a(kBackBufferBytes * 2, 1), b(kBackBufferBytes * 2, 2);
+    const std::vector<std::uint16_t> frame16 = test_frame();
+    std::vector<std::uint32_t> out(kPixels);
+    constexpr int kIterations = 400;
+    double draw = 0, convert = 0, headline = 0;
+    double draw_us = 0, memcpy960_us = 0, convert_us = 0, memcpy1920_us = 0, headline_us = 0,
+           unused = 0;
+    for (auto _ : state) {
+        // Whole cycles of the cross-fade (18 frames), so every step is counted as often as it runs.
+        draw = time_pair(
+            kIterations / 18 * 18, [] { draw_title_frame(); },
+            [&] { std::memcpy(b.data(), a.data(), kBackBufferBytes); }, &draw_us, &memcpy960_us);
+        headline = time_pair(
+            kIterations, [] { draw_large_line(); }, [] {}, &headline_us, &unused);
+        convert = time_pair(
+            kIterations,
+            [&] {
+                host::convert_rgb555_image(frame16.data(), kWidth, kHeight, out.data(), kWidth * 4,
+                                           host::Rgb32Order::argb8888);
+            },
+            [&] { std::memcpy(b.data(), a.data(), kPixels * 4); }, &convert_us, &memcpy1920_us);
+    }
+    (void)headline;
+    state.counters["draw_per_memcpy960k"] = draw;  // target <= 1.3
+    state.counters["draw_us"] = draw_us;
+    state.counters["headline_us"] = headline_us;
+    state.counters["memcpy960k_us"] = memcpy960_us;
+    state.counters["convert_per_memcpy1920k"] = convert;  // target <= 2
+    state.counters["convert_us"] = convert_us;
+    state.counters["memcpy1920k_us"] = memcpy1920_us;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BM_FrameParts", BM_FrameParts)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Limit/offscreen", BM_Limit, "offscreen")
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    const char* display = getenv("DISPLAY");
+    if (display != nullptr && display[0] != '\0') {
+        benchmark::RegisterBenchmark("BM_Limit/x11", BM_Limit, nullptr)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

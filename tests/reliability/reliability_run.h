@@ -1,0 +1,146 @@
+// Runs teskarn-headless as a child process with its program folder kept apart from the
+// scenario, the log and the lock folder, so the program folder can be made read-only, locked
+// or shared by two instances. The child's stderr is kept: sanitizer reports land there.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RELIABILITY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RELIABILITY_ASAN 1
+#endif
+#endif
+#ifndef RELIABILITY_ASAN
+#define RELIABILITY_ASAN 0
+#endif
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::vector<std::string> log;
+    std::string errors;  // the child's stderr
+
+    std::vector<std::string> lines_starting(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& l : log) {
+            if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        }
+        return out;
+    }
+    std::string value(const std::string& key) const {
+        for (const auto& l : log) {
+            if (l.rfind(key + " ", 0) == 0) return l.substr(key.size() + 1);
+        }
+        return {};
+    }
+    // A number following `key=` on the line that starts with `prefix`, or -1.
+    long long field(const std::string& prefix, const std::string& key) const {
+        for (const auto& l : lines_starting(prefix)) {
+            auto at = l.find(" " + key + "=");
+            if (at != std::string::npos) return std::atoll(l.c_str() + at + key.size() + 2);
+        }
+        return -1;
+    }
+    // What a sanitizer or a failed check printed, if anything.
+    bool sanitizer_report() const {
+        return errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos;
+    }
+};
+
+class ReliabilityFolder {
+public:
+    explicit ReliabilityFolder(const std::string& name) {
+        static int counter = 0;
+        root_ = std::filesystem::temp_directory_path() /
+                ("teskarn-rel-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(program());
+        std::filesystem::create_directories(work());
+    }
+    ~ReliabilityFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    ReliabilityFolder(const ReliabilityFolder&) = delete;
+    ReliabilityFolder& operator=(const ReliabilityFolder&) = delete;
+
+    std::filesystem::path program() const { return root_ / "program"; }
+    std::filesystem::path work() const { return root_ / "work"; }
+    std::filesystem::path archive() const { return program() / "data.le7"; }
+
+    bool add_default_data() const {
+        std::filesystem::path data = std::filesystem::path(TESKARN_BINARY_DIR) / "data.le7";
+        if (!std::filesystem::exists(data)) return false;
+        std::filesystem::copy_file(data, archive(), std::filesystem::copy_options::overwrite_existing);
+        return true;
+    }
+
+    // Starts the program on `scenario` (after the folder's own settings); `tag` names the files
+    // of this run in the work folder.
+    pid_t start(const std::string& scenario, const std::string& tag,
+                const std::map<std::string, std::string>& env = {}) const {
+        std::filesystem::path scenario_path = work() / (tag + ".scenario");
+        {
+            std::ofstream s(scenario_path);
+            s << "exe " << (program() / "teskarn-bench").string() << "\n";
+            s << "lock-folder " << work().string() << "\n";
+            s << scenario << "\n";
+        }
+        std::filesystem::remove(work() / (tag + ".log"));
+        std::string binary = std::string(TESKARN_BINARY_DIR) + "/teskarn-headless";
+        std::string log = (work() / (tag + ".log")).string();
+        std::string err = (work() / (tag + ".err")).string();
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) dup2(fd, 2);
+            for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+            execl(binary.c_str(), binary.c_str(), scenario_path.c_str(), "--log", log.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+
+    ProgramRun finish(pid_t pid, const std::string& tag) const {
+        ProgramRun r;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+            r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::ifstream log(work() / (tag + ".log"));
+        for (std::string line; std::getline(log, line);) r.log.push_back(line);
+        std::ifstream err(work() / (tag + ".err"));
+        std::stringstream text;
+        text << err.rdbuf();
+        r.errors = text.str();
+        return r;
+    }
+
+    ProgramRun run(const std::string& scenario, const std::string& tag = "run",
+                   const std::map<std::string, std::string>& env = {}) const {
+        return finish(start(scenario, tag, env), tag);
+    }
+
+    // The scenario file of a run, for replaying a failure by hand.
+    std::string scenario_text(const std::string& tag) const {
+        std::ifstream s(work() / (tag + ".scenario"));
+        std::stringstream text;
+        text << s.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::filesystem::path root_;
+};
