@@ -96,7 +96,13 @@ void draw_rows(const V12Frame& f, const Surface& target, const Surface& clip, in
     std::int64_t row = y0;
     if (cy > y0) {
         skipped = cy - y0;
-        for (std::int64_t i = 0; i < skipped; ++i) p += 2 + read_u16le(p);
+        std::int64_t i = 0;
+        if (f.row_marks != nullptr) {
+            // Rows above the clip: jump to the nearest marked row, then walk the rest.
+            i = skipped / kV12RowMarkStep * kV12RowMarkStep;
+            p = f.rows + f.row_marks[i / kV12RowMarkStep];
+        }
+        for (; i < skipped; ++i) p += 2 + read_u16le(p);
         row = cy;
     }
     std::int64_t last = rows;
@@ -138,7 +144,7 @@ template <class Op>
 void draw_frame_with(const CV12HF& image, std::uint32_t n, const Surface& target,
                      const Surface& clip, int x, int y, const Op& op) {
     if (!image.loaded() || n >= image.frame_count()) return;
-    draw_rows(image.frame(n), target, clip, x, y, op);
+    draw_rows(image.marked_frame(n), target, clip, x, y, op);
 }
 
 const std::uint16_t* palette_of(const CV12HF& image, std::uint32_t n) {

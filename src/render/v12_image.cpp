@@ -114,6 +114,44 @@ void CV12HF::free_data() {
     CV12::free_data();
     delete[] rgb555;
     rgb555 = nullptr;
+    delete[] row_marks_;
+    row_marks_ = nullptr;
+    delete[] mark_start_;
+    mark_start_ = nullptr;
+}
+
+void CV12HF::build_row_marks() {
+    const std::uint32_t frames = frame_count();
+    std::size_t total = 0;
+    for (std::uint32_t n = 0; n < frames; ++n) {
+        total += static_cast<std::size_t>((frame(n).stored_rows() + kV12RowMarkStep - 1) / kV12RowMarkStep);
+    }
+    mark_start_ = new (std::nothrow) std::uint32_t[frames == 0 ? 1 : frames];
+    row_marks_ = new (std::nothrow) std::uint32_t[total == 0 ? 1 : total];
+    if (mark_start_ == nullptr || row_marks_ == nullptr) {
+        // Only an accelerator: without marks, drawing walks the rows as the format allows.
+        delete[] mark_start_;
+        delete[] row_marks_;
+        mark_start_ = nullptr;
+        row_marks_ = nullptr;
+        return;
+    }
+    std::size_t next = 0;
+    for (std::uint32_t n = 0; n < frames; ++n) {
+        mark_start_[n] = static_cast<std::uint32_t>(next);
+        const V12Frame f = frame(n);
+        const std::uint8_t* p = f.rows;
+        for (int row = 0; row < f.stored_rows(); ++row) {
+            if (row % kV12RowMarkStep == 0) row_marks_[next++] = static_cast<std::uint32_t>(p - f.rows);
+            p += 2 + read_u16le(p);
+        }
+    }
+}
+
+V12Frame CV12HF::marked_frame(std::uint32_t n) const {
+    V12Frame f = frame(n);
+    if (row_marks_ != nullptr) f.row_marks = row_marks_ + mark_start_[n];
+    return f;
 }
 
 int CV12HF::build_rgb555_palettes() {
@@ -143,5 +181,7 @@ int CV12HF::load_from_memory(std::uint8_t* block, std::int32_t bytes) {
         return -1;
     }
     attach_data(block, bytes);
-    return build_rgb555_palettes();
+    if (build_rgb555_palettes() != 0) return -1;
+    build_row_marks();
+    return 0;
 }

@@ -11,6 +11,7 @@
 // rows below), 16 coded rows: u16 length, then u16 skip, { u16 run, run index bytes, u16 skip }.
 inline constexpr std::uint32_t kV12HeaderSize = 8;
 inline constexpr std::uint32_t kV12FrameHeaderSize = 16;
+inline constexpr int kV12RowMarkStep = 32;
 
 struct V12Frame {
     std::uint16_t width = 0;
@@ -19,6 +20,9 @@ struct V12Frame {
     std::uint8_t top_blank = 0;     // T
     std::uint8_t bottom_blank = 0;  // B
     const std::uint8_t* rows = nullptr;  // first coded row
+    // Byte offsets from `rows` of every kV12RowMarkStep-th stored row, or null: lets drawing
+    // start deep inside a tall frame (a glyph sheet) without walking every row above it.
+    const std::uint32_t* row_marks = nullptr;
     // Stored rows: H - T - B, or 0 for an empty frame (T = H).
     int stored_rows() const {
         int n = static_cast<int>(height) - top_blank - bottom_blank;
@@ -59,8 +63,16 @@ public:
     // -1 if the block is not a well-formed V12 image (it is then freed) or memory runs out.
     int load_from_memory(std::uint8_t* block, std::int32_t bytes);
     bool loaded() const { return data != nullptr && rgb555 != nullptr; }
+    // The frame record with its row marks, when they were built.
+    V12Frame marked_frame(std::uint32_t n) const;
 
     std::uint16_t* rgb555 = nullptr;  // P x 256 entries: entry p*256+i is colour i of palette p
+
+private:
+    // Built once at load from the checked block; drawing only reads them.
+    void build_row_marks();
+    std::uint32_t* row_marks_ = nullptr;  // every frame's marks, back to back
+    std::uint32_t* mark_start_ = nullptr; // F entries: index of a frame's first mark
 };
 
 // Checks a whole V12 block: header, palettes, every frame record and every coded row within the

@@ -13,6 +13,7 @@
 //   memory-log                      logs the peak memory after each measurement pass
 //   lock-file PATH FROM UNTIL       holds an exclusive lock on PATH from virtual time FROM
 //                                   to UNTIL, as another process writing it would
+//   leak BYTES                      allocates and drops BYTES: proves a run's leak check is live
 //   handshake AT SIGNAL WAIT        at virtual time AT creates the file SIGNAL, then waits (real
 //                                   time, up to a minute) for the file WAIT to appear
 //
@@ -135,6 +136,13 @@ void update_handshakes(std::uint64_t elapsed) {
     }
 }
 
+// Kept scrambled, so that no pointer to the block remains for a leak checker to find.
+volatile std::uintptr_t g_leaked_block = 0;
+
+[[gnu::noinline]] void leak_bytes(std::size_t bytes) {
+    g_leaked_block = reinterpret_cast<std::uintptr_t>(std::malloc(bytes)) ^ 0x5A5A5A5A5A5A5A5Aull;
+}
+
 // Turns one event word with its arguments into scripted events at times relative to 0.
 bool parse_event(const std::string& what, const std::string& arg1, const std::string& arg2,
                  std::vector<ScriptedEvent>* out) {
@@ -187,13 +195,15 @@ bool parse_event(const std::string& what, const std::string& arg1, const std::st
 // Deterministic on every platform, unlike the standard distributions.
 struct MonkeyRandom {
     std::uint64_t state;
-    explicit MonkeyRandom(std::uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);  // splitmix64
+    // The seed goes through the mixer first: seeds next to each other must not give the same
+    // stream shifted by one.
+    explicit MonkeyRandom(std::uint64_t seed) : state(mix(seed ^ 0x2545F4914F6CDD1Dull)) {}
+    static std::uint64_t mix(std::uint64_t z) {
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
     }
+    std::uint64_t next() { return mix(state += 0x9E3779B97F4A7C15ull); }  // splitmix64
     int below(int n) { return static_cast<int>((next() >> 33) % static_cast<std::uint64_t>(n)); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
 };
@@ -351,6 +361,10 @@ bool parse_scenario(std::istream& in, host::HeadlessBackend& b, std::string* err
             LockHold h;
             if (!(words >> h.path >> h.from >> h.until)) return fail("expected: lock-file PATH FROM UNTIL");
             g_options.locks.push_back(h);
+        } else if (verb == "leak") {
+            std::size_t bytes = 0;
+            words >> bytes;
+            leak_bytes(bytes);
         } else if (verb == "handshake") {
             Handshake h;
             if (!(words >> h.at >> h.signal >> h.wait)) return fail("expected: handshake AT SIGNAL WAIT");

@@ -48,8 +48,9 @@ void HeadlessBackend::advance(std::uint32_t ms) {
 }
 
 std::uint32_t HeadlessBackend::now_ms() {
-    // A loop that only reads the clock (a measurement pass while minimised presents nothing)
-    // would never see virtual time pass: charge it a frame's time once it clearly spins.
+    // A loop that only reads the clock (a measurement pass while minimised neither presents
+    // nor pumps) would never see virtual time pass: charge it a frame's time once it clearly
+    // spins.
     if (++bare_clock_reads_ > kSpinReads) {
         advance(present_cost_ > 0 ? present_cost_ : 1);
         bare_clock_reads_ = kSpinReads;  // every further bare read costs the same
@@ -111,6 +112,7 @@ void HeadlessBackend::release_due_events() {
         ++events_released_;
         if (is_window(main_window_)) ++events_delivered_;
         deliver(e);
+        bare_clock_reads_ = 0;  // posting stamps each message with the time
     }
 }
 
@@ -182,7 +184,10 @@ void HeadlessBackend::deliver(const ScriptedEvent& e) {
     }
 }
 
-void HeadlessBackend::pump_events() { release_due_events(); }
+void HeadlessBackend::pump_events() {
+    bare_clock_reads_ = 0;
+    release_due_events();
+}
 
 void HeadlessBackend::wait_events() {
     // Nothing is pending: jump the clock to the next scripted event, or creep forward until the
