@@ -8,9 +8,22 @@
 #include <regex>
 #include <string>
 
+#include "app/status.h"
+#include "data/save_data.h"
+#include "data/save_writer.h"
 #include "reliability/reliability_run.h"
 
 namespace {
+
+constexpr std::uint32_t kSavedPlayTime = 3600;
+
+// The play-time box shows nothing while the play time is 0: start from a save file that
+// already holds an hour, in the slot the default settings select.
+bool add_save_file(const ReliabilityFolder& folder, std::uint32_t seconds) {
+    g_settings.word = kDefaultSettingsWord;
+    std::string name = "save_tk" + std::to_string(save_slot_number()) + ".dat";
+    return write_save_file((folder.program() / name).c_str(), make_save_file(kGameDataKindB, seconds, 7)) == 0;
+}
 
 int soak_passes() {
     const char* v = std::getenv("TESKARN_SOAK_PASSES");
@@ -44,6 +57,7 @@ TEST(Soak, ManyPassesKeepMemoryScoresAndPlayTime) {
     const int early = passes >= 100 ? 10 : 5;
     ReliabilityFolder folder("soak");
     ASSERT_TRUE(folder.add_default_data());
+    ASSERT_TRUE(add_save_file(folder, kSavedPlayTime));
     ProgramRun r = folder.run(soak_scenario(passes));
     ASSERT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_FALSE(r.sanitizer_report()) << r.errors;
@@ -54,7 +68,8 @@ TEST(Soak, ManyPassesKeepMemoryScoresAndPlayTime) {
     ASSERT_EQ(scores.size(), static_cast<std::size_t>(passes));
     for (std::size_t i = 0; i < scores.size(); ++i) ASSERT_EQ(scores[i], "note score 120") << "pass " << i + 1;
 
-    // The play time box after the last pass shows the virtual time since start-up.
+    // The play-time box after the last pass shows the saved hour and the virtual time since
+    // start-up.
     auto dialogs = r.lines_starting("dialog box");
     ASSERT_EQ(dialogs.size(), 1u);
     std::smatch m;
@@ -62,7 +77,7 @@ TEST(Soak, ManyPassesKeepMemoryScoresAndPlayTime) {
         << dialogs[0];
     long shown = std::stol(m[1]) * 3600 + std::stol(m[2]) * 60 + std::stol(m[3]);
     long elapsed = std::stol(r.value("dialog-clock")) / 1000;
-    EXPECT_LE(std::labs(shown - elapsed), 1) << dialogs[0] << " at " << r.value("dialog-clock") << " ms";
+    EXPECT_LE(std::labs(shown - static_cast<long>(kSavedPlayTime) - elapsed), 1) << dialogs[0] << " at " << r.value("dialog-clock") << " ms";
     EXPECT_GE(elapsed, passes * 6L);
 
     long early_peak = peak_after_pass(r, early);
