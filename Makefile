@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-fast test-asan bench score fuzz soak clean format
+.PHONY: all deps configure build run test test-fast test-asan bench score fuzz fuzz-build fuzz-smoke soak clean format
 
 all: build
 
@@ -29,6 +29,7 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory fuzz-smoke
 
 # Unit tests and whole-program scenarios again, under AddressSanitizer and UBSan.
 test-asan: deps
@@ -45,6 +46,33 @@ bench: build
 
 score: build
 	@$(BUILD)/teskarn-score
+
+# The libFuzzer targets (clang, ASan + UBSan) on their committed seed corpora: briefly in
+# `make test`, for FUZZ_SECONDS each with `make fuzz`.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TARGETS = lzss archive images save
+FUZZ_SECONDS ?= 1800
+SMOKE_SECONDS ?= 15
+
+fuzz-build: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTESKARN_FUZZ=ON -DTESKARN_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz-,$(FUZZ_TARGETS))
+
+fuzz-smoke: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  $(FUZZ_BUILD)/fuzz-$$t -max_total_time=$(SMOKE_SECONDS) -print_final_stats=1 \
+	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t 2>$(FUZZ_BUILD)/fuzz-$$t.log \
+	    || { tail -n 60 $(FUZZ_BUILD)/fuzz-$$t.log; echo "fuzz-$$t found a fault"; exit 1; }; \
+	  echo "fuzz-$$t: $$(grep -o 'stat::number_of_executed_units: *[0-9]*' $(FUZZ_BUILD)/fuzz-$$t.log | grep -o '[0-9]*$$') runs, no finding"; \
+	done
+
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  $(FUZZ_BUILD)/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
