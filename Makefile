@@ -18,10 +18,11 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Runs the benchmark on the default data. Without a display it measures headless instead.
-run: build
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target teskarn-bench teskarn-score default-data
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): cannot open the benchmark window."; \
-	  if [ -x $(BUILD)/teskarn-score ]; then echo "Measuring headless with teskarn-score instead:"; $(BUILD)/teskarn-score; fi; \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): measuring headless with teskarn-score instead."; \
+	  $(BUILD)/teskarn-score; \
 	else \
 	  $(BUILD)/teskarn-bench; \
 	fi
@@ -44,8 +45,19 @@ test-fast: build
 bench: build
 	@for b in $(BUILD)/bench-*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
-score: build
+score: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target teskarn-score default-data
 	@$(BUILD)/teskarn-score
+
+# The long reliability runs, not part of make test: 1000 measurement passes in one run (memory,
+# scores, play time) and the monkey test on ten seeds.
+soak: build
+	@scripts/soak.sh $(BUILD)
+
+# Whole runs under valgrind memcheck and LeakSanitizer alone (make test runs both as well).
+.PHONY: leak-check
+leak-check: build
+	@scripts/leak-check.sh $(BUILD) $(ASAN_BUILD)
 
 # The libFuzzer targets (clang, ASan + UBSan) on their committed seed corpora: briefly in
 # `make test`, for FUZZ_SECONDS each with `make fuzz`.
