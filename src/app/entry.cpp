@@ -153,5 +153,8 @@ int run_program(host::Backend& backend) {
     g_settings.word = kDefaultSettingsWord;
     silence_sound();
 
-    return main_loop();
+    int exit_code = main_loop();
+    // The device goes with the backend, which outlives this call but not static destruction.
+    release_sounds();
+    return exit_code;
 }

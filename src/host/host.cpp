@@ -130,8 +130,8 @@ bool destroy_window(HWND hwnd) {
     send_message(hwnd, WM_DESTROY, 0, 0);
     w = record(hwnd);
     if (w == nullptr) return true;  // destroyed again from inside WM_DESTROY
-    w->alive = false;
     if (s.capture == hwnd) release_capture();
+    w->alive = false;
     if (s.active == hwnd) s.active = nullptr;
     for (auto it = s.queue.begin(); it != s.queue.end();) {
         it = it->hwnd == hwnd ? s.queue.erase(it) : it + 1;
