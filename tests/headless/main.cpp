@@ -69,7 +69,6 @@ std::string escape(const std::string& s) {
     return out;
 }
 
-
 struct Reaction {
     unsigned long first = 0, last = 0;  // message window numbers, from 1
     std::uint32_t delay = 0;
@@ -212,13 +211,16 @@ struct MonkeyRandom {
 // the pointer inside and outside the window, all three buttons, focus and minimising. Mostly
 // dense bursts, now and then a pause. The stream depends only on the seed; SKIP drops its
 // first events (to go on after a run the program ended) and starts the rest at 10 ms.
-void add_monkey_events(host::HeadlessBackend& b, std::uint64_t seed, std::uint64_t count, std::uint64_t skip) {
-    static const int program_keys[] = {0x0D, 0x20, 0x1B, 0x10, 0x11, 0x09, 'V', 'T', 0x77, 0x76, 0x79};
+void add_monkey_events(host::HeadlessBackend& b, std::uint64_t seed, std::uint64_t count,
+                       std::uint64_t skip) {
+    static const int program_keys[] = {0x0D, 0x20, 0x1B, 0x10, 0x11, 0x09,
+                                       'V',  'T',  0x77, 0x76, 0x79};
     MonkeyRandom rng(seed);
     std::uint64_t t = 0;
     std::uint64_t shift = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
-        t += rng.below(1000) == 0 ? static_cast<std::uint64_t>(rng.between(50, 1000)) : rng.below(2);
+        t +=
+            rng.below(1000) == 0 ? static_cast<std::uint64_t>(rng.between(50, 1000)) : rng.below(2);
         ScriptedEvent e;
         int kind = rng.below(1000);
         if (kind < 450) {
@@ -245,8 +247,9 @@ void add_monkey_events(host::HeadlessBackend& b, std::uint64_t seed, std::uint64
             e.type = rng.below(2) == 0 ? Type::button_down : Type::button_up;
             e.a = rng.between(1, 3);
         } else {
-            static const Type window_events[] = {Type::focus_lost, Type::focus_gained, Type::minimise,
-                                                 Type::restore, Type::focus_gained, Type::restore};
+            static const Type window_events[] = {Type::focus_lost,   Type::focus_gained,
+                                                 Type::minimise,     Type::restore,
+                                                 Type::focus_gained, Type::restore};
             int w = rng.below(61);
             if (w == 60) {
                 e.type = Type::display_depth;
@@ -319,8 +322,11 @@ bool parse_scenario(std::istream& in, host::HeadlessBackend& b, std::string* err
         } else if (verb == "answer") {
             std::string a;
             words >> a;
-            int id = a == "ok" ? host::IDOK : a == "cancel" ? host::IDCANCEL : a == "yes" ? host::IDYES
-                     : a == "no" ? host::IDNO : 0;
+            int id = a == "ok"       ? host::IDOK
+                     : a == "cancel" ? host::IDCANCEL
+                     : a == "yes"    ? host::IDYES
+                     : a == "no"     ? host::IDNO
+                                     : 0;
             if (id == 0) return fail("unknown answer " + a);
             b.add_dialog_answer(id);
         } else if (verb == "at") {
@@ -337,11 +343,14 @@ bool parse_scenario(std::istream& in, host::HeadlessBackend& b, std::string* err
         } else if (verb == "on-message") {
             std::string range, what, arg1, arg2;
             Reaction r;
-            if (!(words >> range >> r.delay >> what)) return fail("expected: on-message N[-M] DELAY EVENT");
+            if (!(words >> range >> r.delay >> what))
+                return fail("expected: on-message N[-M] DELAY EVENT");
             words >> arg1 >> arg2;
             r.first = std::strtoul(range.c_str(), nullptr, 10);
             auto dash = range.find('-');
-            r.last = dash == std::string::npos ? r.first : std::strtoul(range.c_str() + dash + 1, nullptr, 10);
+            r.last = dash == std::string::npos
+                         ? r.first
+                         : std::strtoul(range.c_str() + dash + 1, nullptr, 10);
             if (r.first == 0 || r.last < r.first) return fail("bad message range " + range);
             if (!parse_event(what, arg1, arg2, &r.events)) return fail("unknown event " + what);
             g_options.reactions.push_back(r);
@@ -359,7 +368,8 @@ bool parse_scenario(std::istream& in, host::HeadlessBackend& b, std::string* err
             g_options.memory_log = true;
         } else if (verb == "lock-file") {
             LockHold h;
-            if (!(words >> h.path >> h.from >> h.until)) return fail("expected: lock-file PATH FROM UNTIL");
+            if (!(words >> h.path >> h.from >> h.until))
+                return fail("expected: lock-file PATH FROM UNTIL");
             g_options.locks.push_back(h);
         } else if (verb == "leak") {
             std::size_t bytes = 0;
@@ -367,7 +377,8 @@ bool parse_scenario(std::istream& in, host::HeadlessBackend& b, std::string* err
             leak_bytes(bytes);
         } else if (verb == "handshake") {
             Handshake h;
-            if (!(words >> h.at >> h.signal >> h.wait)) return fail("expected: handshake AT SIGNAL WAIT");
+            if (!(words >> h.at >> h.signal >> h.wait))
+                return fail("expected: handshake AT SIGNAL WAIT");
             g_options.handshakes.push_back(h);
         } else {
             return fail("unknown setting " + verb);
@@ -407,8 +418,10 @@ int main(int argc, char** argv) {
         log = &log_file;
     }
     backend.on_dialog = [&](const host::DialogRequest& d) {
-        *log << "dialog " << (d.kind == host::DialogRequest::Kind::already_running ? "already-running" : "box")
-             << " type=0x" << std::hex << d.type << std::dec << " caption=" << escape(host::cp932_to_utf8(d.caption))
+        *log << "dialog "
+             << (d.kind == host::DialogRequest::Kind::already_running ? "already-running" : "box")
+             << " type=0x" << std::hex << d.type << std::dec
+             << " caption=" << escape(host::cp932_to_utf8(d.caption))
              << " text=" << escape(host::cp932_to_utf8(d.text)) << "\n";
         *log << "dialog-clock " << backend.now_ms() << "\n";
         log->flush();
@@ -425,7 +438,8 @@ int main(int argc, char** argv) {
         } else if (what == "score" && g_options.memory_log) {
             long peak, resident;
             memory_kb(&peak, &resident);
-            *log << "memory pass=" << ++passes << " peak-kb=" << peak << " rss-kb=" << resident << "\n";
+            *log << "memory pass=" << ++passes << " peak-kb=" << peak << " rss-kb=" << resident
+                 << "\n";
         }
     };
     backend.on_advance = [](std::uint64_t elapsed) {
@@ -440,10 +454,12 @@ int main(int argc, char** argv) {
     *log << "presents " << backend.present_count() << "\n";
     if (!backend.presents().empty()) {
         char hash[32];
-        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(backend.presents().back().hash));
+        std::snprintf(hash, sizeof hash, "%016llx",
+                      static_cast<unsigned long long>(backend.presents().back().hash));
         *log << "last-frame " << hash << "\n";
     }
-    *log << "events released=" << backend.events_released() << " delivered=" << backend.events_delivered() << "\n";
+    *log << "events released=" << backend.events_released()
+         << " delivered=" << backend.events_delivered() << "\n";
     long peak, resident;
     memory_kb(&peak, &resident);
     *log << "peak-memory-kb " << peak << "\n";

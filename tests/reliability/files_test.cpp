@@ -32,7 +32,7 @@ std::string read_file(const fs::path& p) {
 // Makes a folder read-only for this process and puts it back on destruction. Root passes over
 // permission bits, so for root the folder gets the immutable attribute instead.
 class ReadOnlyFolder {
-public:
+  public:
     explicit ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
         if (geteuid() != 0) {
             ok_ = chmod(folder_.c_str(), 0555) == 0;
@@ -40,8 +40,11 @@ public:
         } else {
             ok_ = set_immutable(true);
             immutable_ = ok_;
-            if (!ok_) why_ = "root ignores permissions and the immutable attribute could not be set (errno " +
-                             std::to_string(errno) + ")";
+            if (!ok_)
+                why_ =
+                    "root ignores permissions and the immutable attribute could not be set "
+                    "(errno " +
+                    std::to_string(errno) + ")";
         }
         // Whatever the means, the folder must refuse a new file now.
         if (ok_ && std::ofstream(folder_ / "probe").is_open()) {
@@ -60,7 +63,7 @@ public:
     bool ok() const { return ok_; }
     const std::string& why() const { return why_; }
 
-private:
+  private:
     bool set_immutable(bool on) {
         int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
         if (fd < 0) return false;
@@ -84,7 +87,8 @@ private:
 };
 
 // F8 at the start prompt, then NO.
-const char* const kScreenshotAtPrompt = "present-cost 50\non-message 1 300 key f8\non-message 1 800 key escape";
+const char* const kScreenshotAtPrompt =
+    "present-cost 50\non-message 1 300 key f8\non-message 1 800 key escape";
 
 TEST(ProgramFolder, ScreenshotInReadOnlyFolderFailsQuietlyAndLeavesNoFile) {
     constexpr std::uintmax_t kBmpSize = 54 + 800 * 600 * 3;
@@ -107,7 +111,8 @@ TEST(ProgramFolder, ScreenshotInReadOnlyFolderFailsQuietlyAndLeavesNoFile) {
     ProgramRun r;
     {
         ReadOnlyFolder read_only(folder.program());
-        if (!read_only.ok()) GTEST_SKIP() << "cannot make a read-only folder here: " << read_only.why();
+        if (!read_only.ok())
+            GTEST_SKIP() << "cannot make a read-only folder here: " << read_only.why();
         r = folder.run(kScreenshotAtPrompt);
     }
     EXPECT_EQ(r.exit_code, 0) << r.errors;
@@ -123,7 +128,7 @@ TEST(ProgramFolder, ScreenshotInReadOnlyFolderFailsQuietlyAndLeavesNoFile) {
 
 // Another process holding data.le7 locked until told to stop.
 class LockingProcess {
-public:
+  public:
     explicit LockingProcess(const fs::path& file) {
         int ready[2];
         if (pipe(ready) != 0) return;
@@ -151,12 +156,15 @@ public:
     LockingProcess& operator=(const LockingProcess&) = delete;
     bool locked() const { return locked_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     bool locked_ = false;
 };
 
-const char* const kMissingData = "text=ゲームデータが見つかりません！\\nこのゲームの元があるフォルダへコピーしてから、実行してください";
+const char* const kMissingData =
+    "text="
+    "ゲームデータが見つかりません！\\nこのゲームの元があるフォルダへコピーしてから、実行してくださ"
+    "い";
 
 TEST(LockedArchive, HeldByAnotherProcessIsRetriedForASecondThenRefused) {
     ReliabilityFolder folder("locked");
@@ -193,8 +201,8 @@ TEST(LockedArchive, LockReleasedWithinTheRetriesIsWaitedFor) {
     for (const Case& c : cases) {
         ReliabilityFolder folder("lock-time");
         ASSERT_TRUE(folder.add_default_data());
-        ProgramRun r = folder.run("present-cost 50\nlock-file " + folder.archive().string() + " " + c.lock +
-                                  "\non-message 1 300 key escape\nat 120000 close");
+        ProgramRun r = folder.run("present-cost 50\nlock-file " + folder.archive().string() + " " +
+                                  c.lock + "\non-message 1 300 key escape\nat 120000 close");
         EXPECT_EQ(r.exit_code, 0) << c.what << r.errors;
         EXPECT_FALSE(r.sanitizer_report()) << c.what << r.errors;
         EXPECT_TRUE(r.lines_starting("timeout").empty()) << c.what;
@@ -205,7 +213,8 @@ TEST(LockedArchive, LockReleasedWithinTheRetriesIsWaitedFor) {
             EXPECT_EQ(prompts.size(), 1u) << c.what;
         } else {
             ASSERT_EQ(dialogs.size(), 1u) << c.what;
-            EXPECT_NE(dialogs[0].find(c.message), std::string::npos) << c.what << ": " << dialogs[0];
+            EXPECT_NE(dialogs[0].find(c.message), std::string::npos)
+                << c.what << ": " << dialogs[0];
             EXPECT_TRUE(prompts.empty()) << c.what;
         }
     }
@@ -214,10 +223,12 @@ TEST(LockedArchive, LockReleasedWithinTheRetriesIsWaitedFor) {
 TEST(LockedArchive, FailedTitleLoadNamesTheArchiveByItsFullPath) {
     ReliabilityFolder folder("lock-path");
     ASSERT_TRUE(folder.add_default_data());
-    ProgramRun r = folder.run("present-cost 50\nlock-file " + folder.archive().string() + " 1 100000\nat 60000 close");
+    ProgramRun r = folder.run("present-cost 50\nlock-file " + folder.archive().string() +
+                              " 1 100000\nat 60000 close");
     auto dialogs = r.lines_starting("dialog ");
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_NE(dialogs[0].find("text=" + folder.archive().string() + " が見つかりません"), std::string::npos)
+    EXPECT_NE(dialogs[0].find("text=" + folder.archive().string() + " が見つかりません"),
+              std::string::npos)
         << dialogs[0];
     // About a second of retries after the load began at 1 ms.
     long at = std::stol(r.value("dialog-clock"));
@@ -232,29 +243,46 @@ TEST(SecondInstance, IsRefusedWhileTheFirstFinishesItsPassUndisturbed) {
     const fs::path second_done = folder.work() / "second-done";
     // The first instance starts a pass at the prompt and, a second into it, waits for the
     // second instance to have come and gone.
-    pid_t first = folder.start("present-cost 50\non-message 1-2 300 key enter\non-message 3 300 key escape\n"
-                               "handshake 6000 " + in_pass.string() + " " + second_done.string(),
-                               "first");
+    pid_t first = folder.start(
+        "present-cost 50\non-message 1-2 300 key enter\non-message 3 300 key escape\n"
+        "handshake 6000 " +
+            in_pass.string() + " " + second_done.string(),
+        "first");
     ASSERT_GT(first, 0);
-    for (int i = 0; i < 3000 && !fs::exists(in_pass); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Should a check below stop the test early, the first instance must not outlive it.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{first};
+    for (int i = 0; i < 3000 && !fs::exists(in_pass); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(in_pass)) << "the first instance never reached its pass";
     auto listing = [&] {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder.program())) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder.program()))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     };
     const auto files_before = listing();
 
-    ProgramRun second = folder.run("present-cost 50\non-message 1 300 key enter\nat 20000 close", "second");
+    ProgramRun second =
+        folder.run("present-cost 50\non-message 1 300 key enter\nat 20000 close", "second");
     const auto files_after_second = listing();
     std::ofstream(second_done) << "\n";
     ProgramRun r = folder.finish(first, "first");
+    reaper.pid = -1;
 
     EXPECT_EQ(second.exit_code, 0) << second.errors;
     auto refused = second.lines_starting("dialog already-running");
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_NE(refused[0].find("ゲームを2つ起動する事はできません！"), std::string::npos) << refused[0];
+    EXPECT_NE(refused[0].find("ゲームを2つ起動する事はできません！"), std::string::npos)
+        << refused[0];
     EXPECT_EQ(second.value("windows"), "0");
     EXPECT_EQ(files_after_second, files_before);
 

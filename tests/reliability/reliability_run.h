@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/status.h"
+#include "data/save_data.h"
+#include "data/save_writer.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define RELIABILITY_ASAN 1
 #elif defined(__has_feature)
@@ -54,16 +58,18 @@ struct ProgramRun {
     }
     // What a sanitizer or a failed check printed, if anything.
     bool sanitizer_report() const {
-        return errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos;
+        return errors.find("Sanitizer") != std::string::npos ||
+               errors.find("runtime error") != std::string::npos;
     }
 };
 
 class ReliabilityFolder {
-public:
+  public:
     explicit ReliabilityFolder(const std::string& name) {
         static int counter = 0;
         root_ = std::filesystem::temp_directory_path() /
-                ("teskarn-rel-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+                ("teskarn-rel-" + name + "-" + std::to_string(getpid()) + "-" +
+                 std::to_string(counter++));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(program());
         std::filesystem::create_directories(work());
@@ -82,8 +88,17 @@ public:
     bool add_default_data() const {
         std::filesystem::path data = std::filesystem::path(TESKARN_BINARY_DIR) / "data.le7";
         if (!std::filesystem::exists(data)) return false;
-        std::filesystem::copy_file(data, archive(), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(data, archive(),
+                                   std::filesystem::copy_options::overwrite_existing);
         return true;
+    }
+
+    // A valid save file with the given play time, in the slot the default settings select.
+    bool add_save_file(std::uint32_t play_seconds) const {
+        g_settings.word = kDefaultSettingsWord;
+        std::string name = "save_tk" + std::to_string(save_slot_number()) + ".dat";
+        return write_save_file((program() / name).c_str(),
+                               make_save_file(kGameDataKindB, play_seconds, 7)) == 0;
     }
 
     // Starts the program on `scenario` (after the folder's own settings); `tag` names the files
@@ -141,6 +156,6 @@ public:
         return text.str();
     }
 
-private:
+  private:
     std::filesystem::path root_;
 };
