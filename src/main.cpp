@@ -9,7 +9,7 @@ namespace {
 
 // The desktop backend, also telling a terminal the score of every pass.
 class DesktopBackend : public host::SdlBackend {
-public:
+  public:
     void note(const std::string& what, const std::string& detail) override {
         if (what == "score") {
             std::printf("teskarn-bench: %s frames in 6000 ms\n", detail.c_str());
@@ -23,7 +23,8 @@ public:
 int main() {
     DesktopBackend backend;
     if (!backend.ok()) {
-        std::fprintf(stderr, "teskarn-bench: cannot open the display: %s\n", backend.error().c_str());
+        std::fprintf(stderr, "teskarn-bench: cannot open the display: %s\n",
+                     backend.error().c_str());
         return 1;
     }
     return run_program(backend);

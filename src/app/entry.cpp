@@ -26,14 +26,17 @@ constexpr int kProgramIcon = 110;
 constexpr std::uint32_t kLowDiskMiB = 10;
 
 const char* memory_text() {
-    return host::sjis("メモリが確保できませんでした。\nこれ以上ゲームを続けるのは危険ですので\n強制的に終了します。");
+    return host::sjis(
+        "メモリが確保できませんでした。\nこれ以上ゲームを続けるのは危険ですので\n強制的に終了します"
+        "。");
 }
 
 void show_already_running() {
     host::DialogRequest request;
     request.kind = host::DialogRequest::Kind::already_running;
     request.caption = "TESKARN";
-    request.text = host::sjis("\r\n\r\nゲームを2つ起動する事はできません！\r\n\r\n起動処理を中断します");
+    request.text =
+        host::sjis("\r\n\r\nゲームを2つ起動する事はできません！\r\n\r\n起動処理を中断します");
     host::backend().show_dialog(nullptr, request);
 }
 
@@ -53,7 +56,8 @@ void main_window_position(int screen_width, int screen_height, int* x, int* y) {
 
 int create_main_window() {
     if (create_fonts() == -1) {
-        show_message_box(0x20, host::sjis("フォントが作成できませんでした。\n強制的に終了します。"), window_title());
+        show_message_box(0x20, host::sjis("フォントが作成できませんでした。\n強制的に終了します。"),
+                         window_title());
         return -1;
     }
     BackBuffer& bb = g_main_window.back_buffer;
@@ -64,7 +68,8 @@ int create_main_window() {
     int x, y;
     main_window_position(host::get_system_metrics(host::SM_CXSCREEN),
                          host::get_system_metrics(host::SM_CYSCREEN), &x, &y);
-    if (g_main_window.CreateMain(g_window_class, window_title(), x, y, kScreenWidth, kScreenHeight, 0) == -1) {
+    if (g_main_window.CreateMain(g_window_class, window_title(), x, y, kScreenWidth, kScreenHeight,
+                                 0) == -1) {
         return -1;
     }
     g_main_window_handle = g_main_window.window;
@@ -87,7 +92,8 @@ int run_program(host::Backend& backend) {
     host::set_backend(&backend);
 
     host::InstanceLock lock;
-    if (lock.acquire(backend.lock_folder(), kMutexName) == host::InstanceLockResult::already_running) {
+    if (lock.acquire(backend.lock_folder(), kMutexName) ==
+        host::InstanceLockResult::already_running) {
         show_already_running();
         clear_input();
         return 0;
@@ -97,7 +103,8 @@ int run_program(host::Backend& backend) {
     if (free_mib < kLowDiskMiB) {
         char text[1024];
         std::snprintf(text, sizeof text,
-                      host::sjis("ハードディスクの容量が足りません！\n又はＣＤから起動している為、セーブを行えません！\n\n[ now free space = %dMB ]"),
+                      host::sjis("ハードディスクの容量が足りません！\n又はＣＤから起動している為、"
+                                 "セーブを行えません！\n\n[ now free space = %dMB ]"),
                       static_cast<int>(free_mib));
         show_message_box(0x80, text, window_title());
     }
@@ -111,18 +118,26 @@ int run_program(host::Backend& backend) {
     std::string exe = backend.executable_path();
     int folder_length = set_program_folder(exe.c_str());
     if (folder_length >= 16 && installed_under_program_files(program_folder())) {
-        show_message_box(0, host::sjis("＜警告＞\nProgram Files内にインストールされている為、ゲームが正常に動作しない可能性があります。\nゲームが動作しない場合は、別のフォルダへインストールしてみてください。\n\n※又は、管理者権限で起動することで、正常に動作させることができます。"),
-                         window_title());
+        show_message_box(
+            0,
+            host::sjis("＜警告＞\nProgram "
+                       "Files内にインストールされている為、ゲームが正常に動作しない可能性があります"
+                       "。\nゲームが動作しない場合は、別のフォルダへインストールしてみてください。"
+                       "\n\n※又は、管理者権限で起動することで、正常に動作させることができます。"),
+            window_title());
     }
 
     if (file_exists(make_data_path("data.le7")) == 0) {
-        show_message_box(0, host::sjis("ゲームデータが見つかりません！\nこのゲームの元があるフォルダへコピーしてから、実行してください"),
+        show_message_box(0,
+                         host::sjis("ゲームデータが見つかりません！\nこのゲームの元があるフォルダへ"
+                                    "コピーしてから、実行してください"),
                          window_title());
         return 0;
     }
 
     if (host::display_bits_per_pixel() == 8) {
-        show_message_box(0, host::sjis("このゲームは、画面が256色モードでは動作しません。"), window_title());
+        show_message_box(0, host::sjis("このゲームは、画面が256色モードでは動作しません。"),
+                         window_title());
         return 0;
     }
 
@@ -135,7 +150,8 @@ int run_program(host::Backend& backend) {
     if (create_main_window() == -1) {
         show_message_box(0x20,
                          out_of_memory() ? memory_text()
-                                         : host::sjis("ウインドウを作成できませんでした。\n又はデータファイルのバージョンが違います。"),
+                                         : host::sjis("ウインドウを作成できませんでした。\n又はデー"
+                                                      "タファイルのバージョンが違います。"),
                          window_title());
         return 0;
     }

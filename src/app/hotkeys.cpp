@@ -19,7 +19,8 @@ constexpr int kVkT = 0x54;
 constexpr std::uint16_t kF8Only = 0x80;
 
 // The credit lines below the version.
-constexpr const char* kCredit = "TESKARN Bench for Linux\nSource: the teskarn-bench repository (README.md)";
+constexpr const char* kCredit =
+    "TESKARN Bench for Linux\nSource: the teskarn-bench repository (README.md)";
 
 }  // namespace
 
@@ -48,7 +49,8 @@ void show_play_time() {
     update_play_time();
     std::uint32_t s = play_time();
     std::uint32_t minutes_total = s / 60;
-    show_formatted_message(host::sjis("プレイ時間 ＝ %d時間%02d分%02d秒"), static_cast<int>(s / 3600),
-                           static_cast<int>(minutes_total % 60), static_cast<int>(s % 60));
+    show_formatted_message(host::sjis("プレイ時間 ＝ %d時間%02d分%02d秒"),
+                           static_cast<int>(s / 3600), static_cast<int>(minutes_total % 60),
+                           static_cast<int>(s % 60));
     clear_input();
 }

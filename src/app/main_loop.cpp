@@ -29,7 +29,9 @@ std::uint32_t g_frame_rate_last_time = 0;
 constexpr std::uint16_t kDefaultFramePeriod = 50;
 constexpr int kHoverEffect = 19;
 
-void hover_sound(Button*, int) { play_effect(kHoverEffect, 0); }
+void hover_sound(Button*, int) {
+    play_effect(kHoverEffect, 0);
+}
 
 int prepare_scene() {
     build_brightness_tables();
@@ -99,7 +101,8 @@ int main_loop() {
         }
         if (out_of_memory()) {
             show_message_box(0x20,
-                             host::sjis("メモリが確保できませんでした。\nこれ以上ゲームを続けるのは危険ですので\n強制的に終了します。"),
+                             host::sjis("メモリが確保できませんでした。\nこれ以上ゲームを続けるのは"
+                                        "危険ですので\n強制的に終了します。"),
                              window_title());
         }
         g_main_window.post_close();
@@ -109,14 +112,19 @@ int main_loop() {
 int scene_step() {
     take_input_snapshot();
     switch (g_scene_state) {
-        case kSceneStart: g_scene_state = kScenePrepare; return 0;
-        case kScenePrepare: return prepare_scene() == -1 ? -1 : 0;
+        case kSceneStart:
+            g_scene_state = kScenePrepare;
+            return 0;
+        case kScenePrepare:
+            return prepare_scene() == -1 ? -1 : 0;
         case kSceneRun:
             if (run_frame() == -1) return -1;
             check_hotkeys();
             return 0;
-        case kSceneHalt: return 0;
-        default: return -1;
+        case kSceneHalt:
+            return 0;
+        default:
+            return -1;
     }
 }
 
@@ -126,9 +134,13 @@ FrameCallback set_frame_callback(FrameCallback callback) {
     return previous;
 }
 
-int run_frame_callback() { return g_frame_callback ? g_frame_callback(0) : 0; }
+int run_frame_callback() {
+    return g_frame_callback ? g_frame_callback(0) : 0;
+}
 
-void set_frame_period(const std::uint16_t* period) { g_frame_period = *period; }
+void set_frame_period(const std::uint16_t* period) {
+    g_frame_period = *period;
+}
 
 int pace_frame() {
     if (!g_pacing_started) {
@@ -166,7 +178,8 @@ int wait_ms(std::uint32_t ms) {
     do {
         host::sleep(1);
         if (drain_messages() == -1) return -1;
-        if ((w.state_flags & (CWind::kLeftDown | CWind::kRightDown)) || (w.control_keys & CWindMain::kEnter)) {
+        if ((w.state_flags & (CWind::kLeftDown | CWind::kRightDown)) ||
+            (w.control_keys & CWindMain::kEnter)) {
             return 0;
         }
     } while (host::time_get_time() < end);

@@ -6,7 +6,12 @@
 
 using FrameCallback = int (*)(int);
 
-enum SceneState : std::int32_t { kSceneStart = 0, kScenePrepare = 1, kSceneRun = 2, kSceneHalt = 3 };
+enum SceneState : std::int32_t {
+    kSceneStart = 0,
+    kScenePrepare = 1,
+    kSceneRun = 2,
+    kSceneHalt = 3
+};
 
 extern std::int32_t g_scene_state;
 extern std::uint16_t g_frame_period;

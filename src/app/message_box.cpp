@@ -12,11 +12,20 @@ namespace {
 std::uint32_t message_box_type(int kind) {
     std::uint32_t type;
     switch (kind & 0x0F) {
-        case 0: type = host::MB_OK; break;
-        case 1: type = host::MB_YESNO; break;
-        case 2: type = host::MB_OKCANCEL; break;
-        case 3: type = host::MB_YESNOCANCEL; break;
-        default: return static_cast<std::uint32_t>(kind);
+        case 0:
+            type = host::MB_OK;
+            break;
+        case 1:
+            type = host::MB_YESNO;
+            break;
+        case 2:
+            type = host::MB_OKCANCEL;
+            break;
+        case 3:
+            type = host::MB_YESNOCANCEL;
+            break;
+        default:
+            return static_cast<std::uint32_t>(kind);
     }
     if (kind & 0x80) type |= host::MB_ICONEXCLAMATION;
     if (kind & 0x40) type |= host::MB_ICONQUESTION;

@@ -6,6 +6,7 @@ std::uint16_t g_status_word = 0;
 SettingsRecord g_settings;
 
 const char* window_title() {
-    static const char* const title = host::sjis("テスカーン～ミラノス Rezuzi～公式ベンチマークテスト");
+    static const char* const title =
+        host::sjis("テスカーン～ミラノス Rezuzi～公式ベンチマークテスト");
     return title;
 }

@@ -18,7 +18,8 @@ constexpr int kTitleWidth = 800;
 constexpr int kTitleHeight = 600;
 
 void show_load_failure() {
-    show_message_box(0, host::sjis("LOADに失敗しました。 又はバージョンが違います。"), window_title());
+    show_message_box(0, host::sjis("LOADに失敗しました。 又はバージョンが違います。"),
+                     window_title());
 }
 
 }  // namespace
@@ -26,7 +27,10 @@ void show_load_failure() {
 bool data_version_supported(const char* text, int size) {
     // The entry is not terminated: parse a bounded, terminated copy.
     char copy[64];
-    int n = size < 0 ? 0 : (size < static_cast<int>(sizeof copy) - 1 ? size : static_cast<int>(sizeof copy) - 1);
+    int n =
+        size < 0
+            ? 0
+            : (size < static_cast<int>(sizeof copy) - 1 ? size : static_cast<int>(sizeof copy) - 1);
     std::memcpy(copy, text, static_cast<std::size_t>(n));
     copy[n] = '\0';
     int version = 0, second = 0;
@@ -41,7 +45,8 @@ int load_startup_assets() {
         if (load_entry_to_buffer("DATA\\ver.txt", version) == -1) return -1;
         if (!data_version_supported(reinterpret_cast<const char*>(version.data), version.size)) {
             char text[1024];
-            std::snprintf(text, sizeof text, host::sjis("%s のLOADに失敗しました。\n又はバージョンが違います。"),
+            std::snprintf(text, sizeof text,
+                          host::sjis("%s のLOADに失敗しました。\n又はバージョンが違います。"),
                           kArchiveName);
             show_message_box(0, text, window_title());
             return -1;

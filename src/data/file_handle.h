@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class FileHandle {
-public:
+  public:
     static constexpr int kModeRead = 2;
     static constexpr int kModeWrite = 4;
 
@@ -27,7 +27,7 @@ public:
     std::uint32_t transferred() const { return transferred_; }
     int descriptor() const { return fd_; }
 
-private:
+  private:
     int status_ = 0;
     int fd_ = -1;
     std::uint32_t transferred_ = 0;

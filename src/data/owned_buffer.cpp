@@ -8,7 +8,9 @@ std::uint8_t* allocate_block(std::size_t bytes) {
     return new (std::nothrow) std::uint8_t[bytes == 0 ? 1 : bytes];
 }
 
-void free_block(std::uint8_t* block) { delete[] block; }
+void free_block(std::uint8_t* block) {
+    delete[] block;
+}
 
 int OwnedBuffer::allocate(std::int32_t bytes) {
     if (!borrowed() && data != nullptr && size == bytes) {

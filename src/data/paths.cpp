@@ -34,7 +34,8 @@ int find_program_folder(char* path) {
     }
     while (k >= 1) {
         if (is_trail_byte(path, k)) --k;
-        if (k >= 1 && (path[k - 1] == '\\' || path[k - 1] == '/') && !is_trail_byte(path, k - 1)) break;
+        if (k >= 1 && (path[k - 1] == '\\' || path[k - 1] == '/') && !is_trail_byte(path, k - 1))
+            break;
         --k;
     }
     if (k < 0) k = 0;
@@ -56,7 +57,9 @@ int set_program_folder(const char* executable_path) {
     return static_cast<int>(last + 1 - g_program_folder);
 }
 
-const char* program_folder() { return g_program_folder; }
+const char* program_folder() {
+    return g_program_folder;
+}
 
 const char* make_data_path(const char* name) {
     std::snprintf(g_data_path, sizeof g_data_path, "%s%s", g_program_folder, name);

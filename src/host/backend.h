@@ -11,9 +11,9 @@
 namespace host {
 
 struct ScreenMetrics {
-    int width = 1024;          // primary display, pixels
+    int width = 1024;  // primary display, pixels
     int height = 768;
-    int caption_height = 23;   // height of a window caption bar
+    int caption_height = 23;  // height of a window caption bar
     int bits_per_pixel = 32;
 };
 
@@ -27,7 +27,7 @@ struct DialogRequest {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // 32-bit wrapping millisecond clock and sleep.

@@ -89,10 +89,16 @@ std::int64_t write_file(int fd, const void* src, std::uint32_t count) {
     return done;
 }
 
-bool sync_file(int fd) { return ::fsync(fd) == 0; }
+bool sync_file(int fd) {
+    return ::fsync(fd) == 0;
+}
 
-bool rename_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
+bool rename_file(const char* from, const char* to) {
+    return std::rename(from, to) == 0;
+}
 
-bool remove_file(const char* path) { return ::unlink(path) == 0; }
+bool remove_file(const char* path) {
+    return ::unlink(path) == 0;
+}
 
 }  // namespace host

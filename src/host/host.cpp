@@ -78,7 +78,9 @@ Backend& backend() {
     return *state().backend;
 }
 
-void set_backend(Backend* b) { state().backend = b; }
+void set_backend(Backend* b) {
+    state().backend = b;
+}
 
 std::uint16_t register_class(const WNDCLASSEX& wc) {
     if (wc.lpszClassName == nullptr || wc.lpfnWndProc == nullptr) return 0;
@@ -140,16 +142,22 @@ bool destroy_window(HWND hwnd) {
     return true;
 }
 
-bool is_window(HWND hwnd) { return record(hwnd) != nullptr; }
+bool is_window(HWND hwnd) {
+    return record(hwnd) != nullptr;
+}
 
 std::intptr_t get_window_long(HWND hwnd, int index) {
     WindowRecord* w = record(hwnd);
     if (w == nullptr) return 0;
     switch (index) {
-        case GWL_STYLE: return static_cast<std::intptr_t>(w->style);
-        case GWL_EXSTYLE: return static_cast<std::intptr_t>(w->ex_style);
-        case GWL_USERDATA: return w->user_data;
-        default: return 0;
+        case GWL_STYLE:
+            return static_cast<std::intptr_t>(w->style);
+        case GWL_EXSTYLE:
+            return static_cast<std::intptr_t>(w->ex_style);
+        case GWL_USERDATA:
+            return w->user_data;
+        default:
+            return 0;
     }
 }
 
@@ -166,9 +174,14 @@ std::intptr_t set_window_long(HWND hwnd, int index, std::intptr_t value) {
             if (was_disabled != disabled) backend().set_native_enabled(hwnd, !disabled);
             break;
         }
-        case GWL_EXSTYLE: w->ex_style = static_cast<std::uint32_t>(value); break;
-        case GWL_USERDATA: w->user_data = value; break;
-        default: break;
+        case GWL_EXSTYLE:
+            w->ex_style = static_cast<std::uint32_t>(value);
+            break;
+        case GWL_USERDATA:
+            w->user_data = value;
+            break;
+        default:
+            break;
     }
     return old;
 }
@@ -199,7 +212,9 @@ HWND set_active_window(HWND hwnd) {
     return previous;
 }
 
-HWND get_active_window() { return state().active; }
+HWND get_active_window() {
+    return state().active;
+}
 
 HWND window_from_point(POINT p) {
     // The most recently created visible window under the point.
@@ -210,7 +225,8 @@ HWND window_from_point(POINT p) {
         POINT origin = backend().client_origin(w);
         int width = w->client.right - w->client.left;
         int height = w->client.bottom - w->client.top;
-        if (p.x >= origin.x && p.x < origin.x + width && p.y >= origin.y && p.y < origin.y + height) {
+        if (p.x >= origin.x && p.x < origin.x + width && p.y >= origin.y &&
+            p.y < origin.y + height) {
             return w;
         }
     }
@@ -253,23 +269,30 @@ bool end_paint(HWND hwnd, const PAINTSTRUCT* ps) {
 LRESULT def_window_proc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
     (void)l;
     switch (message) {
-        case WM_CLOSE: destroy_window(hwnd); return 0;
+        case WM_CLOSE:
+            destroy_window(hwnd);
+            return 0;
         case WM_SYSKEYDOWN:
             if (w == static_cast<WPARAM>(VK_F4)) send_message(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         case WM_SYSCOMMAND:
             if ((w & 0xFFF0) == SC_CLOSE) send_message(hwnd, WM_CLOSE, 0, 0);
             return 0;
-        case WM_NCHITTEST: return HTCLIENT;
-        case WM_SETCURSOR: set_cursor_hidden(false); return 1;
-        case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+        case WM_NCHITTEST:
+            return HTCLIENT;
+        case WM_SETCURSOR:
+            set_cursor_hidden(false);
+            return 1;
+        case WM_MOUSEACTIVATE:
+            return MA_ACTIVATE;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             begin_paint(hwnd, &ps);
             end_paint(hwnd, &ps);
             return 0;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -300,8 +323,9 @@ bool peek_message(MSG* msg, bool remove) {
             s.queue.pop_front();
             // The window system asks the window for its cursor before each mouse message.
             if (is_mouse_message(msg->message) && record(msg->hwnd) != nullptr) {
-                send_message(msg->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg->hwnd),
-                             make_lparam(static_cast<int>(HTCLIENT), static_cast<int>(msg->message)));
+                send_message(
+                    msg->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg->hwnd),
+                    make_lparam(static_cast<int>(HTCLIENT), static_cast<int>(msg->message)));
             }
         }
         return true;
@@ -360,11 +384,14 @@ HWND set_capture(HWND hwnd) {
 bool release_capture() {
     HWND previous = state().capture;
     state().capture = nullptr;
-    if (previous != nullptr && record(previous) != nullptr) backend().capture_mouse(previous, false);
+    if (previous != nullptr && record(previous) != nullptr)
+        backend().capture_mouse(previous, false);
     return true;
 }
 
-HWND get_capture() { return state().capture; }
+HWND get_capture() {
+    return state().capture;
+}
 
 bool get_cursor_pos(POINT* p) {
     *p = backend().cursor_position();
@@ -388,7 +415,9 @@ void set_cursor_hidden(bool hidden) {
     }
 }
 
-bool cursor_hidden() { return state().cursor_hidden; }
+bool cursor_hidden() {
+    return state().cursor_hidden;
+}
 
 bool clip_cursor(const RECT* r) {
     (void)r;  // a desktop pointer is never confined by this program
@@ -404,23 +433,35 @@ std::int16_t get_async_key_state(int vk) {
     return static_cast<std::int16_t>(v);
 }
 
-bool swap_mouse_button(bool swap) { return backend().swap_mouse_buttons(swap); }
+bool swap_mouse_button(bool swap) {
+    return backend().swap_mouse_buttons(swap);
+}
 
 int get_system_metrics(int index) {
     ScreenMetrics m = backend().screen_metrics();
     switch (index) {
-        case SM_CXSCREEN: return m.width;
-        case SM_CYSCREEN: return m.height;
-        case SM_CYCAPTION: return m.caption_height;
-        default: return 0;
+        case SM_CXSCREEN:
+            return m.width;
+        case SM_CYSCREEN:
+            return m.height;
+        case SM_CYCAPTION:
+            return m.caption_height;
+        default:
+            return 0;
     }
 }
 
-int display_bits_per_pixel() { return backend().screen_metrics().bits_per_pixel; }
+int display_bits_per_pixel() {
+    return backend().screen_metrics().bits_per_pixel;
+}
 
-std::uint32_t time_get_time() { return backend().now_ms(); }
+std::uint32_t time_get_time() {
+    return backend().now_ms();
+}
 
-void sleep(std::uint32_t ms) { backend().sleep_ms(ms); }
+void sleep(std::uint32_t ms) {
+    backend().sleep_ms(ms);
+}
 
 void input_key_state(int vk, bool down) {
     if (vk < 0 || vk > 255) return;

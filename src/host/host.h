@@ -17,8 +17,8 @@ struct WNDCLASSEX {
     int cbClsExtra = 0;
     int cbWndExtra = 0;
     void* hInstance = nullptr;
-    int hIcon = 0;       // resource number, 0 for none
-    int hCursor = 0;     // 0 none, 1 the standard arrow
+    int hIcon = 0;          // resource number, 0 for none
+    int hCursor = 0;        // 0 none, 1 the standard arrow
     int hbrBackground = 0;  // 0 none, 1 the stock black brush
     const char* lpszMenuName = nullptr;
     const char* lpszClassName = nullptr;

@@ -10,9 +10,11 @@
 
 namespace host {
 
-std::string instance_lock_path(const std::string& folder, const std::string& name, bool per_user_folder) {
+std::string instance_lock_path(const std::string& folder, const std::string& name,
+                               bool per_user_folder) {
     if (per_user_folder) return folder + "/" + name + ".lock";
-    return folder + "/" + name + "-" + std::to_string(static_cast<unsigned long>(getuid())) + ".lock";
+    return folder + "/" + name + "-" + std::to_string(static_cast<unsigned long>(getuid())) +
+           ".lock";
 }
 
 InstanceLockResult InstanceLock::acquire(const std::string& folder, const std::string& name) {
@@ -31,7 +33,8 @@ InstanceLockResult InstanceLock::acquire(const std::string& folder, const std::s
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
-        return err == EWOULDBLOCK ? InstanceLockResult::already_running : InstanceLockResult::unavailable;
+        return err == EWOULDBLOCK ? InstanceLockResult::already_running
+                                  : InstanceLockResult::unavailable;
     }
     fd_ = fd;
     return InstanceLockResult::acquired;

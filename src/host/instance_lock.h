@@ -9,7 +9,7 @@ namespace host {
 enum class InstanceLockResult { acquired, already_running, unavailable };
 
 class InstanceLock {
-public:
+  public:
     InstanceLock() = default;
     ~InstanceLock() { release(); }
     InstanceLock(const InstanceLock&) = delete;
@@ -20,13 +20,14 @@ public:
     void release();
     const std::string& path() const { return path_; }
 
-private:
+  private:
     int fd_ = -1;
     std::string path_;
 };
 
 // The lock file for `name` in `folder`: <folder>/<name>.lock in a per-user runtime folder,
 // <folder>/<name>-<uid>.lock in a shared one such as /tmp.
-std::string instance_lock_path(const std::string& folder, const std::string& name, bool per_user_folder);
+std::string instance_lock_path(const std::string& folder, const std::string& name,
+                               bool per_user_folder);
 
 }  // namespace host

@@ -39,7 +39,9 @@ std::string convert(const char* to, const char* from, std::string_view in, std::
 
 }  // namespace
 
-std::string cp932_to_utf8(std::string_view text) { return convert("UTF-8", "CP932", text, "\xEF\xBF\xBD"); }
+std::string cp932_to_utf8(std::string_view text) {
+    return convert("UTF-8", "CP932", text, "\xEF\xBF\xBD");
+}
 
 std::u32string cp932_to_utf32(std::string_view text) {
     std::string raw = convert("UTF-32LE", "CP932", text, std::string_view("\xFD\xFF\x00\x00", 4));
@@ -54,13 +56,16 @@ std::u32string cp932_to_utf32(std::string_view text) {
     return out;
 }
 
-std::string utf8_to_cp932(std::string_view text) { return convert("CP932", "UTF-8", text, "?"); }
+std::string utf8_to_cp932(std::string_view text) {
+    return convert("CP932", "UTF-8", text, "?");
+}
 
 const char* sjis(const char* utf8_literal) {
     static std::map<const char*, std::unique_ptr<std::string>> interned;
     auto it = interned.find(utf8_literal);
     if (it == interned.end()) {
-        it = interned.emplace(utf8_literal, std::make_unique<std::string>(utf8_to_cp932(utf8_literal)))
+        it = interned
+                 .emplace(utf8_literal, std::make_unique<std::string>(utf8_to_cp932(utf8_literal)))
                  .first;
     }
     return it->second->c_str();

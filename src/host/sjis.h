@@ -8,7 +8,9 @@
 namespace host {
 
 // Lead byte of a double-byte character in code page 932.
-inline bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool is_lead_byte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 std::string cp932_to_utf8(std::string_view text);
 std::u32string cp932_to_utf32(std::string_view text);

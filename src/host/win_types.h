@@ -30,8 +30,12 @@ struct POINT {
     std::int32_t x = 0, y = 0;
 };
 
-inline constexpr std::uint16_t lo_word(std::uintptr_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
-inline constexpr std::uint16_t hi_word(std::uintptr_t v) { return static_cast<std::uint16_t>((v >> 16) & 0xFFFF); }
+inline constexpr std::uint16_t lo_word(std::uintptr_t v) {
+    return static_cast<std::uint16_t>(v & 0xFFFF);
+}
+inline constexpr std::uint16_t hi_word(std::uintptr_t v) {
+    return static_cast<std::uint16_t>((v >> 16) & 0xFFFF);
+}
 inline constexpr LPARAM make_lparam(int lo, int hi) {
     return static_cast<LPARAM>((static_cast<std::uint32_t>(lo) & 0xFFFF) |
                                ((static_cast<std::uint32_t>(hi) & 0xFFFF) << 16));

@@ -19,12 +19,12 @@ int create_back_buffer(BackBuffer& bb) {
         return -1;
     }
     std::memset(block, 0, kBitmapHeaderSize + kBackBufferBytes);
-    write_u32le(block + 0, kBitmapHeaderSize);           // biSize
-    write_u32le(block + 4, kScreenWidth);                // biWidth
+    write_u32le(block + 0, kBitmapHeaderSize);                           // biSize
+    write_u32le(block + 4, kScreenWidth);                                // biWidth
     write_u32le(block + 8, static_cast<std::uint32_t>(-kScreenHeight));  // top row first
-    write_u16le(block + 12, 1);                          // biPlanes
-    write_u16le(block + 14, 16);                         // biBitCount: 5-5-5
-    write_u32le(block + 20, kBackBufferBytes);           // biSizeImage
+    write_u16le(block + 12, 1);                                          // biPlanes
+    write_u16le(block + 14, 16);                                         // biBitCount: 5-5-5
+    write_u32le(block + 20, kBackBufferBytes);                           // biSizeImage
     bb.block = block;
     bb.pixels = reinterpret_cast<std::uint16_t*>(block + kBitmapHeaderSize);
     return static_cast<int>(kBackBufferBytes);

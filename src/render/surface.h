@@ -9,11 +9,18 @@ inline constexpr std::uint16_t kGreenMask = 0x03E0;
 inline constexpr std::uint16_t kBlueMask = 0x001F;
 
 // Channels on the 8-bit scale (0-248 in steps of 8) and back.
-inline constexpr std::uint32_t red8(std::uint32_t p) { return (p >> 7) & 0xF8; }
-inline constexpr std::uint32_t green8(std::uint32_t p) { return (p >> 2) & 0xF8; }
-inline constexpr std::uint32_t blue8(std::uint32_t p) { return (p & 0x1F) << 3; }
+inline constexpr std::uint32_t red8(std::uint32_t p) {
+    return (p >> 7) & 0xF8;
+}
+inline constexpr std::uint32_t green8(std::uint32_t p) {
+    return (p >> 2) & 0xF8;
+}
+inline constexpr std::uint32_t blue8(std::uint32_t p) {
+    return (p & 0x1F) << 3;
+}
 inline constexpr std::uint16_t pack8(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return static_cast<std::uint16_t>(((r << 7) & kRedMask) | ((g << 2) & kGreenMask) | ((b >> 3) & kBlueMask));
+    return static_cast<std::uint16_t>(((r << 7) & kRedMask) | ((g << 2) & kGreenMask) |
+                                      ((b >> 3) & kBlueMask));
 }
 
 // A view of 16-bit pixel memory. As a drawing target, width is also the row stride in pixels;

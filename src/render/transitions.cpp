@@ -15,19 +15,25 @@ namespace {
 
 // Puts the caller's frame period back however the transition ends.
 class FramePeriodScope {
-public:
-    explicit FramePeriodScope(std::uint16_t period) : saved_(g_frame_period) { set_frame_period(&period); }
+  public:
+    explicit FramePeriodScope(std::uint16_t period) : saved_(g_frame_period) {
+        set_frame_period(&period);
+    }
     ~FramePeriodScope() { set_frame_period(&saved_); }
     FramePeriodScope(const FramePeriodScope&) = delete;
     FramePeriodScope& operator=(const FramePeriodScope&) = delete;
 
-private:
+  private:
     std::uint16_t saved_;
 };
 
-bool skip_requested() { return (g_main_window.state_flags & (CWind::kLeftDown | CWind::kRightDown)) != 0; }
+bool skip_requested() {
+    return (g_main_window.state_flags & (CWind::kLeftDown | CWind::kRightDown)) != 0;
+}
 
-std::uint16_t live_keys() { return g_main_window.control_keys; }
+std::uint16_t live_keys() {
+    return g_main_window.control_keys;
+}
 
 bool window_running() {
     std::uint32_t f = g_main_window.window_flags;
@@ -70,7 +76,8 @@ int fade_in_raw_image(const RawImage& image, std::uint16_t period) {
     FramePeriodScope scope(period);
     clear_input();
     for (int k = 1; k <= 7; ++k) {
-        if (image.pixels != nullptr) map_raw_image(image, brightness_table(k), g_back_buffer_surface.pixels);
+        if (image.pixels != nullptr)
+            map_raw_image(image, brightness_table(k), g_back_buffer_surface.pixels);
         if (present_frame(1) == -1) return -1;
         if (skip_requested()) return 0;
         if (wait_frame(live_keys()) == -1) return -1;
@@ -113,7 +120,8 @@ int blinds_in(const Surface& source, float weight, std::uint16_t period) {
             for (int j = 1; j <= 4; ++j) {
                 if (i + j >= 0 && i + j < 10) {
                     blend_row(w, screen.pixels + static_cast<std::size_t>(row + j) * screen.width,
-                              source.pixels + static_cast<std::size_t>(row + j) * source.width, weight);
+                              source.pixels + static_cast<std::size_t>(row + j) * source.width,
+                              weight);
                 }
             }
         }

@@ -124,7 +124,8 @@ void CV12HF::build_row_marks() {
     const std::uint32_t frames = frame_count();
     std::size_t total = 0;
     for (std::uint32_t n = 0; n < frames; ++n) {
-        total += static_cast<std::size_t>((frame(n).stored_rows() + kV12RowMarkStep - 1) / kV12RowMarkStep);
+        total += static_cast<std::size_t>((frame(n).stored_rows() + kV12RowMarkStep - 1) /
+                                          kV12RowMarkStep);
     }
     mark_start_ = new (std::nothrow) std::uint32_t[frames == 0 ? 1 : frames];
     row_marks_ = new (std::nothrow) std::uint32_t[total == 0 ? 1 : total];
@@ -142,7 +143,8 @@ void CV12HF::build_row_marks() {
         const V12Frame f = frame(n);
         const std::uint8_t* p = f.rows;
         for (int row = 0; row < f.stored_rows(); ++row) {
-            if (row % kV12RowMarkStep == 0) row_marks_[next++] = static_cast<std::uint32_t>(p - f.rows);
+            if (row % kV12RowMarkStep == 0)
+                row_marks_[next++] = static_cast<std::uint32_t>(p - f.rows);
             p += 2 + read_u16le(p);
         }
     }

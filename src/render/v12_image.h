@@ -17,8 +17,8 @@ struct V12Frame {
     std::uint16_t width = 0;
     std::uint16_t height = 0;
     std::uint16_t palette = 0;
-    std::uint8_t top_blank = 0;     // T
-    std::uint8_t bottom_blank = 0;  // B
+    std::uint8_t top_blank = 0;          // T
+    std::uint8_t bottom_blank = 0;       // B
     const std::uint8_t* rows = nullptr;  // first coded row
     // Byte offsets from `rows` of every kV12RowMarkStep-th stored row, or null: lets drawing
     // start deep inside a tall frame (a glyph sheet) without walking every row above it.
@@ -31,7 +31,7 @@ struct V12Frame {
 };
 
 class CV12 {
-public:
+  public:
     CV12() = default;
     virtual ~CV12() { unload(); }
     CV12(const CV12&) = delete;
@@ -54,7 +54,7 @@ public:
 };
 
 class CV12HF : public CV12 {
-public:
+  public:
     ~CV12HF() override { unload(); }
     void free_data() override;
     // 0, or -1 (no data, or out of memory).
@@ -68,11 +68,11 @@ public:
 
     std::uint16_t* rgb555 = nullptr;  // P x 256 entries: entry p*256+i is colour i of palette p
 
-private:
+  private:
     // Built once at load from the checked block; drawing only reads them.
     void build_row_marks();
-    std::uint32_t* row_marks_ = nullptr;  // every frame's marks, back to back
-    std::uint32_t* mark_start_ = nullptr; // F entries: index of a frame's first mark
+    std::uint32_t* row_marks_ = nullptr;   // every frame's marks, back to back
+    std::uint32_t* mark_start_ = nullptr;  // F entries: index of a frame's first mark
 };
 
 // Checks a whole V12 block: header, palettes, every frame record and every coded row within the

@@ -38,7 +38,9 @@ enum MessageFrame : std::uint32_t {
 
 void no_hover(Button*, int) {}
 
-bool two_buttons() { return g_message_window.kind == kMessageTwoButtons; }
+bool two_buttons() {
+    return g_message_window.kind == kMessageTwoButtons;
+}
 
 }  // namespace
 
@@ -52,10 +54,15 @@ float hover_opacity(std::uint32_t frame_counter) {
 void message_button_painter(const Surface& target, Button& b, std::uint32_t frame_counter) {
     float opacity;
     switch (b.state) {
-        case kButtonHover: opacity = hover_opacity(frame_counter); break;
+        case kButtonHover:
+            opacity = hover_opacity(frame_counter);
+            break;
         case kButtonPressed:
-        case kButtonClicked: opacity = 0.34f; break;
-        default: return;
+        case kButtonClicked:
+            opacity = 0.34f;
+            break;
+        default:
+            return;
     }
     fill_rect_blend(target, b.x + 2, b.y + 2, b.width - 4, b.height - 4, 230, 254, 128, opacity);
     frame_rect_blend(target, b.x, b.y, b.width, b.height, 200, 210, 138, 0.9f);

@@ -33,7 +33,9 @@ constexpr float kBlindsWeight = 0.25f;
 constexpr int kLogoLift = 30;
 
 const char* start_prompt() {
-    return host::sjis("テスカーン公式ベンチマークテストを開始します！\nよろしいですか？\n（測定には、６秒程かかります）");
+    return host::sjis(
+        "テスカーン公式ベンチマークテストを開始します！\nよろしいですか？\n（測定には、６秒程かかり"
+        "ます）");
 }
 
 const char* again_prompt() {
@@ -42,7 +44,9 @@ const char* again_prompt() {
 
 // The scene only ever returns -1, so the title menu is never reached; these stand where the
 // game's menu would be installed.
-int title_menu_frame(int) { return 0; }
+int title_menu_frame(int) {
+    return 0;
+}
 void title_menu_click(int) {}
 void (*g_title_menu_click)(int) = nullptr;
 
@@ -66,9 +70,11 @@ void score_ratio(std::uint32_t count, int* whole, int* hundredths) {
 int format_score_text(std::uint32_t count, char* out, std::size_t size) {
     int whole, hundredths;
     score_ratio(count, &whole, &hundredths);
-    return std::snprintf(out, size,
-                         host::sjis("測定スコア＝%u\nあなたのパソコンは、必要スペックの %d.%02d倍 の性能です！\n\nつまり、%d個のテスカーンを同時に遊べるかもしれません"),
-                         count, whole, hundredths, whole);
+    return std::snprintf(
+        out, size,
+        host::sjis("測定スコア＝%u\nあなたのパソコンは、必要スペックの %d.%02d倍 "
+                   "の性能です！\n\nつまり、%d個のテスカーンを同時に遊べるかもしれません"),
+        count, whole, hundredths, whole);
 }
 
 int set_up_screen_state(bool allocate) {
@@ -151,7 +157,8 @@ int run_title_scene(int) {
 
     play_effect(9, 0);
     copy_raw_image_to_surface(g_scene_raw_images[0], surface_of_raw_image(g_screen_work_image));
-    if (blinds_in(surface_of_raw_image(g_screen_work_image), kBlindsWeight, kBlindsPeriod) == -1) return -1;
+    if (blinds_in(surface_of_raw_image(g_screen_work_image), kBlindsWeight, kBlindsPeriod) == -1)
+        return -1;
 
     clear_input();
     if (start_title_animation() == -1) return -1;

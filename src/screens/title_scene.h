@@ -2,8 +2,8 @@
 // 6000 ms that count title frames and report the score.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 struct TitleAnimation {
     std::int32_t picture = 0;    // title picture being dissolved into the work image

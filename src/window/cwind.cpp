@@ -7,9 +7,13 @@ std::uint16_t g_framework_class_atom = 0;
 
 }  // namespace
 
-void reset_window_framework() { g_framework_class_atom = 0; }
+void reset_window_framework() {
+    g_framework_class_atom = 0;
+}
 
-CWind::~CWind() { CWind::Destroy(); }
+CWind::~CWind() {
+    CWind::Destroy();
+}
 
 LRESULT CWind::static_window_proc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
     auto* self = reinterpret_cast<CWind*>(host::get_window_long(hwnd, host::GWL_USERDATA));
@@ -17,7 +21,8 @@ LRESULT CWind::static_window_proc(HWND hwnd, std::uint32_t message, WPARAM w, LP
     return host::def_window_proc(hwnd, message, w, l);
 }
 
-void CWind::translate_style_flags(std::uint32_t flags, std::uint32_t* style, std::uint32_t* ex_style) {
+void CWind::translate_style_flags(std::uint32_t flags, std::uint32_t* style,
+                                  std::uint32_t* ex_style) {
     std::uint32_t s = 0, ex = 0;
     if (flags & kStyleChild) s |= host::WS_CHILD | host::WS_CLIPSIBLINGS;
     if (flags & kStylePopup) {
@@ -35,7 +40,8 @@ void CWind::translate_style_flags(std::uint32_t flags, std::uint32_t* style, std
     if ((flags & (kStyleModal | kStylePopup)) == (kStyleModal | kStylePopup)) {
         state_flags |= kOwnerDisabled;
         if (owner != nullptr) {
-            auto owner_style = static_cast<std::uint32_t>(host::get_window_long(owner, host::GWL_STYLE));
+            auto owner_style =
+                static_cast<std::uint32_t>(host::get_window_long(owner, host::GWL_STYLE));
             host::set_window_long(owner, host::GWL_STYLE, owner_style | host::WS_DISABLED);
         }
     }
@@ -59,8 +65,8 @@ int CWind::Create(HWND owner_window, std::uint32_t value, int x, int y, int widt
     user_value = value;
     std::uint32_t style = 0, ex_style = 0;
     translate_style_flags(style_flags, &style, &ex_style);
-    window = host::create_window(ex_style, kFrameworkClass, title, style, x, y, width, height, owner,
-                                 nullptr);
+    window = host::create_window(ex_style, kFrameworkClass, title, style, x, y, width, height,
+                                 owner, nullptr);
     if (window == nullptr) return -1;
     host::set_window_long(window, host::GWL_USERDATA, reinterpret_cast<std::intptr_t>(this));
     host::show_window(window, host::SW_SHOWNORMAL);
@@ -68,13 +74,15 @@ int CWind::Create(HWND owner_window, std::uint32_t value, int x, int y, int widt
 }
 
 int CWind::CreateWithClass(const char* class_name, HWND owner_window, std::uint32_t value, int x,
-                           int y, int width, int height, std::uint32_t style_flags, const char* title) {
+                           int y, int width, int height, std::uint32_t style_flags,
+                           const char* title) {
     Destroy();
     owner = owner_window;
     user_value = value;
     std::uint32_t style = 0, ex_style = 0;
     translate_style_flags(style_flags, &style, &ex_style);
-    window = host::create_window(ex_style, class_name, title, style, x, y, width, height, owner, nullptr);
+    window = host::create_window(ex_style, class_name, title, style, x, y, width, height, owner,
+                                 nullptr);
     if (window == nullptr) return -1;
     host::set_window_long(window, host::GWL_USERDATA, reinterpret_cast<std::intptr_t>(this));
     host::show_window(window, host::SW_SHOWNORMAL);
@@ -116,30 +124,54 @@ LRESULT CWind::WindowProc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) 
         case host::WM_ACTIVATEAPP:
             OnActivateApp(hwnd, w, l);
             return host::def_window_proc(hwnd, message, w, l);
-        case host::WM_SETCURSOR: return OnSetCursor(hwnd, w, l);
+        case host::WM_SETCURSOR:
+            return OnSetCursor(hwnd, w, l);
         case host::WM_MOUSEACTIVATE:
             if (state_flags & (kLeftDown | kRightDown)) return host::MA_NOACTIVATEANDEAT;
             return host::def_window_proc(hwnd, message, w, l);
-        case host::WM_NCHITTEST: return OnNcHitTest(hwnd, w, l);
-        case host::WM_KEYDOWN: OnKeyDown(hwnd, w, l); return 0;
-        case host::WM_KEYUP: OnKeyUp(hwnd, w, l); return 0;
-        case host::WM_COMMAND: OnCommand(hwnd, w, host::hi_word(w), l); return 0;
-        case host::WM_TIMER: OnTimer(w); return 0;
-        case host::WM_CTLCOLOREDIT: return OnCtlColorEdit(hwnd, message, w, l);
+        case host::WM_NCHITTEST:
+            return OnNcHitTest(hwnd, w, l);
+        case host::WM_KEYDOWN:
+            OnKeyDown(hwnd, w, l);
+            return 0;
+        case host::WM_KEYUP:
+            OnKeyUp(hwnd, w, l);
+            return 0;
+        case host::WM_COMMAND:
+            OnCommand(hwnd, w, host::hi_word(w), l);
+            return 0;
+        case host::WM_TIMER:
+            OnTimer(w);
+            return 0;
+        case host::WM_CTLCOLOREDIT:
+            return OnCtlColorEdit(hwnd, message, w, l);
         case host::WM_MOUSEMOVE:
             release_detection(w);
             OnMouseMove(hwnd, w, l, y);
             return 0;
-        case host::WM_LBUTTONDOWN: OnLButtonDown(hwnd, w, l, y); return 0;
-        case host::WM_LBUTTONUP: OnLButtonUp(hwnd, w, l, y); return 0;
-        case host::WM_RBUTTONDOWN: OnRButtonDown(hwnd, w, l, y); return 0;
-        case host::WM_RBUTTONUP: OnRButtonUp(hwnd, w, l, y); return 0;
-        case host::WM_MOUSEWHEEL: OnMouseWheel(hwnd, w, l); return 0;
-        default: return host::def_window_proc(hwnd, message, w, l);
+        case host::WM_LBUTTONDOWN:
+            OnLButtonDown(hwnd, w, l, y);
+            return 0;
+        case host::WM_LBUTTONUP:
+            OnLButtonUp(hwnd, w, l, y);
+            return 0;
+        case host::WM_RBUTTONDOWN:
+            OnRButtonDown(hwnd, w, l, y);
+            return 0;
+        case host::WM_RBUTTONUP:
+            OnRButtonUp(hwnd, w, l, y);
+            return 0;
+        case host::WM_MOUSEWHEEL:
+            OnMouseWheel(hwnd, w, l);
+            return 0;
+        default:
+            return host::def_window_proc(hwnd, message, w, l);
     }
 }
 
-void CWind::OnActivateApp(HWND, WPARAM w, LPARAM l) { OnActivateAppDefault(w, l); }
+void CWind::OnActivateApp(HWND, WPARAM w, LPARAM l) {
+    OnActivateAppDefault(w, l);
+}
 
 void CWind::OnPaint(HDC, int, int, int, int) {}
 
@@ -156,7 +188,9 @@ void CWind::OnLButtonDown(HWND hwnd, WPARAM, LPARAM l, int) {
     left_press_y = host::hi_word(static_cast<std::uintptr_t>(l));
 }
 
-void CWind::OnLButtonUp(HWND, WPARAM, LPARAM, int) { state_flags &= ~kLeftDown; }
+void CWind::OnLButtonUp(HWND, WPARAM, LPARAM, int) {
+    state_flags &= ~kLeftDown;
+}
 
 void CWind::OnRButtonDown(HWND hwnd, WPARAM, LPARAM l, int) {
     host::send_message(hwnd, host::WM_COMMAND, 3, 0);
@@ -165,11 +199,17 @@ void CWind::OnRButtonDown(HWND hwnd, WPARAM, LPARAM l, int) {
     right_press_y = host::hi_word(static_cast<std::uintptr_t>(l));
 }
 
-void CWind::OnRButtonUp(HWND, WPARAM, LPARAM, int) { state_flags &= ~kRightDown; }
+void CWind::OnRButtonUp(HWND, WPARAM, LPARAM, int) {
+    state_flags &= ~kRightDown;
+}
 
-LRESULT CWind::OnNcHitTest(HWND, WPARAM w, LPARAM l) { return DefHitTest(w, l); }
+LRESULT CWind::OnNcHitTest(HWND, WPARAM w, LPARAM l) {
+    return DefHitTest(w, l);
+}
 
-LRESULT CWind::OnSetCursor(HWND, WPARAM w, LPARAM l) { return DefSetCursor(w, l); }
+LRESULT CWind::OnSetCursor(HWND, WPARAM w, LPARAM l) {
+    return DefSetCursor(w, l);
+}
 
 void CWind::OnKeyDown(HWND, WPARAM, LPARAM) {}
 
@@ -177,14 +217,21 @@ void CWind::OnKeyUp(HWND, WPARAM, LPARAM) {}
 
 void CWind::OnCommand(HWND hwnd, WPARAM w, int, LPARAM) {
     switch (host::lo_word(w)) {
-        case 0: Destroy(); break;
-        case 1: Redraw(1); break;
-        case 2: host::invalidate_rect(window, false); break;
+        case 0:
+            Destroy();
+            break;
+        case 1:
+            Redraw(1);
+            break;
+        case 2:
+            host::invalidate_rect(window, false);
+            break;
         case 3:
             if (owner != nullptr) host::send_message(owner, host::WM_COMMAND, 3, 0);
             host::bring_window_to_top(hwnd);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -198,7 +245,9 @@ void CWind::OnMouseWheel(HWND, WPARAM, LPARAM) {}
 
 void CWind::Redraw(int) {}
 
-void CWind::OnActivateAppDefault(WPARAM, LPARAM) { state_flags &= ~(kLeftDown | kRightDown); }
+void CWind::OnActivateAppDefault(WPARAM, LPARAM) {
+    state_flags &= ~(kLeftDown | kRightDown);
+}
 
 void CWind::TrackMouse(HWND hwnd, WPARAM, LPARAM, int) {
     if (!(state_flags & kTracking)) return;

@@ -13,7 +13,7 @@ using host::LRESULT;
 using host::WPARAM;
 
 class CWind {
-public:
+  public:
     // State flags
     static constexpr std::uint32_t kTracking = 0x10;
     static constexpr std::uint32_t kHover = 0x20;
@@ -66,7 +66,7 @@ public:
     std::int32_t left_press_x = 0, left_press_y = 0;
     std::int32_t right_press_x = 0, right_press_y = 0;
 
-protected:
+  protected:
     // Framework style flags to window styles; sets the popup and owner-disabled state flags.
     void translate_style_flags(std::uint32_t flags, std::uint32_t* style, std::uint32_t* ex_style);
     void release_detection(WPARAM w);

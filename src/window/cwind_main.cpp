@@ -10,13 +10,20 @@ HWND g_main_window_handle = nullptr;
 
 std::uint16_t control_bit_for_key(WPARAM key) {
     switch (key) {
-        case host::VK_SHIFT: return CWindMain::kShift;
-        case host::VK_SPACE: return CWindMain::kSpace;
-        case host::VK_RETURN: return CWindMain::kEnter;
-        case host::VK_ESCAPE: return CWindMain::kEscape;
-        case host::VK_TAB: return CWindMain::kTab;
-        case host::VK_CONTROL: return CWindMain::kCtrl;
-        default: return 0;
+        case host::VK_SHIFT:
+            return CWindMain::kShift;
+        case host::VK_SPACE:
+            return CWindMain::kSpace;
+        case host::VK_RETURN:
+            return CWindMain::kEnter;
+        case host::VK_ESCAPE:
+            return CWindMain::kEscape;
+        case host::VK_TAB:
+            return CWindMain::kTab;
+        case host::VK_CONTROL:
+            return CWindMain::kCtrl;
+        default:
+            return 0;
     }
 }
 
@@ -27,7 +34,9 @@ std::uint16_t function_bit_for_key(WPARAM key) {
     return 0;
 }
 
-CWindMain::CWindMain() { clear_recorded_input(); }
+CWindMain::CWindMain() {
+    clear_recorded_input();
+}
 
 CWindMain::~CWindMain() {
     free_back_buffer(back_buffer);
@@ -58,7 +67,9 @@ void CWindMain::clear_recorded_input() {
     control_keys = 0;
 }
 
-void CWindMain::OnPaint(HDC dc, int, int, int, int) { paint_to_dc(back_buffer, dc); }
+void CWindMain::OnPaint(HDC dc, int, int, int, int) {
+    paint_to_dc(back_buffer, dc);
+}
 
 void CWindMain::OnKeyDown(HWND, WPARAM key, LPARAM) {
     std::uint16_t bit = control_bit_for_key(key);
@@ -73,7 +84,9 @@ void CWindMain::OnKeyUp(HWND, WPARAM key, LPARAM) {
 
 void CWindMain::OnMouseWheel(HWND, WPARAM, LPARAM) {}
 
-void CWindMain::Redraw(int) { present_to_window(window, back_buffer); }
+void CWindMain::Redraw(int) {
+    present_to_window(window, back_buffer);
+}
 
 int CWindMain::CreateMain(host::WNDCLASSEX& description, const char* title, int x, int y, int width,
                           int height, int flag) {
@@ -88,7 +101,8 @@ int CWindMain::CreateMain(host::WNDCLASSEX& description, const char* title, int 
         y -= (c + 6) / 2;
         width += 6;
         height += c + 6;
-        style_flags = kStylePopup | kStyleCaption | kStyleSysMenu | kStyleClipChildren | kStyleMinimizeBox;
+        style_flags =
+            kStylePopup | kStyleCaption | kStyleSysMenu | kStyleClipChildren | kStyleMinimizeBox;
     } else {
         style_flags = kStylePopup | kStyleTopmost | kStyleClipChildren;
     }
@@ -167,13 +181,18 @@ LRESULT CWindMain::WindowProc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM
                 clear_recorded_input();
             }
             return def_window_proc(hwnd, message, w, l);
-        case WM_NCHITTEST: return OnNcHitTest(hwnd, w, l);
+        case WM_NCHITTEST:
+            return OnNcHitTest(hwnd, w, l);
         case WM_NCLBUTTONDOWN:
         case WM_NCRBUTTONDOWN:
             if (w != 0) clear_recorded_input();
             return def_window_proc(hwnd, message, w, l);
-        case WM_KEYDOWN: OnKeyDown(hwnd, w, l); return 0;
-        case WM_KEYUP: OnKeyUp(hwnd, w, l); return 0;
+        case WM_KEYDOWN:
+            OnKeyDown(hwnd, w, l);
+            return 0;
+        case WM_KEYUP:
+            OnKeyUp(hwnd, w, l);
+            return 0;
         case WM_SYSKEYDOWN:
             clear_recorded_input();
             if (w == static_cast<WPARAM>(VK_F4)) return 0;  // Alt+F4 does not close the window
@@ -189,18 +208,26 @@ LRESULT CWindMain::WindowProc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM
             }
             return def_window_proc(hwnd, message, w, l);
         case WM_QUERYNEWPALETTE:
-        case WM_PALETTECHANGED: return 0;
+        case WM_PALETTECHANGED:
+            return 0;
         case WM_COMMAND:
             switch (lo_word(w)) {
-                case 0: post_close(); break;
-                case 1000: break;
-                default: OnCommand(hwnd, w, hi_word(w), l); break;
+                case 0:
+                    post_close();
+                    break;
+                case 1000:
+                    break;
+                default:
+                    OnCommand(hwnd, w, hi_word(w), l);
+                    break;
             }
             return 0;
         case WM_SYSCOMMAND:
             if (w == SC_MINIMIZE) window_flags |= kMinimised;
             return def_window_proc(hwnd, message, w, l);
-        case WM_TIMER: OnTimer(w); return 0;
+        case WM_TIMER:
+            OnTimer(w);
+            return 0;
         case WM_MOUSEMOVE: {
             release_detection(w);
             std::uint16_t lx = lo_word(static_cast<std::uintptr_t>(l));
@@ -216,7 +243,9 @@ LRESULT CWindMain::WindowProc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM
             }
             OnLButtonDown(hwnd, w, l, y);
             return 0;
-        case WM_LBUTTONUP: OnLButtonUp(hwnd, w, l, y); return 0;
+        case WM_LBUTTONUP:
+            OnLButtonUp(hwnd, w, l, y);
+            return 0;
         case WM_RBUTTONDOWN:
             if (!(window_flags & kRightClick)) {
                 window_flags |= kRightClick;
@@ -225,10 +254,13 @@ LRESULT CWindMain::WindowProc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM
             }
             OnRButtonDown(hwnd, w, l, y);
             return 0;
-        case WM_RBUTTONUP: OnRButtonUp(hwnd, w, l, y); return 0;
+        case WM_RBUTTONUP:
+            OnRButtonUp(hwnd, w, l, y);
+            return 0;
         case WM_MOUSEWHEEL:
             OnMouseWheel(hwnd, w, l);
             return def_window_proc(hwnd, message, w, l);
-        default: return def_window_proc(hwnd, message, w, l);
+        default:
+            return def_window_proc(hwnd, message, w, l);
     }
 }

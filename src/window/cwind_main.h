@@ -9,7 +9,7 @@
 #include "window/cwind.h"
 
 class CWindMain : public CWind {
-public:
+  public:
     // Window flags
     static constexpr std::uint32_t kActive = 0x01;
     static constexpr std::uint32_t kMinimised = 0x04;
@@ -33,8 +33,8 @@ public:
     void OnKeyUp(HWND hwnd, WPARAM key, LPARAM l) override;
     void OnMouseWheel(HWND hwnd, WPARAM w, LPARAM l) override;
     void Redraw(int mode) override;
-    virtual int CreateMain(host::WNDCLASSEX& description, const char* title, int x, int y, int width,
-                           int height, int flag);
+    virtual int CreateMain(host::WNDCLASSEX& description, const char* title, int x, int y,
+                           int width, int height, int flag);
 
     void post_close();
     void clear_recorded_input();

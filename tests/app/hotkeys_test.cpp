@@ -14,10 +14,11 @@ namespace {
 using namespace host;
 
 class HotkeyTest : public ProgramFixture {
-protected:
+  protected:
     void SetUp() override {
         ProgramFixture::SetUp();
-        folder = std::filesystem::temp_directory_path() / ("teskarn-hotkeys-" + std::to_string(getpid()));
+        folder = std::filesystem::temp_directory_path() /
+                 ("teskarn-hotkeys-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         set_program_folder((folder / "teskarn-bench").c_str());
         create_main_window();
@@ -58,7 +59,8 @@ TEST_F(HotkeyTest, CtrlVShowsTheVersionOncePerPress) {
     ASSERT_EQ(backend.dialogs().size(), 1u);
     EXPECT_EQ(texts()[0].rfind("Game Version : 1.00\n\n", 0), 0u) << texts()[0];
     EXPECT_EQ(backend.dialogs()[0].type, MB_OK);
-    EXPECT_EQ(cp932_to_utf8(backend.dialogs()[0].caption), "テスカーン～ミラノス Rezuzi～公式ベンチマークテスト");
+    EXPECT_EQ(cp932_to_utf8(backend.dialogs()[0].caption),
+              "テスカーン～ミラノス Rezuzi～公式ベンチマークテスト");
     release('V');
     hold('V');
     frame();

@@ -7,7 +7,7 @@ namespace {
 using namespace host;
 
 class InputTest : public ProgramFixture {
-protected:
+  protected:
     void SetUp() override {
         ProgramFixture::SetUp();
         create_main_window();

@@ -24,16 +24,16 @@ TEST_F(MainLoopTest, FrameIsDueOnlyStrictlyAfterItsTick) {
 TEST_F(MainLoopTest, LateFrameRunsOnceAndMissedTicksAreSkipped) {
     backend.set_clock(0);
     g_frame_period = 50;
-    pace_frame();                 // T = 0
+    pace_frame();  // T = 0
     backend.advance(1);
-    ASSERT_EQ(pace_frame(), 1);   // frame at T + 1; next tick 50
-    backend.advance(120);         // the frame took 120 ms: now 121
-    EXPECT_EQ(pace_frame(), 1);   // one frame at once; next tick 150
+    ASSERT_EQ(pace_frame(), 1);  // frame at T + 1; next tick 50
+    backend.advance(120);        // the frame took 120 ms: now 121
+    EXPECT_EQ(pace_frame(), 1);  // one frame at once; next tick 150
     EXPECT_EQ(pace_frame(), 0);
     backend.set_clock(150);
     EXPECT_EQ(pace_frame(), 0);
     backend.set_clock(151);
-    EXPECT_EQ(pace_frame(), 1);   // on the grid of whole periods from the start
+    EXPECT_EQ(pace_frame(), 1);  // on the grid of whole periods from the start
 }
 
 TEST_F(MainLoopTest, FrameRateMeasuresEveryFifthCall) {
@@ -53,7 +53,8 @@ TEST_F(MainLoopTest, FrameRateMeasuresEveryFifthCall) {
         for (int i = 0; i < 4; ++i) update_frame_rate();
         std::uint32_t before = g_frame_rate_value;
         update_frame_rate();
-        EXPECT_EQ(g_frame_rate_value, c.expected) << "measured at " << c.last_measure_at << " then " << c.fifth_call_at;
+        EXPECT_EQ(g_frame_rate_value, c.expected)
+            << "measured at " << c.last_measure_at << " then " << c.fifth_call_at;
         (void)before;
     }
 }
@@ -86,7 +87,8 @@ TEST_F(MainLoopTest, WaitMsEndsEarlyOnClickOrEnterAndReportsQuit) {
     for (const Case& c : cases) {
         SetUp();
         create_main_window();
-        backend.add_event({backend.now_ms() + 300, host::ScriptedEvent::Type::mouse_move, 400, 300});
+        backend.add_event(
+            {backend.now_ms() + 300, host::ScriptedEvent::Type::mouse_move, 400, 300});
         std::uint32_t start = backend.now_ms();
         backend.add_event({start + 500, c.type, c.a, 0});
         EXPECT_EQ(wait_ms(1800), c.expected_result) << c.name;

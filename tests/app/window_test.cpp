@@ -6,7 +6,7 @@ namespace {
 using namespace host;
 
 class MainWindowTest : public ProgramFixture {
-protected:
+  protected:
     void SetUp() override {
         ProgramFixture::SetUp();
         create_main_window();
@@ -36,11 +36,11 @@ TEST_F(MainWindowTest, ControlAndFunctionKeyBits) {
         std::uint16_t function;
     };
     const Step steps[] = {
-        {WM_KEYDOWN, VK_SHIFT, 0x01, 0},       {WM_KEYDOWN, VK_CONTROL, 0x21, 0},
-        {WM_KEYUP, VK_SHIFT, 0x20, 0},         {WM_KEYDOWN, VK_F8, 0x20, 0x80},
-        {WM_KEYDOWN, VK_F7, 0x20, 0xC0},       {WM_KEYUP, VK_F8, 0x20, 0x40},
-        {WM_SYSKEYDOWN, VK_F10, 0, 0x200},     // a system key clears recorded keys first
-        {WM_SYSKEYUP, VK_F10, 0, 0},           {WM_KEYDOWN, VK_RETURN, 0x04, 0},
+        {WM_KEYDOWN, VK_SHIFT, 0x01, 0},   {WM_KEYDOWN, VK_CONTROL, 0x21, 0},
+        {WM_KEYUP, VK_SHIFT, 0x20, 0},     {WM_KEYDOWN, VK_F8, 0x20, 0x80},
+        {WM_KEYDOWN, VK_F7, 0x20, 0xC0},   {WM_KEYUP, VK_F8, 0x20, 0x40},
+        {WM_SYSKEYDOWN, VK_F10, 0, 0x200},  // a system key clears recorded keys first
+        {WM_SYSKEYUP, VK_F10, 0, 0},       {WM_KEYDOWN, VK_RETURN, 0x04, 0},
         {WM_KEYDOWN, 'A', 0x04, 0},
     };
     for (const Step& s : steps) {
@@ -64,7 +64,8 @@ TEST_F(MainWindowTest, AltF4DoesNotCloseButSystemCloseDoes) {
 }
 
 TEST_F(MainWindowTest, ActivationAndMinimiseFlags) {
-    EXPECT_EQ(g_main_window.window_flags & (CWindMain::kActive | CWindMain::kMinimised), CWindMain::kActive);
+    EXPECT_EQ(g_main_window.window_flags & (CWindMain::kActive | CWindMain::kMinimised),
+              CWindMain::kActive);
     send(WM_KEYDOWN, VK_SPACE);
     send(WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(5, 5));
     send(WM_ACTIVATEAPP, 0);
@@ -75,7 +76,8 @@ TEST_F(MainWindowTest, ActivationAndMinimiseFlags) {
     send(WM_SIZE, SIZE_MINIMIZED);
     EXPECT_TRUE(g_main_window.window_flags & CWindMain::kMinimised);
     send(WM_ACTIVATEAPP, 1);
-    EXPECT_EQ(g_main_window.window_flags & (CWindMain::kActive | CWindMain::kMinimised), CWindMain::kActive);
+    EXPECT_EQ(g_main_window.window_flags & (CWindMain::kActive | CWindMain::kMinimised),
+              CWindMain::kActive);
     send(WM_ACTIVATE, WA_INACTIVE | (1u << 16));
     EXPECT_TRUE(g_main_window.window_flags & CWindMain::kMinimised);
     send(WM_ACTIVATE, WA_ACTIVE);
@@ -105,7 +107,8 @@ TEST(WindowPlacement, CentredAndEightHigherWhenThereIsRoom) {
     struct Case {
         int w, h, x, y;
     };
-    const Case cases[] = {{1024, 768, 112, 76}, {800, 600, 0, 0}, {1280, 614, 240, 7}, {1280, 616, 240, 0}};
+    const Case cases[] = {
+        {1024, 768, 112, 76}, {800, 600, 0, 0}, {1280, 614, 240, 7}, {1280, 616, 240, 0}};
     for (const Case& c : cases) {
         int x = -1, y = -1;
         main_window_position(c.w, c.h, &x, &y);
@@ -120,13 +123,12 @@ TEST(ProgramFilesWarning, OnlyRightBelowTheDriveAndCaseSensitive) {
         bool warns;
     };
     const Case cases[] = {
-        {"C:\\Program Files\\Bench\\", true},
-        {"C:\\Program Files (x86)\\B\\", true},
-        {"C:\\Games\\Program Files\\", false},
-        {"C:\\program files\\x\\", false},
+        {"C:\\Program Files\\Bench\\", true},  {"C:\\Program Files (x86)\\B\\", true},
+        {"C:\\Games\\Program Files\\", false}, {"C:\\program files\\x\\", false},
         {"C:\\Program File", false},  // 15 characters: never tested
     };
-    for (const Case& c : cases) EXPECT_EQ(installed_under_program_files(c.folder), c.warns) << c.folder;
+    for (const Case& c : cases)
+        EXPECT_EQ(installed_under_program_files(c.folder), c.warns) << c.folder;
 }
 
 // A small window of the framework's own class, owned by the main window.
@@ -134,7 +136,9 @@ class Popup : public CWind {};
 
 TEST_F(MainWindowTest, PressOnOwnedWindowTellsOwnerFirstAndModalPopupReenablesOwner) {
     Popup popup;
-    ASSERT_EQ(popup.Create(g_main_window.window, 0, 10, 10, 100, 50, kStylePopup | kStyleModal, "popup"), 0);
+    ASSERT_EQ(
+        popup.Create(g_main_window.window, 0, 10, 10, 100, 50, kStylePopup | kStyleModal, "popup"),
+        0);
     auto owner_style = static_cast<std::uint32_t>(get_window_long(g_main_window.window, GWL_STYLE));
     EXPECT_TRUE(owner_style & WS_DISABLED);
     EXPECT_TRUE(popup.state_flags & CWind::kOwnerDisabled);

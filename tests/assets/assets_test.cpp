@@ -17,11 +17,12 @@ TEST(DataVersion, FirstNumberMustBeOneHundred) {
         bool ok;
     };
     const Case cases[] = {
-        {"100 7", true}, {"100 1", true}, {" 100\n", true}, {"101 0", false},
+        {"100 7", true}, {"100 1", true}, {" 100\n", true},  {"101 0", false},
         {"abc", false},  {"", false},     {"99 100", false}, {"1000 1", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(data_version_supported(c.text, static_cast<int>(std::strlen(c.text))), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(data_version_supported(c.text, static_cast<int>(std::strlen(c.text))), c.ok)
+            << '"' << c.text << '"';
     }
     // The entry is not terminated: digits after its size are not read.
     EXPECT_FALSE(data_version_supported("1001", 2));
@@ -33,48 +34,61 @@ std::string repack(const HeadlessFolder& folder, void (*edit)(const std::filesys
     namespace fs = std::filesystem;
     std::string tool = std::string(TESKARN_BINARY_DIR) + "/le7tool";
     fs::path work = folder.path() / "unpacked";
-    std::string extract = tool + " extract " + TESKARN_BINARY_DIR + "/data.le7 " + work.string() + " >/dev/null";
+    std::string extract =
+        tool + " extract " + TESKARN_BINARY_DIR + "/data.le7 " + work.string() + " >/dev/null";
     if (std::system(extract.c_str()) != 0) return "extract failed";
     edit(work / "DATA");
-    std::string pack = tool + " pack " + (work / "DATA").string() + " " + (folder.path() / "data.le7").string() + " >/dev/null";
+    std::string pack = tool + " pack " + (work / "DATA").string() + " " +
+                       (folder.path() / "data.le7").string() + " >/dev/null";
     if (std::system(pack.c_str()) != 0) return "pack failed";
     return "";
 }
 
 TEST(StartupAssets, MissingCursorShowsTheLoadFailureAndEnds) {
     HeadlessFolder folder("no-cursor");
-    ASSERT_EQ(repack(folder, [](const std::filesystem::path& data) { std::filesystem::remove(data / "curs.v12"); }), "");
+    ASSERT_EQ(repack(folder,
+                     [](const std::filesystem::path& data) {
+                         std::filesystem::remove(data / "curs.v12");
+                     }),
+              "");
     HeadlessResult r = folder.run("at 100 close");
     EXPECT_EQ(r.exit_code, 0);
     auto dialogs = r.lines_starting("dialog ");
     ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_NE(dialogs[0].find("text=LOADに失敗しました。 又はバージョンが違います。"), std::string::npos) << dialogs[0];
-    EXPECT_NE(dialogs[1].find("text=ウインドウを作成できませんでした。\\n又はデータファイルのバージョンが違います。"),
+    EXPECT_NE(dialogs[0].find("text=LOADに失敗しました。 又はバージョンが違います。"),
               std::string::npos)
+        << dialogs[0];
+    EXPECT_NE(
+        dialogs[1].find(
+            "text=ウインドウを作成できませんでした。\\n又はデータファイルのバージョンが違います。"),
+        std::string::npos)
         << dialogs[1];
     EXPECT_EQ(r.value("windows"), "0");
 }
 
 TEST(StartupAssets, WrongVersionShowsTheVersionMessage) {
     HeadlessFolder folder("version");
-    ASSERT_EQ(repack(folder, [](const std::filesystem::path& data) {
-                  std::ofstream(data / "ver.txt", std::ios::binary) << "101 0";
-              }),
+    ASSERT_EQ(repack(folder,
+                     [](const std::filesystem::path& data) {
+                         std::ofstream(data / "ver.txt", std::ios::binary) << "101 0";
+                     }),
               "");
     HeadlessResult r = folder.run("at 100 close");
     EXPECT_EQ(r.exit_code, 0);
     auto dialogs = r.lines_starting("dialog ");
     ASSERT_FALSE(dialogs.empty());
-    EXPECT_NE(dialogs[0].find("text=data.le7 のLOADに失敗しました。\\n又はバージョンが違います。"), std::string::npos)
+    EXPECT_NE(dialogs[0].find("text=data.le7 のLOADに失敗しました。\\n又はバージョンが違います。"),
+              std::string::npos)
         << dialogs[0];
     EXPECT_EQ(r.value("windows"), "0");
 }
 
 TEST(StartupAssets, ShortAdvanceTableIsALoadFailure) {
     HeadlessFolder folder("short-pff");
-    ASSERT_EQ(repack(folder, [](const std::filesystem::path& data) {
-                  std::filesystem::resize_file(data / "pf_skai.pff", 1000);
-              }),
+    ASSERT_EQ(repack(folder,
+                     [](const std::filesystem::path& data) {
+                         std::filesystem::resize_file(data / "pf_skai.pff", 1000);
+                     }),
               "");
     HeadlessResult r = folder.run("at 100 close");
     EXPECT_EQ(r.exit_code, 0);
@@ -86,12 +100,14 @@ TEST(StartupAssets, ShortAdvanceTableIsALoadFailure) {
 
 TEST(TitleAssets, TitlePictureOfTheWrongSizeEndsTheScene) {
     HeadlessFolder folder("small-title");
-    ASSERT_EQ(repack(folder, [](const std::filesystem::path& data) {
-                  // A valid 2 x 2 picture in place of the first title picture.
-                  const unsigned char vh[] = {'V', 'H', '1', '6', 2, 0, 2, 0, 1, 0, 2, 0, 3, 0, 4, 0};
-                  std::ofstream(data / "title01.vh", std::ios::binary)
-                      .write(reinterpret_cast<const char*>(vh), sizeof vh);
-              }),
+    ASSERT_EQ(repack(folder,
+                     [](const std::filesystem::path& data) {
+                         // A valid 2 x 2 picture in place of the first title picture.
+                         const unsigned char vh[] = {'V', 'H', '1', '6', 2, 0, 2, 0,
+                                                     1,   0,   2,   0,   3, 0, 4, 0};
+                         std::ofstream(data / "title01.vh", std::ios::binary)
+                             .write(reinterpret_cast<const char*>(vh), sizeof vh);
+                     }),
               "");
     HeadlessResult r = folder.run("present-cost 5\nat 3000 close");
     EXPECT_EQ(r.exit_code, 0);
@@ -99,7 +115,8 @@ TEST(TitleAssets, TitlePictureOfTheWrongSizeEndsTheScene) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_NE(dialogs[0].find("LOADに失敗しました。"), std::string::npos) << dialogs[0];
     EXPECT_EQ(r.value("windows"), "1");
-    EXPECT_TRUE(r.lines_starting("note message").empty()) << "no prompt after a failed scene set-up";
+    EXPECT_TRUE(r.lines_starting("note message").empty())
+        << "no prompt after a failed scene set-up";
 }
 
 }  // namespace

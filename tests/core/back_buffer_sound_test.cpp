@@ -35,7 +35,7 @@ TEST(BackBufferTest, HeaderAndZeroedPixels) {
 }
 
 class SoundTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host::set_backend(&backend);
         host::reset();

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host::set_backend(&backend);
         dir = fs::temp_directory_path() / ("teskarn-files-" + std::to_string(getpid()));
@@ -32,7 +32,9 @@ protected:
         host::set_backend(nullptr);
     }
     std::string path(const char* name) { return (dir / name).string(); }
-    void write(const char* name, const std::string& bytes) { std::ofstream(path(name), std::ios::binary) << bytes; }
+    void write(const char* name, const std::string& bytes) {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
 
     host::HeadlessBackend backend;
     fs::path dir;
@@ -150,10 +152,15 @@ TEST(ProgramFolder, CutAfterLastSeparator) {
 
 TEST(ProgramFolder, LinuxPathsAreCutAtTheLastSlash) {
     // UTF-8 "ダウンロード/" ends in 0x89, which the Shift-JIS rule would take for a lead byte.
-    set_program_folder("/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/bench/teskarn-bench");
-    EXPECT_STREQ(program_folder(), "/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/bench/");
+    set_program_folder(
+        "/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/bench/"
+        "teskarn-bench");
+    EXPECT_STREQ(
+        program_folder(),
+        "/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/bench/");
     EXPECT_STREQ(make_data_path("scr_shot.bmp"),
-                 "/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/bench/scr_shot.bmp");
+                 "/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/"
+                 "bench/scr_shot.bmp");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ namespace {
 const char* const kStartPrompt = "note message テスカーン公式ベンチマークテストを開始します！";
 const char* const kAgainPrompt = "note message もう一度測定しますか？";
 
-std::vector<std::string> scores(const HeadlessResult& r) { return r.lines_starting("note score "); }
+std::vector<std::string> scores(const HeadlessResult& r) {
+    return r.lines_starting("note score ");
+}
 
 TEST(Benchmark, FullPassScoresWhatThePresentCostImplies) {
     struct Case {
@@ -29,15 +31,17 @@ TEST(Benchmark, FullPassScoresWhatThePresentCostImplies) {
     for (const Case& c : cases) {
         HeadlessFolder folder("pass");
         ASSERT_TRUE(folder.add_default_data());
-        HeadlessResult r = folder.run("present-cost " + std::to_string(c.present_cost) +
-                                      "\nlimit 60000\nat 5000 key enter\nat 12500 key enter\nat 14000 key escape");
+        HeadlessResult r =
+            folder.run("present-cost " + std::to_string(c.present_cost) +
+                       "\nlimit 60000\nat 5000 key enter\nat 12500 key enter\nat 14000 key escape");
         EXPECT_EQ(r.exit_code, 0) << c.present_cost;
-        ASSERT_EQ(scores(r), std::vector<std::string>{"note score " + std::to_string(c.frames)}) << c.present_cost;
+        ASSERT_EQ(scores(r), std::vector<std::string>{"note score " + std::to_string(c.frames)})
+            << c.present_cost;
         auto messages = r.lines_starting("note message ");
         ASSERT_EQ(messages.size(), 3u);
         EXPECT_EQ(messages[0].rfind(kStartPrompt, 0), 0u);
-        EXPECT_EQ(messages[1], "note message 測定スコア＝" + std::to_string(c.frames) + "\\n" + c.ratio_line +
-                                   "のテスカーンを同時に遊べるかもしれません");
+        EXPECT_EQ(messages[1], "note message 測定スコア＝" + std::to_string(c.frames) + "\\n" +
+                                   c.ratio_line + "のテスカーンを同時に遊べるかもしれません");
         EXPECT_EQ(messages[2].rfind(kAgainPrompt, 0), 0u);
         // Effects in order: logo 22, wipe 9, then the confirm effect of each answer, NO's 5 last.
         auto effects = r.lines_starting("note effect ");
@@ -53,7 +57,8 @@ TEST(Benchmark, FullPassScoresWhatThePresentCostImplies) {
 std::string no_button_centre() {
     set_program_folder(TESKARN_BINARY_DIR "/teskarn-bench");
     CV12HF box;
-    if (open_archive("data.le7") != 0 || load_entry_to_image("DATA\\mes_box.v12", box) != 0) return "0 0";
+    if (open_archive("data.le7") != 0 || load_entry_to_image("DATA\\mes_box.v12", box) != 0)
+        return "0 0";
     close_archive();
     int x = (800 - box.frame(0).width) / 2 + 236 + 47;
     int y = (600 - box.frame(0).height) / 2 + 138 + 12;
@@ -81,8 +86,8 @@ TEST(Benchmark, EscapeAtTheScoreBoxGoesOnAndTwoPassesRun) {
     ASSERT_TRUE(folder.add_default_data());
     HeadlessResult r = folder.run(
         "present-cost 10\nlimit 90000\nat 4500 key enter\n"
-        "at 12000 key escape\n"   // score box: goes on to the again prompt
-        "at 13000 key space\n"    // again: YES
+        "at 12000 key escape\n"  // score box: goes on to the again prompt
+        "at 13000 key space\n"   // again: YES
         "at 21000 key enter\nat 22000 key escape");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(scores(r), (std::vector<std::string>{"note score 600", "note score 600"}));
@@ -107,20 +112,22 @@ TEST(Benchmark, ClosingTheWindowAtEveryStageExitsZero) {
         bool prompt_seen;
     };
     const Case cases[] = {
-        {"logo fade", 100, false}, {"logo pause", 1500, false}, {"wipe", 2900, false},
+        {"logo fade", 100, false},    {"logo pause", 1500, false}, {"wipe", 2900, false},
         {"start prompt", 4500, true}, {"pass", 7000, true},
     };
     for (const Case& c : cases) {
         HeadlessFolder folder("close");
         ASSERT_TRUE(folder.add_default_data());
-        HeadlessResult r = folder.run("present-cost 5\nat 4000 key enter\nat " + std::to_string(c.close_at) + " close");
+        HeadlessResult r = folder.run("present-cost 5\nat 4000 key enter\nat " +
+                                      std::to_string(c.close_at) + " close");
         EXPECT_EQ(r.exit_code, 0) << c.stage;
         EXPECT_TRUE(scores(r).empty()) << c.stage;
         EXPECT_EQ(r.lines_starting(kStartPrompt).size(), c.prompt_seen ? 1u : 0u) << c.stage;
         EXPECT_TRUE(r.lines_starting("timeout").empty()) << c.stage;
         EXPECT_TRUE(r.lines_starting("dialog ").empty()) << c.stage;
         // The program ended right at the close, not at the end of the scenario's time limit.
-        EXPECT_LT(std::stoul(r.value("clock")), static_cast<unsigned long>(c.close_at) + 200) << c.stage;
+        EXPECT_LT(std::stoul(r.value("clock")), static_cast<unsigned long>(c.close_at) + 200)
+            << c.stage;
     }
 }
 
@@ -136,8 +143,9 @@ TEST(PlayTime, SaveFileNextToTheProgramShowsItsPlayTimeOnCtrlT) {
     ASSERT_EQ(std::system(make_save.c_str()), 0);
     // Ctrl+T at the start prompt, about 4 s after the start: the save's 3725 s plus the seconds
     // counted since the program started.
-    HeadlessResult r = folder.run("present-cost 5\nat 4400 key-down ctrl\nat 4450 key-down t\n"
-                                  "at 4550 key-up t\nat 4600 key-up ctrl\nat 5000 key escape");
+    HeadlessResult r = folder.run(
+        "present-cost 5\nat 4400 key-down ctrl\nat 4450 key-down t\n"
+        "at 4550 key-up t\nat 4600 key-up ctrl\nat 5000 key escape");
     EXPECT_EQ(r.exit_code, 0);
     auto dialogs = r.lines_starting("dialog ");
     ASSERT_EQ(dialogs.size(), 1u);

@@ -11,10 +11,13 @@ TEST(Startup, MissingArchiveRefusesBeforeAnyWindow) {
     EXPECT_EQ(r.exit_code, 0);
     auto dialogs = r.lines_starting("dialog ");
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_NE(dialogs[0].find("text=ゲームデータが見つかりません！\\nこのゲームの元があるフォルダへコピーしてから、実行してください"),
+    EXPECT_NE(dialogs[0].find("text="
+                              "ゲームデータが見つかりません！\\nこのゲームの元があるフォルダへコピ"
+                              "ーしてから、実行してください"),
               std::string::npos)
         << dialogs[0];
-    EXPECT_NE(dialogs[0].find("caption=テスカーン～ミラノス Rezuzi～公式ベンチマークテスト"), std::string::npos);
+    EXPECT_NE(dialogs[0].find("caption=テスカーン～ミラノス Rezuzi～公式ベンチマークテスト"),
+              std::string::npos);
     EXPECT_EQ(r.value("windows"), "0");
 }
 
@@ -22,18 +25,23 @@ TEST(Startup, SecondInstanceShowsDialogAndLeavesTheFirstAlone) {
     HeadlessFolder folder("second");
     ASSERT_TRUE(folder.add_default_data());
     host::InstanceLock first;
-    ASSERT_EQ(first.acquire(folder.path().string(), "eNDUNdznlqmJvP_27"), host::InstanceLockResult::acquired);
+    ASSERT_EQ(first.acquire(folder.path().string(), "eNDUNdznlqmJvP_27"),
+              host::InstanceLockResult::acquired);
     HeadlessResult r = folder.run("at 100 close");
     EXPECT_EQ(r.exit_code, 0);
     auto dialogs = r.lines_starting("dialog already-running");
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_NE(dialogs[0].find("caption=TESKARN text=\\r\\n\\r\\nゲームを2つ起動する事はできません！\\r\\n\\r\\n起動処理を中断します"),
-              std::string::npos)
+    EXPECT_NE(
+        dialogs[0].find(
+            "caption=TESKARN "
+            "text=\\r\\n\\r\\nゲームを2つ起動する事はできません！\\r\\n\\r\\n起動処理を中断します"),
+        std::string::npos)
         << dialogs[0];
     EXPECT_EQ(r.value("windows"), "0");
     // The first instance still holds its lock.
     host::InstanceLock third;
-    EXPECT_EQ(third.acquire(folder.path().string(), "eNDUNdznlqmJvP_27"), host::InstanceLockResult::already_running);
+    EXPECT_EQ(third.acquire(folder.path().string(), "eNDUNdznlqmJvP_27"),
+              host::InstanceLockResult::already_running);
 }
 
 TEST(Startup, EightBitDisplayIsRefused) {
@@ -43,7 +51,9 @@ TEST(Startup, EightBitDisplayIsRefused) {
     EXPECT_EQ(r.exit_code, 0);
     auto dialogs = r.lines_starting("dialog ");
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_NE(dialogs[0].find("text=このゲームは、画面が256色モードでは動作しません。"), std::string::npos) << dialogs[0];
+    EXPECT_NE(dialogs[0].find("text=このゲームは、画面が256色モードでは動作しません。"),
+              std::string::npos)
+        << dialogs[0];
     EXPECT_EQ(r.value("windows"), "0");
 }
 
@@ -57,7 +67,8 @@ TEST(Startup, LowDiskSpaceWarnsBelowTenMebibytesAndGoesOn) {
         HeadlessFolder folder("disk");
         HeadlessResult r = folder.run("disk-free " + std::to_string(c.bytes) + "\nat 100 close");
         auto dialogs = r.lines_starting("dialog ");
-        bool warned = !dialogs.empty() && dialogs[0].find("[ now free space = 9MB ]") != std::string::npos &&
+        bool warned = !dialogs.empty() &&
+                      dialogs[0].find("[ now free space = 9MB ]") != std::string::npos &&
                       dialogs[0].find("type=0x30") != std::string::npos;
         EXPECT_EQ(warned, c.warns) << c.bytes;
         // Start-up goes on to the archive check either way.

@@ -23,13 +23,15 @@ TEST(TallFrame, ClipStartingAtAnyRowShowsTheSameRowsAsTheWholeFrame) {
             row.zero_length = true;
         } else {
             std::uint16_t start = static_cast<std::uint16_t>(r % 11);
-            std::vector<std::uint8_t> px(static_cast<std::size_t>(1 + r % 9), static_cast<std::uint8_t>(1 + r % 250));
+            std::vector<std::uint8_t> px(static_cast<std::size_t>(1 + r % 9),
+                                         static_cast<std::uint8_t>(1 + r % 250));
             row.runs.push_back({start, px});
         }
         f.rows.push_back(row);
     }
     std::vector<std::uint8_t> palette(768);
-    for (int i = 0; i < 256; ++i) palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<std::uint8_t>(i);
     CV12HF image;
     ASSERT_EQ(v12test::load(image, v12test::build({palette}, {f})), 0);
     ASSERT_NE(image.marked_frame(0).row_marks, nullptr);
@@ -45,7 +47,8 @@ TEST(TallFrame, ClipStartingAtAnyRowShowsTheSameRowsAsTheWholeFrame) {
         for (int y = 0; y < 303; ++y) {
             for (int x = 0; x < 24; ++x) {
                 std::uint16_t expected = y >= top ? whole[y * 24 + x] : 0;
-                ASSERT_EQ(part[y * 24 + x], expected) << "clip from row " << top << ", pixel " << x << "," << y;
+                ASSERT_EQ(part[y * 24 + x], expected)
+                    << "clip from row " << top << ", pixel " << x << "," << y;
             }
         }
     }

@@ -10,12 +10,14 @@ namespace {
 using Type = host::ScriptedEvent::Type;
 
 class MessageWindowTest : public ScreenFixture {
-protected:
+  protected:
     // Top-left of the box the window will open, and of its buttons.
     int box_x() const { return (800 - g_message_box_image.frame(0).width) / 2; }
     int box_y() const { return (600 - g_message_box_image.frame(0).height) / 2; }
     int button_y() const { return box_y() + 138 + 12; }
-    int left_button_x(int kind) const { return box_x() + (kind == kMessageTwoButtons ? 106 : 169) + 47; }
+    int left_button_x(int kind) const {
+        return box_x() + (kind == kMessageTwoButtons ? 106 : 169) + 47;
+    }
     int right_button_x() const { return box_x() + 236 + 47; }
 
     int show(int kind) { return show_message_window(0, host::sjis("質問\n\n本文"), kind, 3); }
@@ -47,7 +49,9 @@ TEST_F(MessageWindowTest, KeysAndRightButtonInBothKinds) {
         std::size_t before = effects().size();
         EXPECT_EQ(show(c.kind), c.expected) << c.name;
         std::vector<int> e = effects();
-        EXPECT_EQ(std::vector<int>(e.begin() + static_cast<long>(before), e.end()), c.expected_effects) << c.name;
+        EXPECT_EQ(std::vector<int>(e.begin() + static_cast<long>(before), e.end()),
+                  c.expected_effects)
+            << c.name;
         EXPECT_GE(backend.now_ms(), t) << c.name;
     }
 }
@@ -72,8 +76,8 @@ TEST_F(MessageWindowTest, ClickNeedsPressAndReleaseOnTheSameButton) {
     at(t + 500, Type::mouse_move, bx, by);
     at(t + 600, Type::button_down, 1);
     at(t + 700, Type::mouse_move, bx, by + 100);
-    at(t + 800, Type::mouse_move, bx, by);        // back on while pressing
-    at(t + 900, Type::button_up, 1);              // released there: the click
+    at(t + 800, Type::mouse_move, bx, by);  // back on while pressing
+    at(t + 900, Type::button_up, 1);        // released there: the click
     EXPECT_EQ(show(kMessageTwoButtons), 0);
     EXPECT_GE(backend.now_ms(), t + 900);
     std::vector<int> e = effects();
@@ -103,7 +107,8 @@ TEST_F(MessageWindowTest, RestingPointerStartsInHoverWithoutTheHoverSound) {
     int differing = 0;
     int x0 = box_x() + 106, y0 = box_y() + 138;
     for (int y = y0 + 2; y < y0 + 22; ++y) {
-        for (int x = x0 + 2; x < x0 + 92; ++x) differing += first_frame[y * 800 + x] != composed[y * 800 + x];
+        for (int x = x0 + 2; x < x0 + 92; ++x)
+            differing += first_frame[y * 800 + x] != composed[y * 800 + x];
     }
     EXPECT_GT(differing, 1000);
 }
@@ -111,7 +116,8 @@ TEST_F(MessageWindowTest, RestingPointerStartsInHoverWithoutTheHoverSound) {
 TEST_F(MessageWindowTest, SecondBoxIsComposedOverTheFirst) {
     at(backend.now_ms() + 100, Type::key_down, host::VK_RETURN);
     ASSERT_EQ(show(kMessageOneButton), 0);
-    std::vector<std::uint16_t> after_first(g_back_buffer_surface.pixels, g_back_buffer_surface.pixels + 800 * 600);
+    std::vector<std::uint16_t> after_first(g_back_buffer_surface.pixels,
+                                           g_back_buffer_surface.pixels + 800 * 600);
     at(backend.now_ms() + 200, Type::key_down, host::VK_RETURN);
     ASSERT_EQ(show(kMessageOneButton), 0);
     // Where only the shadow falls, the screen is darkened again (shadow over shadow).
@@ -130,7 +136,8 @@ TEST(HoverPulse, OpacityBetweenPointZeroEightFiveAndPointFourTwoFive) {
         std::uint32_t frame;
         float opacity;
     };
-    const Case cases[] = {{0, 0.085f}, {1, 0.10625f}, {16, 0.425f}, {17, 0.40375f}, {31, 0.10625f}, {32, 0.085f}};
+    const Case cases[] = {{0, 0.085f},    {1, 0.10625f},  {16, 0.425f},
+                          {17, 0.40375f}, {31, 0.10625f}, {32, 0.085f}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(hover_opacity(c.frame), c.opacity) << c.frame;
 }
 

@@ -14,22 +14,23 @@ TEST(ScoreText, RatioIsCutToTwoDecimalsAndRepeatsItsWholePart) {
         const char* ratio;
         const char* copies;
     };
-    const Case cases[] = {{119, "0.99倍", "つまり、0個"},   {120, "1.00倍", "つまり、1個"},
-                          {121, "1.00倍", "つまり、1個"},   {600, "5.00倍", "つまり、5個"},
+    const Case cases[] = {{119, "0.99倍", "つまり、0個"},       {120, "1.00倍", "つまり、1個"},
+                          {121, "1.00倍", "つまり、1個"},       {600, "5.00倍", "つまり、5個"},
                           {12345, "102.87倍", "つまり、102個"}, {0, "0.00倍", "つまり、0個"}};
     for (const Case& c : cases) {
         char text[1024];
         format_score_text(c.count, text, sizeof text);
         std::string utf8 = host::cp932_to_utf8(text);
-        std::string expected = "測定スコア＝" + std::to_string(c.count) + "\nあなたのパソコンは、必要スペックの " +
-                               std::string(c.ratio) + " の性能です！\n\n" + c.copies +
+        std::string expected = "測定スコア＝" + std::to_string(c.count) +
+                               "\nあなたのパソコンは、必要スペックの " + std::string(c.ratio) +
+                               " の性能です！\n\n" + c.copies +
                                "のテスカーンを同時に遊べるかもしれません";
         EXPECT_EQ(utf8, expected) << c.count;
     }
 }
 
 class TitleFrameTest : public ScreenFixture {
-protected:
+  protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         ASSERT_EQ(load_title_assets(), 0);
@@ -48,7 +49,7 @@ TEST_F(TitleFrameTest, HoldRhythmAlternatesBetweenThePictures) {
         TitleAnimation after;
     };
     const Expect checkpoints[] = {
-        {0, {0, 1, 1, 1}},  {1, {0, 1, 0, 1}},   {16, {1, 0, 0, 1}},  {17, {1, 1, 1, 1}},
+        {0, {0, 1, 1, 1}},   {1, {0, 1, 0, 1}},   {16, {1, 0, 0, 1}}, {17, {1, 1, 1, 1}},
         {33, {0, 0, 1, -1}}, {34, {0, 0, 0, -1}}, {51, {1, 0, 1, 1}}, {52, {1, 0, 0, 1}},
     };
     int frame = 0;
@@ -70,10 +71,13 @@ TEST_F(TitleFrameTest, WorkImageBecomesEachPictureAfterItsNineSteps) {
     EXPECT_EQ(std::memcmp(g_scene_raw_images[3].pixels, g_scene_raw_images[1].pixels, bytes), 0);
     // The back buffer shows the work image with the headline on top.
     const std::uint16_t* screen = g_back_buffer_surface.pixels;
-    EXPECT_EQ(std::memcmp(screen + 200 * 800, g_scene_raw_images[3].pixels + 200 * 800, 400 * 800 * 2), 0);
+    EXPECT_EQ(
+        std::memcmp(screen + 200 * 800, g_scene_raw_images[3].pixels + 200 * 800, 400 * 800 * 2),
+        0);
     int headline_pixels = 0;
     for (int y = 60; y < 80; ++y) {
-        for (int x = 324; x < 600; ++x) headline_pixels += screen[y * 800 + x] != g_scene_raw_images[3].pixels[y * 800 + x];
+        for (int x = 324; x < 600; ++x)
+            headline_pixels += screen[y * 800 + x] != g_scene_raw_images[3].pixels[y * 800 + x];
     }
     EXPECT_GT(headline_pixels, 200);
 }

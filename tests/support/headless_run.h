@@ -31,11 +31,12 @@ struct HeadlessResult {
 };
 
 class HeadlessFolder {
-public:
+  public:
     explicit HeadlessFolder(const std::string& name) {
         static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("teskarn-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("teskarn-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
@@ -60,8 +61,8 @@ public:
             s << "lock-folder " << dir_.string() << "\n";
             s << scenario << "\n";
         }
-        std::string command = std::string(TESKARN_BINARY_DIR) + "/teskarn-headless " + scenario_path.string() +
-                              " --log " + log_path.string();
+        std::string command = std::string(TESKARN_BINARY_DIR) + "/teskarn-headless " +
+                              scenario_path.string() + " --log " + log_path.string();
         HeadlessResult r;
         int status = std::system(command.c_str());
         r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -70,6 +71,6 @@ public:
         return r;
     }
 
-private:
+  private:
     std::filesystem::path dir_;
 };

@@ -12,7 +12,7 @@
 #include "window/cwind_main.h"
 
 class ProgramFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host::set_backend(&backend);
         host::reset();

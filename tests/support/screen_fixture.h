@@ -16,7 +16,7 @@
 #include "text/system_text.h"
 
 class ScreenFixture : public ProgramFixture {
-protected:
+  protected:
     void SetUp() override {
         ProgramFixture::SetUp();
         set_program_folder(TESKARN_BINARY_DIR "/teskarn-bench");

@@ -11,17 +11,22 @@ namespace {
 using namespace host;
 
 class TransitionTest : public ProgramFixture {
-protected:
+  protected:
     void SetUp() override {
         ProgramFixture::SetUp();
         create_main_window();
         build_brightness_tables();
         ASSERT_EQ(allocate_raw_image(picture, 800, 600), 0);
-        for (int i = 0; i < 800 * 600; ++i) picture.pixels[i] = static_cast<std::uint16_t>((i * 37) & 0x7FFF);
-        backend.on_present = [this](const std::uint16_t*, int, int) { present_times.push_back(backend.now_ms()); };
+        for (int i = 0; i < 800 * 600; ++i)
+            picture.pixels[i] = static_cast<std::uint16_t>((i * 37) & 0x7FFF);
+        backend.on_present = [this](const std::uint16_t*, int, int) {
+            present_times.push_back(backend.now_ms());
+        };
         g_frame_period = 77;
     }
-    void at(std::uint32_t t, ScriptedEvent::Type type, int a = 0, int b = 0) { backend.add_event({t, type, a, b}); }
+    void at(std::uint32_t t, ScriptedEvent::Type type, int a = 0, int b = 0) {
+        backend.add_event({t, type, a, b});
+    }
     bool screen_equals_picture() const {
         return std::memcmp(g_back_buffer_surface.pixels, picture.pixels, 800 * 600 * 2) == 0;
     }
@@ -60,7 +65,8 @@ TEST_F(TransitionTest, PressDuringFadeToBlackJumpsToBlackAndStillWaitsOneTick) {
     ASSERT_GE(present_times.size(), 2u);
     EXPECT_LT(present_times.size(), 10u) << "cut short";
     for (int i = 0; i < 800 * 600; ++i) ASSERT_EQ(g_back_buffer_surface.pixels[i], 0);
-    EXPECT_GT(backend.now_ms(), present_times.back()) << "waited for the next tick after the black frame";
+    EXPECT_GT(backend.now_ms(), present_times.back())
+        << "waited for the next tick after the black frame";
     EXPECT_EQ(g_frame_period, 77);
 }
 
@@ -74,7 +80,8 @@ TEST_F(TransitionTest, FadeInStepsThroughTheSevenTables) {
     EXPECT_EQ(fade_in_raw_image(picture, 40), 0);
     EXPECT_EQ(present_times.size(), 7u);
     const std::uint16_t* t7 = brightness_table(7);
-    for (int i = 0; i < 800 * 600; i += 997) ASSERT_EQ(g_back_buffer_surface.pixels[i], t7[picture.pixels[i]]);
+    for (int i = 0; i < 800 * 600; i += 997)
+        ASSERT_EQ(g_back_buffer_surface.pixels[i], t7[picture.pixels[i]]);
 }
 
 TEST_F(TransitionTest, WaitFrameSkipsPacingWithShiftAndPausesInTheBackground) {

@@ -81,7 +81,9 @@ void HeadlessBackend::add_event(const ScriptedEvent& e) {
     events_.insert(it, e);
 }
 
-void HeadlessBackend::sleep_ms(std::uint32_t ms) { advance(ms); }
+void HeadlessBackend::sleep_ms(std::uint32_t ms) {
+    advance(ms);
+}
 
 bool HeadlessBackend::create_native_window(HWND hwnd, const char*, int x, int y, int, int,
                                            std::uint32_t, std::uint32_t) {
@@ -144,7 +146,8 @@ void HeadlessBackend::deliver(const ScriptedEvent& e) {
             if (e.a < 1 || e.a > 3) break;
             bool down = e.type == ScriptedEvent::Type::button_down;
             static constexpr int kVk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-            static constexpr std::uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+            static constexpr std::uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN,
+                                                       WM_MBUTTONDOWN};
             static constexpr std::uint32_t kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
             // Scripted buttons are physical: the asynchronous state reports them as they are,
             // messages carry the logical button after the user's swap.
@@ -176,10 +179,13 @@ void HeadlessBackend::deliver(const ScriptedEvent& e) {
             post(WM_ACTIVATEAPP, 1, 0);
             post(WM_ACTIVATE, WA_ACTIVE, 0);
             break;
-        case ScriptedEvent::Type::close: post(WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        case ScriptedEvent::Type::close:
+            post(WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
         case ScriptedEvent::Type::display_depth:
             metrics_.bits_per_pixel = e.a;
-            post(WM_DISPLAYCHANGE, static_cast<WPARAM>(e.a), make_lparam(metrics_.width, metrics_.height));
+            post(WM_DISPLAYCHANGE, static_cast<WPARAM>(e.a),
+                 make_lparam(metrics_.width, metrics_.height));
             break;
     }
 }
@@ -204,7 +210,8 @@ void HeadlessBackend::present(HWND, const std::uint16_t* pixels, int width, int 
     ++presents_total_;
     std::size_t count = static_cast<std::size_t>(width) * height;
     if (on_present) on_present(pixels, width, height);
-    if (keep_records_ && presents_.size() < kMaxPresentRecords) presents_.push_back({clock_, hash_frame(pixels, count)});
+    if (keep_records_ && presents_.size() < kMaxPresentRecords)
+        presents_.push_back({clock_, hash_frame(pixels, count)});
     last_frame_.assign(pixels, pixels + count);
     advance(present_cost_);
 }
@@ -225,7 +232,9 @@ POINT HeadlessBackend::cursor_position() {
     return {window_origin_.x + mouse_.x, window_origin_.y + mouse_.y};
 }
 
-POINT HeadlessBackend::client_origin(HWND) { return window_origin_; }
+POINT HeadlessBackend::client_origin(HWND) {
+    return window_origin_;
+}
 
 bool HeadlessBackend::swap_mouse_buttons(bool swap) {
     bool was = swapped_;

@@ -16,9 +16,9 @@ namespace host {
 // One scripted input event, in client coordinates of the main window where it has a position.
 struct ScriptedEvent {
     enum class Type {
-        key_down,     // a = virtual key
-        key_up,       // a = virtual key
-        sys_key_down, // a = virtual key (with Alt)
+        key_down,      // a = virtual key
+        key_up,        // a = virtual key
+        sys_key_down,  // a = virtual key (with Alt)
         sys_key_up,
         mouse_move,   // a, b = client x, y
         button_down,  // a = 1 left, 2 right, 3 middle; at the last mouse position
@@ -27,8 +27,8 @@ struct ScriptedEvent {
         focus_gained,
         minimise,
         restore,
-        close,        // the user closes the window
-        display_depth // a = bits per pixel
+        close,         // the user closes the window
+        display_depth  // a = bits per pixel
     };
     std::uint32_t time = 0;
     Type type = Type::key_down;
@@ -42,7 +42,7 @@ struct PresentRecord {
 };
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     HeadlessBackend();
 
     // Script
@@ -116,7 +116,7 @@ public:
     const std::vector<std::string>& notes() const { return notes_; }
     std::string lock_folder() override { return lock_folder_; }
 
-private:
+  private:
     void release_due_events();
     void deliver(const ScriptedEvent& e);
     void check_time_limit();
