@@ -18,6 +18,7 @@
 #include "app/status.h"
 #include "data/save_data.h"
 #include "data/save_writer.h"
+#include "support/headless_run.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RELIABILITY_ASAN 1
@@ -30,24 +31,9 @@
 #define RELIABILITY_ASAN 0
 #endif
 
-struct ProgramRun {
-    int exit_code = -1;
-    std::vector<std::string> log;
+struct ProgramRun : HeadlessResult {
     std::string errors;  // the child's stderr
 
-    std::vector<std::string> lines_starting(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const auto& l : log) {
-            if (l.rfind(prefix, 0) == 0) out.push_back(l);
-        }
-        return out;
-    }
-    std::string value(const std::string& key) const {
-        for (const auto& l : log) {
-            if (l.rfind(key + " ", 0) == 0) return l.substr(key.size() + 1);
-        }
-        return {};
-    }
     // A number following `key=` on the line that starts with `prefix`, or -1.
     long long field(const std::string& prefix, const std::string& key) const {
         for (const auto& l : lines_starting(prefix)) {
