@@ -43,7 +43,7 @@ grep -q "frames in 6000 ms" "$PROGRAM_DIR/stdout.txt" || e2e_fail "no pass was m
 e2e_key "$WID" Return           # OK on the score box
 sleep 1
 e2e_key "$WID" Escape           # NO at the again prompt
-RC=$(e2e_wait_exit "$APP_PID" 10)
+e2e_wait_exit "$APP_PID" 10
 APP_PID=
 [ "$RC" = 0 ] || e2e_fail "Escape at the again prompt gave exit status $RC"
 echo "score: $(cat "$PROGRAM_DIR/stdout.txt")"
@@ -58,7 +58,7 @@ sleep 8
 e2e_key "$WID" Return
 sleep 3
 python3 "$E2E_DIR/xclose.py" "$WID"
-RC=$(e2e_wait_exit "$APP_PID" 10)
+e2e_wait_exit "$APP_PID" 10
 APP_PID=
 [ "$RC" = 0 ] || e2e_fail "closing mid-pass gave exit status $RC"
 echo "PASS: prompt over the title art, one pass measured, Escape and mid-pass close exit 0"

@@ -52,18 +52,16 @@ e2e_wait_window() {
   return 1
 }
 
-# Waits up to $2 seconds for process $1; prints its exit status, or "timeout".
+# Waits up to $2 seconds for process $1 (a child of this shell) and sets RC to its exit status;
+# a process still running then is killed outright (RC 137), so a hang cannot pass for a close.
 e2e_wait_exit() {
-  local pid=$1 limit=$2
-  for _ in $(seq 1 $((limit * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      echo $?
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo timeout
+  local pid=$1 limit=$2 watchdog
+  ( sleep "$limit"; kill -KILL "$pid" 2>/dev/null ) &
+  watchdog=$!
+  wait "$pid"
+  RC=$?
+  kill "$watchdog" 2>/dev/null
+  wait "$watchdog" 2>/dev/null
 }
 
 e2e_fail() {

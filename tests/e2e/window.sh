@@ -18,7 +18,7 @@ xdotool windowfocus "$WID" 2>/dev/null
 sleep 1
 kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the program ended on its own"
 python3 "$E2E_DIR/xclose.py" "$WID"
-RC=$(e2e_wait_exit "$APP_PID" 10)
+e2e_wait_exit "$APP_PID" 10
 APP_PID=
 [ "$RC" = 0 ] || e2e_fail "closing the window gave exit status $RC"
 echo "PASS: window opened 800x600 and closed with exit code 0"
