@@ -36,6 +36,9 @@ e2e_program_folder() {
 }
 
 e2e_cleanup() {
+  # Only the test itself cleans up: a forked child (a watchdog stopped before it could exec)
+  # inherits the EXIT trap too.
+  [ "$BASHPID" = "$$" ] || return 0
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   [ -n "${PROGRAM_DIR:-}" ] && rm -rf "$PROGRAM_DIR"
@@ -72,7 +75,8 @@ e2e_fail() {
 # Presses a key as a person does, held for a tenth of a second, so that the program's
 # per-frame input snapshot sees it.
 e2e_key() {
-  xdotool keydown --window "$1" "$2"
+  xdotool keydown --window "$1" "$2" 2>/dev/null
   sleep 0.1
-  xdotool keyup --window "$1" "$2"
+  # The key may have ended the program: its window can be gone by now.
+  xdotool keyup --window "$1" "$2" 2>/dev/null || true
 }
