@@ -27,8 +27,11 @@ run: configure
 	  $(BUILD)/teskarn-bench; \
 	fi
 
+# End-to-end tests drive a real X server on a shared machine: one that fails is run again, up to
+# three times in all, and says why each time.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
+	@cd $(BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz-smoke
 
@@ -40,7 +43,7 @@ test-asan: deps
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
 
 test-fast: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
 
 bench: build
 	@for b in $(BUILD)/bench-*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done

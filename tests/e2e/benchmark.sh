@@ -11,9 +11,13 @@ trap e2e_cleanup EXIT
 e2e_start_xvfb
 e2e_program_folder
 
-"$PROGRAM_DIR/teskarn-bench" >"$PROGRAM_DIR/stdout.txt" 2>/dev/null &
+"$PROGRAM_DIR/teskarn-bench" >"$PROGRAM_DIR/stdout.txt" 2>"$PROGRAM_DIR/stderr.txt" &
 APP_PID=$!
-WID=$(e2e_wait_window) || e2e_fail "the window did not appear"
+WID=$(e2e_wait_window) || {
+  grep -v ALSA "$PROGRAM_DIR/stdout.txt" "$PROGRAM_DIR/stderr.txt"
+  xdotool search --name . getwindowname %@ 2>/dev/null
+  e2e_fail "the window did not appear"
+}
 xdotool windowfocus "$WID" 2>/dev/null
 xdotool mousemove --window "$WID" 790 590
 "$BUILD/le7tool" extract "$PROGRAM_DIR/data.le7" "$PROGRAM_DIR/unpacked" >/dev/null || e2e_fail "extract"
@@ -48,11 +52,19 @@ APP_PID=
 [ "$RC" = 0 ] || e2e_fail "Escape at the again prompt gave exit status $RC"
 echo "score: $(cat "$PROGRAM_DIR/stdout.txt")"
 
-# Second run: close the window in the middle of a pass.
-rm -f "$PROGRAM_DIR/scr_shot.bmp"
-"$PROGRAM_DIR/teskarn-bench" >/dev/null 2>&1 &
+# Second run, on a fresh X server and program folder: close the window in the middle of a pass.
+kill "$XVFB_PID" 2>/dev/null
+wait "$XVFB_PID" 2>/dev/null
+rm -rf "$PROGRAM_DIR"
+e2e_start_xvfb
+e2e_program_folder
+"$PROGRAM_DIR/teskarn-bench" >"$PROGRAM_DIR/output.txt" 2>&1 &
 APP_PID=$!
-WID=$(e2e_wait_window) || e2e_fail "the window did not appear again"
+WID=$(e2e_wait_window) || {
+  grep -v ALSA "$PROGRAM_DIR/output.txt"
+  xdotool search --name . getwindowname %@ 2>/dev/null
+  e2e_fail "the window did not appear in the second run"
+}
 xdotool windowfocus "$WID" 2>/dev/null
 sleep 8
 e2e_key "$WID" Return
