@@ -10,6 +10,17 @@
 #include "host/pixel_convert.h"
 #include "host/sdl/sdl_backend.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PRESENTER_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PRESENTER_TEST_ASAN 1
+#endif
+#endif
+#ifndef PRESENTER_TEST_ASAN
+#define PRESENTER_TEST_ASAN 0
+#endif
+
 namespace host {
 namespace {
 
@@ -25,6 +36,12 @@ struct PresenterCase {
 class Presenters : public ::testing::TestWithParam<PresenterCase> {
   protected:
     void SetUp() override {
+        const std::string request = GetParam().request ? GetParam().request : "";
+        if (PRESENTER_TEST_ASAN && request.rfind("opengl", 0) == 0) {
+            // Mesa's GL drivers leak at unload, in modules LeakSanitizer can no longer name;
+            // these presenters are checked in the normal build.
+            GTEST_SKIP() << "GL presenters are not run under LeakSanitizer";
+        }
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (GetParam().request != nullptr) {
             setenv("TESKARN_PRESENT", GetParam().request, 1);
