@@ -51,11 +51,9 @@ TEST_F(MainLoopTest, FrameRateMeasuresEveryFifthCall) {
         for (int i = 0; i < 5; ++i) update_frame_rate();
         backend.set_clock(c.fifth_call_at);
         for (int i = 0; i < 4; ++i) update_frame_rate();
-        std::uint32_t before = g_frame_rate_value;
         update_frame_rate();
         EXPECT_EQ(g_frame_rate_value, c.expected)
             << "measured at " << c.last_measure_at << " then " << c.fifth_call_at;
-        (void)before;
     }
 }
 

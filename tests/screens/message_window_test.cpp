@@ -1,5 +1,7 @@
 #include "screens/message_window.h"
 
+#include <algorithm>
+
 #include "host/sjis.h"
 #include "render/rect_ops.h"
 #include "sound/sound_service.h"
@@ -114,18 +116,20 @@ TEST_F(MessageWindowTest, RestingPointerStartsInHoverWithoutTheHoverSound) {
 }
 
 TEST_F(MessageWindowTest, SecondBoxIsComposedOverTheFirst) {
+    std::fill(g_back_buffer_surface.pixels, g_back_buffer_surface.pixels + 800 * 600, 0x7FFF);
     at(backend.now_ms() + 100, Type::key_down, host::VK_RETURN);
     ASSERT_EQ(show(kMessageOneButton), 0);
     std::vector<std::uint16_t> after_first(g_back_buffer_surface.pixels,
                                            g_back_buffer_surface.pixels + 800 * 600);
     at(backend.now_ms() + 200, Type::key_down, host::VK_RETURN);
     ASSERT_EQ(show(kMessageOneButton), 0);
-    // Where only the shadow falls, the screen is darkened again (shadow over shadow).
+    // Right of the box, where only its shadow falls: darkened by the first box, then again.
     int x = box_x() + g_message_box_image.frame(0).width + 1;
     int y = box_y() + 40;
     std::uint16_t before = after_first[y * 800 + x];
     std::uint16_t now = g_back_buffer_surface.pixels[y * 800 + x];
-    if (before != 0) EXPECT_NE(before, now);
+    EXPECT_LT(before, 0x7FFF) << "the first shadow darkened the white screen";
+    EXPECT_NE(now, before) << "the second shadow darkened it again";
     // The box itself is drawn again at the same place: its body equals the first one's.
     int cx = box_x() + 20, cy = box_y() + 10;
     EXPECT_EQ(after_first[cy * 800 + cx], g_back_buffer_surface.pixels[cy * 800 + cx]);
