@@ -108,6 +108,18 @@ void map_pixels(const std::uint16_t* source, std::uint16_t* destination, std::si
 
 }  // namespace
 
+namespace {
+
+// The rectangle routines clip only their top edge; callers keep the other three inside.
+void clip_top_edge(int& y, int& height) {
+    if (y < 0) {
+        height += y;
+        y = 0;
+    }
+}
+
+}  // namespace
+
 std::uint16_t rect_blend_weight(float opacity) {
     const float keep = static_cast<float>(1.0 - static_cast<double>(opacity));
     return weight_of(keep);
@@ -115,10 +127,7 @@ std::uint16_t rect_blend_weight(float opacity) {
 
 void fill_rect_blend(const Surface& target, int x, int y, int width, int height, std::uint8_t red,
                      std::uint8_t green, std::uint8_t blue, float opacity) {
-    if (y < 0) {
-        height += y;
-        y = 0;
-    }
+    clip_top_edge(y, height);
     if (height < 1) return;
     const RectBlend blend(red, green, blue, opacity);
     for (int row = 0; row < height; ++row) {
@@ -129,10 +138,7 @@ void fill_rect_blend(const Surface& target, int x, int y, int width, int height,
 
 void frame_rect_blend(const Surface& target, int x, int y, int width, int height, std::uint8_t red,
                       std::uint8_t green, std::uint8_t blue, float opacity) {
-    if (y < 0) {
-        height += y;
-        y = 0;
-    }
+    clip_top_edge(y, height);
     if (height < 1) return;
     const RectBlend blend(red, green, blue, opacity);
     if (width > 0) {
@@ -149,10 +155,7 @@ void frame_rect_blend(const Surface& target, int x, int y, int width, int height
 }
 
 void fill_rect_black(const Surface& target, int x, int y, int width, int height) {
-    if (y < 0) {
-        height += y;
-        y = 0;
-    }
+    clip_top_edge(y, height);
     if (width <= 0) return;
     for (int row = 0; row < height; ++row) {
         std::memset(pixel_at(target, x, y + row), 0, static_cast<std::size_t>(width) * 2);

@@ -21,12 +21,10 @@
 #define PRESENTER_TEST_ASAN 0
 #endif
 
+#include "support/sdl_offscreen.h"
+
 namespace host {
 namespace {
-
-LRESULT quiet_proc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
-    return def_window_proc(hwnd, message, w, l);
-}
 
 struct PresenterCase {
     const char* request;   // TESKARN_PRESENT, null for unset
@@ -42,24 +40,15 @@ class Presenters : public ::testing::TestWithParam<PresenterCase> {
             // these presenters are checked in the normal build.
             GTEST_SKIP() << "GL presenters are not run under LeakSanitizer";
         }
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (GetParam().request != nullptr) {
             setenv("TESKARN_PRESENT", GetParam().request, 1);
         } else {
             unsetenv("TESKARN_PRESENT");
         }
-        reset();
-        backend_ = std::make_unique<SdlBackend>();
-        ASSERT_TRUE(backend_->ok()) << backend_->error();
-        set_backend(backend_.get());
-        WNDCLASSEX wc;
-        wc.lpfnWndProc = quiet_proc;
-        wc.lpszClassName = "PresenterTest";
-        ASSERT_NE(register_class(wc), 0);
+        sdltest::start_offscreen(backend_, "PresenterTest");
     }
     void TearDown() override {
-        reset();
-        backend_.reset();
+        sdltest::stop_offscreen(backend_);
         unsetenv("TESKARN_PRESENT");
     }
     std::unique_ptr<SdlBackend> backend_;

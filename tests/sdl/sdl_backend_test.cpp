@@ -12,31 +12,16 @@
 #include "host/host.h"
 #include "host/sjis.h"
 
+#include "support/sdl_offscreen.h"
+
 namespace host {
 namespace {
-
-LRESULT quiet_proc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
-    return def_window_proc(hwnd, message, w, l);
-}
 
 // A real backend on SDL's offscreen video driver: real windows, renderers and events, no display.
 class SdlBackendOffscreen : public ::testing::Test {
   protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        reset();
-        backend_ = std::make_unique<SdlBackend>();
-        ASSERT_TRUE(backend_->ok()) << backend_->error();
-        set_backend(backend_.get());
-        WNDCLASSEX wc;
-        wc.lpfnWndProc = quiet_proc;
-        wc.lpszClassName = "SdlTestWindow";
-        ASSERT_NE(register_class(wc), 0);
-    }
-    void TearDown() override {
-        reset();
-        backend_.reset();
-    }
+    void SetUp() override { sdltest::start_offscreen(backend_, "SdlTestWindow"); }
+    void TearDown() override { sdltest::stop_offscreen(backend_); }
 
     HWND make_window(std::uint32_t style = WS_POPUP) {
         return create_window(0, "SdlTestWindow", sjis("テスト"), style, 40, 30, 800, 600, nullptr,
