@@ -278,4 +278,27 @@ TEST(DrawFrameSmooth, BlendsThePixelAtTheClipEdgeOfACutRun) {
     EXPECT_EQ(pixels[3], 0x001F);
 }
 
+TEST(ShadeFrame, IgnoresBit15OfTheTargetPixel) {
+    // Pixels copied from picture files may carry bit 15; the table must be indexed by the colour
+    // alone. The entries past the 32768 of a real table hold a marker that must never appear.
+    std::vector<std::uint16_t> table(65536, 0x7FFF);
+    for (std::uint32_t i = 0; i < 32768; ++i) table[i] = static_cast<std::uint16_t>(i >> 1);
+    v12test::Frame f;
+    f.width = 3;
+    f.height = 1;
+    f.rows.push_back({{{0, {1, 1, 1}}}, false, false});
+    CV12HF image;
+    ASSERT_EQ(v12test::load(image, v12test::build({std::vector<std::uint8_t>(768, 8)}, {f})), 0);
+    std::vector<std::uint16_t> pixels = {0x8000 | 0x1234, 0x1234, 0x8000 | 0x7FFF, 0x8000 | 0x0042};
+    Surface target;
+    target.pixels = pixels.data();
+    target.width = 4;
+    target.height = 1;
+    shade_frame(image, target, target, 0, 0, table.data());
+    EXPECT_EQ(pixels[0], 0x1234 >> 1);
+    EXPECT_EQ(pixels[1], 0x1234 >> 1);
+    EXPECT_EQ(pixels[2], 0x7FFF >> 1);
+    EXPECT_EQ(pixels[3], 0x8000 | 0x0042) << "outside the frame";
+}
+
 }  // namespace

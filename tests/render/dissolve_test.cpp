@@ -44,6 +44,22 @@ TEST(DissolveStep, CopiesItsLatticeCell) {
     EXPECT_TRUE(copied_by(1, 4, 2, 4).empty());  // row offset 2 is beyond a 2-row source
 }
 
+TEST(DissolveStep, EachOfTheNineStepsFillsItsCellOfThe3x3Lattice) {
+    // Step s fills the cell (column, row) of every 3 x 3 square; a 6 x 5 source holds four
+    // squares, the lower two cut after their second row.
+    struct Cell {
+        int column, row;
+    };
+    const Cell cells[9] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {1, 0}, {1, 2}, {0, 1}, {2, 1}};
+    for (int s = 0; s < 9; ++s) {
+        std::set<std::pair<int, int>> expected;
+        for (int y = cells[s].row; y < 5; y += 3) {
+            for (int x = cells[s].column; x < 6; x += 3) expected.insert({x, y});
+        }
+        EXPECT_EQ(copied_by(s, 6, 5, 6), expected) << "step " << s;
+    }
+}
+
 TEST(DissolveStep, NineStepsCopyEveryPixelOnce) {
     for (const auto& [width, height] : {std::pair{4, 4}, std::pair{10, 7}, std::pair{31, 5},
                                         std::pair{50, 4}, std::pair{800, 6}}) {

@@ -1,5 +1,6 @@
 #include "render/transitions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,8 +20,9 @@ class TransitionTest : public ProgramFixture {
         ASSERT_EQ(allocate_raw_image(picture, 800, 600), 0);
         for (int i = 0; i < 800 * 600; ++i)
             picture.pixels[i] = static_cast<std::uint16_t>((i * 37) & 0x7FFF);
-        backend.on_present = [this](const std::uint16_t*, int, int) {
+        backend.on_present = [this](const std::uint16_t* pixels, int width, int height) {
             present_times.push_back(backend.now_ms());
+            if (keep_frames) frames.emplace_back(pixels, pixels + width * height);
         };
         g_frame_period = 77;
     }
@@ -31,15 +33,59 @@ class TransitionTest : public ProgramFixture {
         return std::memcmp(g_back_buffer_surface.pixels, picture.pixels, 800 * 600 * 2) == 0;
     }
 
+    // Paints the picture in rows alternating between two grey levels (5-bit channel values).
+    void paint_rows(int even_level, int odd_level) {
+        for (int y = 0; y < 600; ++y) {
+            const int level = y % 2 == 0 ? even_level : odd_level;
+            std::fill(picture.pixels + y * 800, picture.pixels + (y + 1) * 800, grey(level));
+        }
+    }
+    static std::uint16_t grey(int level) { return static_cast<std::uint16_t>(level * 0x0421); }
+
     RawImage picture;
     std::vector<std::uint32_t> present_times;
+    bool keep_frames = false;
+    std::vector<std::vector<std::uint16_t>> frames;
 };
+
+// Every pixel of a presented frame against the grey level expected on its row; names the first
+// pixel that differs.
+template <class LevelOfRow>
+void expect_rows(const std::vector<std::uint16_t>& frame, std::size_t index, LevelOfRow level_of) {
+    ASSERT_EQ(frame.size(), 800u * 600u);
+    for (int y = 0; y < 600; ++y) {
+        const auto expected = static_cast<std::uint16_t>(level_of(y) * 0x0421);
+        for (int x = 0; x < 800; ++x) {
+            ASSERT_EQ(frame[y * 800 + x], expected)
+                << "frame " << index << " pixel (" << x << ", " << y << ")";
+        }
+    }
+}
 
 TEST_F(TransitionTest, BlindsDrawSixtyBandsInFourteenFramesAndEndWithThePicture) {
     EXPECT_EQ(blinds_in(surface_of_raw_image(picture), 0.25f, 50), 0);
     EXPECT_EQ(present_times.size(), 14u);
     EXPECT_TRUE(screen_equals_picture());
     EXPECT_EQ(g_frame_period, 77);
+}
+
+TEST_F(TransitionTest, BlindsBlendEachRowFourTimesBeforeCopyingIt) {
+    // White over black: a row k of its band (k = row % 10) is copied in frame k + 4 and blended
+    // a quarter towards white in each of the four frames before; 5-bit levels after n blends.
+    const int blended[5] = {0, 7, 13, 17, 20};
+    paint_rows(31, 31);
+    std::fill(g_back_buffer_surface.pixels, g_back_buffer_surface.pixels + 800 * 600, 0);
+    keep_frames = true;
+    ASSERT_EQ(blinds_in(surface_of_raw_image(picture), 0.25f, 50), 0);
+    ASSERT_EQ(frames.size(), 14u);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const int i = static_cast<int>(f) - 4;
+        expect_rows(frames[f], f, [&](int y) {
+            const int k = y % 10;
+            if (k <= i) return 31;
+            return blended[std::clamp(i - k + 5, 0, 4)];
+        });
+    }
 }
 
 TEST_F(TransitionTest, QuitDuringBlindsReturnsMinusOneWithThePeriodRestored) {
@@ -70,18 +116,31 @@ TEST_F(TransitionTest, PressDuringFadeToBlackJumpsToBlackAndStillWaitsOneTick) {
     EXPECT_EQ(g_frame_period, 77);
 }
 
-TEST_F(TransitionTest, FadeToBlackWithoutPressDarkensNineTimesThenClears) {
+TEST_F(TransitionTest, FadeToBlackDarkensBySixEighthsNineTimesThenClears) {
+    // 5-bit levels of white and of mid grey after each darkening step, truncated every step.
+    const int white[9] = {23, 17, 12, 9, 6, 4, 3, 2, 1};
+    const int grey_row[9] = {12, 9, 6, 4, 3, 2, 1, 0, 0};
+    paint_rows(31, 16);
     copy_raw_image_out(picture, g_back_buffer_surface.pixels);
+    keep_frames = true;
     EXPECT_EQ(fade_out_to_black(40), 0);
-    EXPECT_EQ(present_times.size(), 10u);
+    ASSERT_EQ(frames.size(), 10u);
+    for (std::size_t f = 0; f < 9; ++f)
+        expect_rows(frames[f], f, [&](int y) { return y % 2 == 0 ? white[f] : grey_row[f]; });
+    expect_rows(frames[9], 9, [](int) { return 0; });
 }
 
 TEST_F(TransitionTest, FadeInStepsThroughTheSevenTables) {
+    // Step k shows the picture at k/8: white 31 -> 31k/8, grey 16 -> 2k, truncated.
+    const int white[7] = {3, 7, 11, 15, 19, 23, 27};
+    paint_rows(31, 16);
+    keep_frames = true;
     EXPECT_EQ(fade_in_raw_image(picture, 40), 0);
-    EXPECT_EQ(present_times.size(), 7u);
-    const std::uint16_t* t7 = brightness_table(7);
-    for (int i = 0; i < 800 * 600; i += 997)
-        ASSERT_EQ(g_back_buffer_surface.pixels[i], t7[picture.pixels[i]]);
+    ASSERT_EQ(frames.size(), 7u);
+    for (std::size_t f = 0; f < 7; ++f) {
+        const int k = static_cast<int>(f) + 1;
+        expect_rows(frames[f], f, [&](int y) { return y % 2 == 0 ? white[f] : 2 * k; });
+    }
 }
 
 TEST_F(TransitionTest, WaitFrameSkipsPacingWithShiftAndPausesInTheBackground) {
