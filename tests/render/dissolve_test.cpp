@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "support/golden.h"
 
 namespace {
 
@@ -71,6 +75,26 @@ TEST(DissolveStep, NineStepsCopyEveryPixelOnce) {
         EXPECT_EQ(std::count(count.begin(), count.end(), 1), width * height)
             << width << "x" << height;
     }
+}
+
+TEST(DissolveStep, StepsMatchTheGoldenPicture) {
+    // A 14 x 10 source over a different picture (rows of 16 pixels), the target after each of
+    // the nine steps left to right.
+    std::vector<std::uint16_t> source(14 * 10);
+    std::vector<std::uint16_t> target(16 * 10);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (x < 14)
+                source[y * 14 + x] = static_cast<std::uint16_t>(((2 * x) << 10) | ((3 * y) << 5));
+            target[y * 16 + x] = static_cast<std::uint16_t>((2 * x) | ((31 - 3 * y) << 5));
+        }
+    }
+    std::vector<golden::Picture> steps;
+    for (int s = 0; s < 9; ++s) {
+        dissolve_step(s, view(source, 14, 10), view(target, 16, 10));
+        steps.push_back(golden::crop(target.data(), 16, {0, 0, 16, 10}));
+    }
+    golden::expect_matches("dissolve_steps", golden::tile(steps));
 }
 
 TEST(BlendRow, WeighsSourceAgainstDestinationPerChannel) {

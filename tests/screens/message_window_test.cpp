@@ -5,6 +5,7 @@
 #include "host/sjis.h"
 #include "render/rect_ops.h"
 #include "sound/sound_service.h"
+#include "support/golden.h"
 #include "support/screen_fixture.h"
 
 namespace {
@@ -133,6 +134,57 @@ TEST_F(MessageWindowTest, SecondBoxIsComposedOverTheFirst) {
     // The box itself is drawn again at the same place: its body equals the first one's.
     int cx = box_x() + 20, cy = box_y() + 10;
     EXPECT_EQ(after_first[cy * 800 + cx], g_back_buffer_surface.pixels[cy * 800 + cx]);
+}
+
+// A picture in which every 5-bit level of each channel occurs, under the boxes of the goldens.
+void paint_background() {
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            g_back_buffer_surface.pixels[y * 800 + x] =
+                static_cast<std::uint16_t>((((x + y) % 32) << 10) | ((y % 32) << 5) | (x % 32));
+        }
+    }
+}
+
+TEST_F(MessageWindowTest, BoxesMatchTheGoldenPictures) {
+    // The box, its shadow and a margin as presented. The message text and the button labels are
+    // system-face text (drawn at run time, or painted into the default data at build time):
+    // their boxes are left out.
+    struct Case {
+        const char* name;
+        int kind;
+        int boxes;
+    };
+    const Case cases[] = {{"message_box_ok", kMessageOneButton, 1},
+                          {"message_box_yes_no", kMessageTwoButtons, 1},
+                          {"message_box_twice", kMessageOneButton, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        paint_background();
+        for (int i = 0; i < c.boxes; ++i) {
+            at(backend.now_ms() + 100, Type::key_down, host::VK_RETURN);
+            ASSERT_EQ(show(c.kind), 0);
+        }
+        const V12Frame& box = g_message_box_image.frame(0);
+        const int bx = box_x(), by = box_y();
+        golden::Picture p = golden::crop(g_back_buffer_surface.pixels, 800,
+                                         {bx - 2, by - 2, box.width + 8, box.height + 8});
+        // Three lines of text, 16 rows apart, each at most 18 rows high.
+        p.leave_out({bx + 40, by + 50, box.width - 80, 2 * 16 + 18});
+        const auto label = [&](int frame, int left) {
+            const V12Frame& f = g_message_box_image.frame(frame);
+            p.leave_out({bx + left, by + 138, f.width, f.height});
+        };
+        if (c.kind == kMessageOneButton) {
+            label(2, 169);
+        } else {
+            label(4, 106);
+            label(5, 236);
+        }
+        golden::expect_matches(c.name, p);
+    }
 }
 
 TEST(HoverPulse, OpacityBetweenPointZeroEightFiveAndPointFourTwoFive) {

@@ -4,7 +4,9 @@
 
 #include "host/sjis.h"
 #include "render/scene_images.h"
+#include "support/golden.h"
 #include "support/screen_fixture.h"
+#include "text/bitmap_font.h"
 
 namespace {
 
@@ -80,6 +82,18 @@ TEST_F(TitleFrameTest, WorkImageBecomesEachPictureAfterItsNineSteps) {
             headline_pixels += screen[y * 800 + x] != g_scene_raw_images[3].pixels[y * 800 + x];
     }
     EXPECT_GT(headline_pixels, 200);
+}
+
+TEST_F(TitleFrameTest, FrameHalfwayIntoTheSecondPictureMatchesTheGoldenPicture) {
+    // Frames 0-16 dissolve picture 0 into itself; frames 17, 19, 21, 23 and 25 apply steps 0-4
+    // of picture 1. The region holds the headline and the sky and minaret around it, where the
+    // two pictures differ. The headline's glyphs come from a system face at build time: its box
+    // is left out.
+    for (int f = 0; f < 26; ++f) draw_title_frame();
+    const int end = draw_large_line();
+    golden::Picture p = golden::crop(g_back_buffer_surface.pixels, 800, {300, 44, 260, 120});
+    p.leave_out({324, 60, end - 324, kLargeCellSize});
+    golden::expect_matches("title_frame", p);
 }
 
 TEST_F(TitleFrameTest, LoadingTitleAssetsTwiceReloadsTheSameSlots) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/pixel_math.h"
+#include "support/golden.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -140,6 +141,61 @@ TEST_F(TransitionTest, FadeInStepsThroughTheSevenTables) {
     for (std::size_t f = 0; f < 7; ++f) {
         const int k = static_cast<int>(f) + 1;
         expect_rows(frames[f], f, [&](int y) { return y % 2 == 0 ? white[f] : 2 * k; });
+    }
+}
+
+// Two patterns in which every 5-bit level of every channel occurs within 32 x 32 pixels.
+std::uint16_t pattern_a(int x, int y) {
+    return static_cast<std::uint16_t>((((x + y) % 32) << 10) | ((y % 32) << 5) | (x % 32));
+}
+std::uint16_t pattern_b(int x, int y) {
+    return static_cast<std::uint16_t>(((31 - x % 32) << 10) | (((x + 2 * y) % 32) << 5) |
+                                      (31 - y % 32));
+}
+void paint(std::uint16_t* pixels, std::uint16_t (*pattern)(int, int)) {
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) pixels[y * 800 + x] = pattern(x, y);
+    }
+}
+
+// The top-left and bottom-right corners of each presented frame, frames left to right.
+constexpr int kCornerWidth = 32;
+golden::Picture corners_of(const std::vector<std::vector<std::uint16_t>>& frames) {
+    std::vector<golden::Picture> tiles;
+    for (const auto& f : frames) {
+        tiles.push_back(golden::stack({golden::crop(f.data(), 800, {0, 0, kCornerWidth, 40}),
+                                       golden::crop(f.data(), 800, {768, 560, kCornerWidth, 40})}));
+    }
+    return golden::tile(tiles);
+}
+
+TEST_F(TransitionTest, PresentedFramesMatchTheGoldenPictures) {
+    struct Case {
+        const char* name;
+        std::size_t frames;
+        int (*run)(RawImage& picture);
+    };
+    const Case cases[] = {
+        {"blinds_frames", 14,
+         [](RawImage& p) {
+             paint(g_back_buffer_surface.pixels, pattern_b);
+             return blinds_in(surface_of_raw_image(p), 0.25f, 50);
+         }},
+        {"fade_in_frames", 7, [](RawImage& p) { return fade_in_raw_image(p, 40); }},
+        {"fade_out_frames", 10,
+         [](RawImage&) {
+             paint(g_back_buffer_surface.pixels, pattern_a);
+             return fade_out_to_black(40);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paint(picture.pixels, pattern_a);
+        frames.clear();
+        keep_frames = true;
+        ASSERT_EQ(c.run(picture), 0);
+        ASSERT_EQ(frames.size(), c.frames);
+        golden::expect_matches(c.name, corners_of(frames));
     }
 }
 
