@@ -1,4 +1,8 @@
 #include "app/entry.h"
+
+#include <string>
+#include <vector>
+
 #include "support/program_fixture.h"
 
 namespace {
@@ -123,32 +127,77 @@ TEST(ProgramFilesWarning, OnlyRightBelowTheDriveAndCaseSensitive) {
         bool warns;
     };
     const Case cases[] = {
-        {"C:\\Program Files\\Bench\\", true},  {"C:\\Program Files (x86)\\B\\", true},
-        {"C:\\Games\\Program Files\\", false}, {"C:\\program files\\x\\", false},
-        {"C:\\Program File", false},  // 15 characters: never tested
+        {"C:\\Program Files\\Bench\\", true},
+        {"C:\\Program Files (x86)\\B\\", true},
+        {"C:\\Games\\Program Files\\", false},
+        {"C:\\program files\\x\\", false},
+        {"D:\\Program Files", true},  // 16 characters, the shortest folder that is tested
+        {"D:/Program Files", true},   // any separator after the drive
+        {"C:", false},                // shorter than the drive part: nothing to compare
     };
     for (const Case& c : cases)
         EXPECT_EQ(installed_under_program_files(c.folder), c.warns) << c.folder;
 }
 
-// A small window of the framework's own class, owned by the main window.
-class Popup : public CWind {};
+// Windows of the framework's own class that log the commands they receive, and whether the
+// popup's press flag was set at that moment, in the order they come.
+std::vector<std::string> g_log;
+CWind* g_pressed = nullptr;
 
-TEST_F(MainWindowTest, PressOnOwnedWindowTellsOwnerFirstAndModalPopupReenablesOwner) {
-    Popup popup;
-    ASSERT_EQ(
-        popup.Create(g_main_window.window, 0, 10, 10, 100, 50, kStylePopup | kStyleModal, "popup"),
-        0);
-    auto owner_style = static_cast<std::uint32_t>(get_window_long(g_main_window.window, GWL_STYLE));
-    EXPECT_TRUE(owner_style & WS_DISABLED);
-    EXPECT_TRUE(popup.state_flags & CWind::kOwnerDisabled);
-    // The owner's raise (WM_COMMAND 3) happens before the press flag is set.
-    send_message(popup.window, WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(3, 4));
-    EXPECT_TRUE(popup.state_flags & CWind::kLeftDown);
-    EXPECT_EQ(popup.left_press_x, 3);
-    popup.Destroy();
-    owner_style = static_cast<std::uint32_t>(get_window_long(g_main_window.window, GWL_STYLE));
-    EXPECT_FALSE(owner_style & WS_DISABLED);
+class LoggingWindow : public CWind {
+  public:
+    explicit LoggingWindow(const char* name) : name_(name) {}
+    void OnCommand(HWND hwnd, WPARAM w, int notification, LPARAM l) override {
+        const bool down = g_pressed != nullptr && (g_pressed->state_flags & CWind::kLeftDown);
+        g_log.push_back(name_ + " command " + std::to_string(host::lo_word(w)) +
+                        (down ? " after the press flag" : ""));
+        CWind::OnCommand(hwnd, w, notification, l);
+    }
+
+  private:
+    std::string name_;
+};
+
+// The scripted backend, recording which windows are brought to the top.
+class RaiseLoggingBackend : public HeadlessBackend {
+  public:
+    void raise_native_window(HWND hwnd) override { raised.push_back(hwnd); }
+    std::vector<HWND> raised;
+};
+
+TEST(OwnedWindow, PressTellsTheOwnerFirstRaisesAndModalPopupReenablesOwner) {
+    RaiseLoggingBackend backend;
+    host::set_backend(&backend);
+    host::reset();
+    reset_window_framework();
+    g_log.clear();
+    {
+        LoggingWindow owner("owner");
+        ASSERT_EQ(owner.Create(nullptr, 0, 0, 0, 300, 200, kStylePopup, "owner"), 0);
+        LoggingWindow popup("popup");
+        g_pressed = &popup;
+        ASSERT_EQ(
+            popup.Create(owner.window, 0, 10, 10, 100, 50, kStylePopup | kStyleModal, "popup"), 0);
+        EXPECT_TRUE(get_window_long(owner.window, GWL_STYLE) & WS_DISABLED);
+        EXPECT_TRUE(popup.state_flags & CWind::kOwnerDisabled);
+
+        backend.raised.clear();
+        send_message(popup.window, WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(3, 4));
+        // The press sends the popup WM_COMMAND 3, which passes it on to the owner and then
+        // raises the popup; the owner raises itself. All before the press flag is set.
+        EXPECT_EQ(g_log, (std::vector<std::string>{"popup command 3", "owner command 3"}));
+        EXPECT_EQ(backend.raised, (std::vector<HWND>{owner.window, popup.window}));
+        EXPECT_TRUE(popup.state_flags & CWind::kLeftDown);
+        EXPECT_EQ(popup.left_press_x, 3);
+        EXPECT_EQ(popup.left_press_y, 4);
+
+        popup.Destroy();
+        g_pressed = nullptr;
+        EXPECT_FALSE(get_window_long(owner.window, GWL_STYLE) & WS_DISABLED);
+        owner.Destroy();
+    }
+    host::reset();
+    host::set_backend(nullptr);
 }
 
 }  // namespace

@@ -168,8 +168,14 @@ TEST(CopyRawImageToSurface, CopiesRowsFromTheLeftEdge) {
     Picture q(4, 3);
     copy_raw_image_to_surface(same, q.surface());
     EXPECT_TRUE(std::equal(q.pixels.begin(), q.pixels.end(), same.pixels));
-    RawImage empty;
-    copy_raw_image_to_surface(empty, q.surface());
+    // An image with a size but no pixel memory draws nothing.
+    RawImage no_pixels;
+    no_pixels.width = 4;
+    no_pixels.height = 3;
+    no_pixels.pitch = 8;
+    const std::vector<std::uint16_t> kept = q.pixels;
+    copy_raw_image_to_surface(no_pixels, q.surface());
+    EXPECT_EQ(q.pixels, kept);
 }
 
 TEST(CopyRawImageKeyed, CopiesNonZeroPixelsInsideTheClip) {

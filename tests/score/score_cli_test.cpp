@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "score_report.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,12 +117,11 @@ TEST_F(TeskarnScore, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
         const long frames = std::stol(f["frames"]);
         EXPECT_GE(frames, 1);
         EXPECT_EQ(std::stol(f["timed_frames"]), frames);  // nothing counted went untimed
-        // The scene's ratio: frames / 120, cut (not rounded) to two decimals.
-        char ratio[32];
-        std::snprintf(ratio, sizeof ratio, "\"%ld.%02ld\"", frames * 100 / 120 / 100,
-                      frames * 100 / 120 % 100);
-        EXPECT_EQ(f["ratio"], ratio);
-        EXPECT_EQ(std::stol(f["whole"]), frames * 100 / 120 / 100);
+        // The ratio as the report gives it for this count (checked with literal counts in
+        // score_report_test), and its whole part.
+        const std::string ratio = ratio_text(static_cast<std::uint32_t>(frames));
+        EXPECT_EQ(f["ratio"], "\"" + ratio + "\"");
+        EXPECT_EQ(f["whole"], ratio.substr(0, ratio.find('.')));
         EXPECT_LE(std::stod(f["draw_median_us"]), std::stod(f["draw_p99_us"]));
         EXPECT_LE(std::stod(f["present_median_us"]), std::stod(f["present_p99_us"]));
         counts.push_back(frames);
@@ -139,14 +140,10 @@ TEST_F(TeskarnScore, WithoutJsonPrintsTheScoreMessageLineByLine) {
     ASSERT_EQ(r.out.size(), 5u);  // header and the four lines of the box, one of them empty
     std::smatch m;
     ASSERT_TRUE(std::regex_match(r.out[1], m, std::regex("測定スコア＝([0-9]+)"))) << r.out[1];
-    const long frames = std::stol(m[1]);
-    char ratio[128];
-    std::snprintf(ratio, sizeof ratio, "必要スペックの %ld.%02ld倍 の性能です！",
-                  frames * 100 / 120 / 100, frames * 100 / 120 % 100);
-    EXPECT_NE(r.out[2].find(ratio), std::string::npos) << r.out[2];
-    EXPECT_EQ(r.out[3], "");
-    EXPECT_EQ(r.out[4], "つまり、" + std::to_string(frames * 100 / 120 / 100) +
-                            "個のテスカーンを同時に遊べるかもしれません");
+    // The box's lines for the printed count (checked with literal counts in score_report_test).
+    const std::vector<std::string> box =
+        score_message_lines(static_cast<std::uint32_t>(std::stoul(m[1])));
+    EXPECT_EQ(std::vector<std::string>(r.out.begin() + 1, r.out.end()), box);
 }
 
 TEST_F(TeskarnScore, ResultsFileGetsOneHeaderAndARowPerPass) {

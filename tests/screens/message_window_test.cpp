@@ -116,24 +116,72 @@ TEST_F(MessageWindowTest, RestingPointerStartsInHoverWithoutTheHoverSound) {
     EXPECT_GT(differing, 1000);
 }
 
+// The opaque pixels of a frame, decoded from its rows: (column, row) inside the frame's box.
+std::vector<std::vector<bool>> shape_of(const V12Frame& f) {
+    std::vector<std::vector<bool>> shape(f.height, std::vector<bool>(f.width, false));
+    const std::uint8_t* p = f.rows;
+    const auto u16 = [](const std::uint8_t* q) { return q[0] | (q[1] << 8); };
+    for (int r = 0; r < f.stored_rows(); ++r) {
+        const int length = u16(p);
+        const std::uint8_t* q = p + 2;
+        const std::uint8_t* end = q + length;
+        p = end;
+        if (length < 2) continue;
+        int col = u16(q);
+        q += 2;
+        while (end - q >= 2) {
+            const int run = u16(q);
+            q += 2;
+            for (int i = 0; i < run && col + i < f.width; ++i)
+                shape[f.top_blank + r][col + i] = true;
+            col += run;
+            q += run;
+            if (end - q < 2) break;
+            col += u16(q);
+            q += 2;
+        }
+    }
+    return shape;
+}
+
 TEST_F(MessageWindowTest, SecondBoxIsComposedOverTheFirst) {
+    // On a white screen every pixel around the box is darkened to 7/8 once for each shadow that
+    // covers it: the shape at +3/+3 and at +4/+4, twice over with the second box. 5-bit levels
+    // of white after 0 to 4 darkenings:
+    const std::uint16_t level[5] = {31, 27, 23, 20, 17};
+    const V12Frame& box = g_message_box_image.frame(0);
+    const auto shape = shape_of(box);
+    const int bx = box_x(), by = box_y();
+    const auto in_box = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < box.width && y < box.height && shape[y][x];
+    };
     std::fill(g_back_buffer_surface.pixels, g_back_buffer_surface.pixels + 800 * 600, 0x7FFF);
     at(backend.now_ms() + 100, Type::key_down, host::VK_RETURN);
     ASSERT_EQ(show(kMessageOneButton), 0);
-    std::vector<std::uint16_t> after_first(g_back_buffer_surface.pixels,
-                                           g_back_buffer_surface.pixels + 800 * 600);
+    const std::vector<std::uint16_t> after_first(g_back_buffer_surface.pixels,
+                                                 g_back_buffer_surface.pixels + 800 * 600);
     at(backend.now_ms() + 200, Type::key_down, host::VK_RETURN);
     ASSERT_EQ(show(kMessageOneButton), 0);
-    // Right of the box, where only its shadow falls: darkened by the first box, then again.
-    int x = box_x() + g_message_box_image.frame(0).width + 1;
-    int y = box_y() + 40;
-    std::uint16_t before = after_first[y * 800 + x];
-    std::uint16_t now = g_back_buffer_surface.pixels[y * 800 + x];
-    EXPECT_LT(before, 0x7FFF) << "the first shadow darkened the white screen";
-    EXPECT_NE(now, before) << "the second shadow darkened it again";
-    // The box itself is drawn again at the same place: its body equals the first one's.
-    int cx = box_x() + 20, cy = box_y() + 10;
-    EXPECT_EQ(after_first[cy * 800 + cx], g_back_buffer_surface.pixels[cy * 800 + cx]);
+    const std::uint16_t* after_second = g_back_buffer_surface.pixels;
+    int shadow_only = 0;
+    for (int y = by - 2; y < by + box.height + 6; ++y) {
+        for (int x = bx - 2; x < bx + box.width + 6; ++x) {
+            const int i = y * 800 + x;
+            if (in_box(x - bx, y - by)) {
+                ASSERT_EQ(after_second[i], after_first[i])
+                    << "box pixel (" << x << ", " << y << ") drawn again the same";
+                continue;
+            }
+            const int covers = in_box(x - bx - 3, y - by - 3) + in_box(x - bx - 4, y - by - 4);
+            shadow_only += covers > 0;
+            ASSERT_EQ(after_first[i], level[covers] * 0x0421)
+                << "first box, pixel (" << x << ", " << y << ") under " << covers << " shadows";
+            ASSERT_EQ(after_second[i], level[2 * covers] * 0x0421)
+                << "second box, pixel (" << x << ", " << y << ") under " << 2 * covers
+                << " shadows";
+        }
+    }
+    EXPECT_GT(shadow_only, box.width + box.height) << "the shadow shows right of and below the box";
 }
 
 // A picture in which every 5-bit level of each channel occurs, under the boxes of the goldens.

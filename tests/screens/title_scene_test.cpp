@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/sjis.h"
+#include "render/blit.h"
 #include "render/scene_images.h"
 #include "support/golden.h"
 #include "support/screen_fixture.h"
@@ -71,24 +72,49 @@ TEST_F(TitleFrameTest, WorkImageBecomesEachPictureAfterItsNineSteps) {
     EXPECT_EQ(std::memcmp(g_scene_raw_images[3].pixels, g_scene_raw_images[0].pixels, bytes), 0);
     for (int f = 17; f < 35; ++f) draw_title_frame();
     EXPECT_EQ(std::memcmp(g_scene_raw_images[3].pixels, g_scene_raw_images[1].pixels, bytes), 0);
-    // The back buffer shows the work image with the headline on top.
-    const std::uint16_t* screen = g_back_buffer_surface.pixels;
-    EXPECT_EQ(
-        std::memcmp(screen + 200 * 800, g_scene_raw_images[3].pixels + 200 * 800, 400 * 800 * 2),
-        0);
-    int headline_pixels = 0;
-    for (int y = 60; y < 80; ++y) {
-        for (int x = 324; x < 600; ++x)
-            headline_pixels += screen[y * 800 + x] != g_scene_raw_images[3].pixels[y * 800 + x];
+}
+
+TEST_F(TitleFrameTest, ScreenIsTheWorkImageWithTheHeadlineFrom324By60) {
+    for (int f = 0; f < 20; ++f) draw_title_frame();
+    // The expected screen: the work image, and each character's 20 x 20 cell of the large
+    // font's sheet (code c at column c / 1500, row c % 1500) placed at the pen, the pen moving
+    // on by the character's advance; a space only advances, by 8.
+    std::vector<std::uint16_t> expected(g_scene_raw_images[3].pixels,
+                                        g_scene_raw_images[3].pixels + 800 * 600);
+    Surface screen{expected.data(), 0, 0, 800, 600, 1600};
+    const auto* p =
+        reinterpret_cast<const unsigned char*>(host::sjis("【 公式ベンチマークテスト 】"));
+    int x = 324;
+    int drawn = 0;
+    for (; *p != 0; ++p) {
+        if (*p == ' ') {
+            x += 8;
+            continue;
+        }
+        const int code = p[0] | (p[1] << 8);
+        ++p;
+        Surface cell{expected.data(), x, 60, 20, 20, 1600};
+        draw_frame(g_large_font.glyphs, 0, screen, cell, x - 20 * (code / 1500),
+                   60 - 20 * (code % 1500));
+        x += g_large_font.advances[code];
+        ++drawn;
     }
-    EXPECT_GT(headline_pixels, 200);
+    ASSERT_EQ(drawn, 13);
+    for (int i = 0; i < 800 * 600; ++i) {
+        ASSERT_EQ(g_back_buffer_surface.pixels[i], expected[i])
+            << "pixel (" << i % 800 << ", " << i / 800 << ")";
+    }
+    EXPECT_NE(std::memcmp(expected.data() + 60 * 800, g_scene_raw_images[3].pixels + 60 * 800,
+                          20 * 800 * 2),
+              0)
+        << "the headline has ink";
 }
 
 TEST_F(TitleFrameTest, FrameHalfwayIntoTheSecondPictureMatchesTheGoldenPicture) {
     // Frames 0-16 dissolve picture 0 into itself; frames 17, 19, 21, 23 and 25 apply steps 0-4
     // of picture 1. The region holds the headline and the sky and minaret around it, where the
     // two pictures differ. The headline's glyphs come from a system face at build time: its box
-    // is left out.
+    // is left out (its place is checked exactly above).
     for (int f = 0; f < 26; ++f) draw_title_frame();
     const int end = draw_large_line();
     golden::Picture p = golden::crop(g_back_buffer_surface.pixels, 800, {300, 44, 260, 120});

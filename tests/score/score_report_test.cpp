@@ -1,0 +1,70 @@
+// teskarn-score's report for literal frame counts: the ratio cut to two decimals, the message
+// lines, the JSON and CSV fields, and the spread line.
+#include "score_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Count {
+    std::uint32_t frames;
+    const char* ratio;
+    const char* whole;
+};
+const Count kCounts[] = {
+    {0, "0.00", "0"},    {1, "0.00", "0"},         {2, "0.01", "0"},          {119, "0.99", "0"},
+    {120, "1.00", "1"},  {121, "1.00", "1"},       {239, "1.99", "1"},        {240, "2.00", "2"},
+    {1199, "9.99", "9"}, {12345, "102.87", "102"}, {100000, "833.33", "833"},
+};
+
+RunInfo info() {
+    return RunInfo{"1.0.0", "2.26.5", "offscreen", "window surface", "Some CPU"};
+}
+
+TEST(ScoreReport, RatioAndWholePartForLiteralCounts) {
+    for (const Count& c : kCounts) {
+        SCOPED_TRACE(c.frames);
+        EXPECT_EQ(ratio_text(c.frames), c.ratio);
+        PassResult r;
+        r.frames = c.frames;
+        const std::string json = json_pass(info(), 1, 6000, r);
+        EXPECT_NE(
+            json.find(std::string(",\"ratio\":\"") + c.ratio + "\",\"whole\":" + c.whole + ","),
+            std::string::npos)
+            << json;
+        // Columns 9 and 10 of the row, after the time and five run fields, pass and pass_ms.
+        const std::string row = csv_row(info(), 1, 6000, r);
+        EXPECT_NE(
+            row.find(",1,6000," + std::to_string(c.frames) + "," + c.ratio + "," + c.whole + ","),
+            std::string::npos)
+            << row;
+    }
+}
+
+TEST(ScoreReport, MessageLinesForLiteralCounts) {
+    const std::vector<std::string> expected = {
+        "測定スコア＝12345",
+        "あなたのパソコンは、必要スペックの 102.87倍 の性能です！",
+        "",
+        "つまり、102個のテスカーンを同時に遊べるかもしれません",
+    };
+    EXPECT_EQ(score_message_lines(12345), expected);
+    EXPECT_EQ(score_message_lines(119)[1],
+              "あなたのパソコンは、必要スペックの 0.99倍 の性能です！");
+    EXPECT_EQ(score_message_lines(119)[3], "つまり、0個のテスカーンを同時に遊べるかもしれません");
+}
+
+TEST(ScoreReport, SpreadOfLiteralCounts) {
+    const CountSpread s = spread_of({100, 110, 121});
+    EXPECT_EQ(spread_line(s, 3, true),
+              "{\"passes\":3,\"mean\":110.3,\"stdev\":10.5,\"min\":100,\"max\":121}");
+    EXPECT_EQ(spread_line(s, 3, false),
+              "mean 110.3 frames over 3 passes, spread 100-121 (standard deviation 10.5, 9.5 %)");
+    EXPECT_EQ(spread_line(spread_of({7}), 1, true),
+              "{\"passes\":1,\"mean\":7.0,\"stdev\":0.0,\"min\":7,\"max\":7}");
+}
+
+}  // namespace
