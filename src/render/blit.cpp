@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "data/bytes.h"
 #include "render/pixel_math.h"
+#include "render/v12_rows.h"
 
 namespace {
 
@@ -74,9 +74,8 @@ struct AdditiveOp {
     }
 };
 
-// The one row decoder. Columns are counted from the frame's left edge; [left, right) is the
-// visible part. Rows are walked within their own length, so a row whose last skip is left out
-// ends with its bytes.
+// The one frame decoder for the four operations. Columns are counted from the frame's left
+// edge; [left, right) is the visible part, and a row's walk ends at its right edge.
 template <class Op>
 void draw_rows(const V12Frame& f, const Surface& target, const Surface& clip, int x, int y,
                const Op& op) {
@@ -96,13 +95,13 @@ void draw_rows(const V12Frame& f, const Surface& target, const Surface& clip, in
     std::int64_t row = y0;
     if (cy > y0) {
         skipped = cy - y0;
-        std::int64_t i = 0;
+        std::int64_t walked = 0;
         if (f.row_marks != nullptr) {
             // Rows above the clip: jump to the nearest marked row, then walk the rest.
-            i = skipped / kV12RowMarkStep * kV12RowMarkStep;
-            p = f.rows + f.row_marks[i / kV12RowMarkStep];
+            walked = skipped / kV12RowMarkStep * kV12RowMarkStep;
+            p = f.rows + f.row_marks[walked / kV12RowMarkStep];
         }
-        for (; i < skipped; ++i) p += 2 + read_u16le(p);
+        p = skip_v12_rows(p, skipped - walked);
         row = cy;
     }
     std::int64_t last = rows;
@@ -112,31 +111,17 @@ void draw_rows(const V12Frame& f, const Surface& target, const Surface& clip, in
     const std::int64_t stride = target.width;
     std::uint16_t* line = target.pixels + row * stride;
     for (std::int64_t n = last - skipped; n > 0; --n, line += stride) {
-        const std::uint32_t length = read_u16le(p);
-        const std::uint8_t* q = p + 2;
-        const std::uint8_t* end = q + length;
-        p = end;
-        if (length < 2) continue;
-        std::uint32_t col = read_u16le(q);
-        q += 2;
-        while (col < right && end - q >= 2) {
-            const std::uint32_t run = read_u16le(q);
-            q += 2;
-            const std::uint32_t vis = std::min(run, right - col);
-            if (col + vis >= left) {
+        const V12Row coded = v12_row_at(p);
+        p = coded.next();
+        walk_v12_row<V12RowTrust::checked_at_load>(
+            coded, right, [&](std::uint32_t col, const std::uint8_t* index, std::uint32_t count) {
                 const std::uint32_t from = std::max(col, left);
-                const std::uint32_t to = col + vis;
-                if (to > from)
-                    op(line + (x + static_cast<std::int64_t>(from)), q + (from - col), to - from);
-                col = to;
-            } else {
-                col += run;
-            }
-            q += run;
-            if (col >= right || end - q < 2) break;
-            col += read_u16le(q);
-            q += 2;
-        }
+                const std::uint32_t to = std::min(col + count, right);
+                if (to > from) {
+                    op(line + (x + static_cast<std::int64_t>(from)), index + (from - col),
+                       to - from);
+                }
+            });
     }
 }
 

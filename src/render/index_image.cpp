@@ -1,9 +1,10 @@
 #include "render/index_image.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "data/bytes.h"
 #include "render/v12_image.h"
+#include "render/v12_rows.h"
 
 int allocate_index_image(IndexImage& image, int width, int height) {
     image.width = static_cast<std::int16_t>(width);
@@ -41,26 +42,18 @@ void decode_frame_indices(const CV12& image, std::uint32_t n, const IndexSurface
     if (rows == 0) return;
     // Rows are walked by their lengths (as a validated image allows); pixels that fall outside
     // the canvas are dropped, so a frame larger than the canvas never writes past it.
-    const std::uint8_t* row = f.rows;
+    const auto width = static_cast<std::uint32_t>(canvas.width);
+    const std::uint8_t* p = f.rows;
     for (int r = 0; r < rows; ++r) {
-        const std::uint32_t length = read_u16le(row);
-        const std::uint8_t* p = row + 2;
-        const std::uint8_t* end = p + length;
-        row = end;
+        const V12Row coded = v12_row_at(p);
+        p = coded.next();
         const int y = f.top_blank + r;
-        if (length == 0 || y >= canvas.height) continue;
-        std::uint8_t* line = canvas.pixels + static_cast<std::size_t>(y) * canvas.width;
-        std::int64_t x = read_u16le(p);
-        p += 2;
-        while (p + 2 <= end) {
-            const std::uint32_t run = read_u16le(p);
-            p += 2;
-            for (std::uint32_t k = 0; k < run && p < end; ++k, ++p, ++x) {
-                if (x < canvas.width) line[x] = *p;
-            }
-            if (p + 2 > end) break;
-            x += read_u16le(p);
-            p += 2;
-        }
+        if (y >= canvas.height) continue;
+        std::uint8_t* line = canvas.pixels + static_cast<std::size_t>(y) * width;
+        walk_v12_row(coded, kV12WholeRow,
+                     [&](std::uint32_t col, const std::uint8_t* index, std::uint32_t count) {
+                         if (col < width)
+                             std::memcpy(line + col, index, std::min(count, width - col));
+                     });
     }
 }

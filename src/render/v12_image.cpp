@@ -5,33 +5,17 @@
 #include "app/status.h"
 #include "data/bytes.h"
 #include "data/owned_buffer.h"
+#include "render/v12_rows.h"
 
 namespace {
 
 constexpr std::uint64_t kPaletteBytes = 256 * 3;
 
-// Walks one coded row of `length` bytes at `p`; 0 when its skips and runs stay within width.
-int validate_row(const std::uint8_t* p, std::uint32_t length, std::uint32_t width) {
-    if (length == 0) return 0;
-    if (length < 2) return -1;
-    std::uint32_t x = read_u16le(p);
-    std::uint32_t pos = 2;
-    if (x > width) return -1;
-    while (pos < length) {
-        if (length - pos < 2) return -1;
-        std::uint32_t run = read_u16le(p + pos);
-        pos += 2;
-        if (run > length - pos) return -1;
-        pos += run;
-        x += run;
-        if (x > width) return -1;
-        if (pos == length) break;  // the final skip may be left out
-        if (length - pos < 2) return -1;
-        x += read_u16le(p + pos);
-        pos += 2;
-        if (x > width) return -1;
-    }
-    return 0;
+// A coded row that follows the format and whose skips and runs stay within the frame width.
+bool row_is_valid(V12Row row, std::uint32_t width) {
+    const V12RowEnd end =
+        walk_v12_row(row, kV12WholeRow, [](std::uint32_t, const std::uint8_t*, std::uint32_t) {});
+    return end.well_formed && end.column <= width;
 }
 
 }  // namespace
@@ -58,11 +42,11 @@ int validate_v12(const std::uint8_t* block, std::size_t bytes) {
         std::uint64_t pos = offset + kV12FrameHeaderSize;
         for (std::uint32_t r = 0; r < rows; ++r) {
             if (pos + 2 > bytes) return -1;
-            const std::uint32_t length = read_u16le(block + pos);
+            const V12Row row = v12_row_at(block + pos);
             pos += 2;
-            if (pos + length > bytes) return -1;
-            if (validate_row(block + pos, length, width) != 0) return -1;
-            pos += length;
+            if (pos + row.length > bytes) return -1;
+            if (!row_is_valid(row, width)) return -1;
+            pos += row.length;
         }
     }
     return 0;
@@ -145,7 +129,7 @@ void CV12HF::build_row_marks() {
         for (int row = 0; row < f.stored_rows(); ++row) {
             if (row % kV12RowMarkStep == 0)
                 row_marks_[next++] = static_cast<std::uint32_t>(p - f.rows);
-            p += 2 + read_u16le(p);
+            p = v12_row_at(p).next();
         }
     }
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "data/bytes.h"
 #include "data/owned_buffer.h"
 #include "png_io.h"
 #include "render/raw_image.h"
 #include "render/v12_encode.h"
 #include "render/v12_image.h"
+#include "render/v12_rows.h"
 #include "tool_support.h"
 
 namespace fs = std::filesystem;
@@ -49,32 +49,24 @@ RgbaImage frame_to_rgba(const CV12& image, std::uint32_t n) {
     out.height = f.height;
     out.rgba.assign(static_cast<std::size_t>(f.width) * f.height * 4, 0);
     const std::uint8_t* palette = image.palettes + static_cast<std::size_t>(f.palette) * 768;
-    const std::uint8_t* row = f.rows;
+    const std::uint8_t* p = f.rows;
     for (int r = 0; r < f.stored_rows(); ++r) {
-        const std::uint32_t length = read_u16le(row);
-        const std::uint8_t* p = row + 2;
-        const std::uint8_t* end = p + length;
-        row = end;
-        if (length == 0) continue;
+        const V12Row coded = v12_row_at(p);
+        p = coded.next();
         std::uint8_t* line =
             out.rgba.data() + static_cast<std::size_t>(f.top_blank + r) * f.width * 4;
-        std::uint32_t x = read_u16le(p);
-        p += 2;
-        while (end - p >= 2) {
-            const std::uint32_t run = read_u16le(p);
-            p += 2;
-            for (std::uint32_t k = 0; k < run; ++k, ++p, ++x) {
-                const std::uint8_t* rgb = palette + *p * 3;
-                std::uint8_t* px = line + x * 4;
-                px[0] = rgb[0];
-                px[1] = rgb[1];
-                px[2] = rgb[2];
-                px[3] = 255;
-            }
-            if (end - p < 2) break;
-            x += read_u16le(p);
-            p += 2;
-        }
+        // The image was checked at load: every run lies within the width.
+        walk_v12_row(coded, kV12WholeRow,
+                     [&](std::uint32_t col, const std::uint8_t* index, std::uint32_t count) {
+                         for (std::uint32_t k = 0; k < count; ++k) {
+                             const std::uint8_t* rgb = palette + index[k] * 3;
+                             std::uint8_t* px = line + (col + k) * 4;
+                             px[0] = rgb[0];
+                             px[1] = rgb[1];
+                             px[2] = rgb[2];
+                             px[3] = 255;
+                         }
+                     });
     }
     return out;
 }
