@@ -13,6 +13,7 @@
 
 #include "data/le7_writer.h"
 #include "png_io.h"
+#include "render/v12_encode.h"
 
 namespace fs = std::filesystem;
 
@@ -143,19 +144,56 @@ TEST_F(Le7Tool, PngToV12RefusesMoreThan256Colours) {
     EXPECT_FALSE(fs::exists(dir_ / "x.v12"));
 }
 
-TEST_F(Le7Tool, PicturesRoundTripThroughVh) {
-    RgbaImage p;
-    p.width = 2;
-    p.height = 2;
-    p.rgba = {248, 0, 8, 255, 0, 248, 0, 255, 16, 32, 64, 255, 0, 0, 0, 255};
+// A VH picture exported as the program shows it: each 5-bit level to its full-range byte.
+TEST_F(Le7Tool, VhToPngWidensEveryChannelToTheFullRange) {
+    struct Level {
+        std::uint16_t c5;
+        std::uint8_t c8;
+    };
+    const Level levels[] = {{0, 0},    {1, 8},    {2, 16},   {3, 24},   {4, 33},
+                            {15, 123}, {16, 132}, {17, 140}, {30, 247}, {31, 255}};
+    // Each level once in red, once in green, once in blue, the other channels at distinct
+    // levels, so a swapped or shifted channel shows.
+    std::vector<std::uint16_t> pixels;
+    for (const Level& l : levels) {
+        pixels.push_back(static_cast<std::uint16_t>(l.c5 << 10 | 1 << 5 | 2));
+        pixels.push_back(static_cast<std::uint16_t>(3 << 10 | l.c5 << 5 | 4));
+        pixels.push_back(static_cast<std::uint16_t>(16 << 10 | 17 << 5 | l.c5));
+    }
+    const int width = static_cast<int>(pixels.size());
+    put(dir_ / "p.vh", encode_vh(width, 1, pixels));
+    ASSERT_EQ(run("vh-to-png " + at("p.vh") + " " + at("p.png")), 0) << errors_;
+    RgbaImage png;
     std::string why;
-    ASSERT_TRUE(write_png(at("p.png"), p, &why)) << why;
-    ASSERT_EQ(run("png-to-vh " + at("p.png") + " " + at("p.vh")), 0) << errors_;
-    EXPECT_EQ(get(dir_ / "p.vh").size(), 8u + 2 * 4);
-    ASSERT_EQ(run("vh-to-png " + at("p.vh") + " " + at("q.png")), 0) << errors_;
-    RgbaImage q;
-    ASSERT_TRUE(read_png(at("q.png"), q, &why)) << why;
-    EXPECT_EQ(q.rgba, p.rgba);
+    ASSERT_TRUE(read_png(at("p.png"), png, &why)) << why;
+    ASSERT_EQ(png.width, width);
+    for (std::size_t i = 0; i < std::size(levels); ++i) {
+        const std::uint8_t* red = png.rgba.data() + 12 * i;
+        const std::uint8_t* green = red + 4;
+        const std::uint8_t* blue = red + 8;
+        const int c5 = levels[i].c5;
+        EXPECT_EQ(red[0], levels[i].c8) << "red " << c5;
+        EXPECT_EQ(green[1], levels[i].c8) << "green " << c5;
+        EXPECT_EQ(blue[2], levels[i].c8) << "blue " << c5;
+        EXPECT_EQ((std::vector<int>{red[1], red[2], green[0], green[2], blue[0], blue[1]}),
+                  (std::vector<int>{8, 16, 24, 33, 132, 140}))
+            << "the other channels beside level " << c5;
+        EXPECT_EQ((std::vector<int>{red[3], green[3], blue[3]}), (std::vector<int>{255, 255, 255}));
+    }
+}
+
+// An exported picture read back and exported again is the same file, and reading it gives the
+// pixels it was made from: the narrowing undoes the widening at every level.
+TEST_F(Le7Tool, VhPicturesRoundTripThroughPng) {
+    std::vector<std::uint16_t> pixels;
+    for (std::uint16_t c = 0; c < 32; ++c)
+        pixels.push_back(static_cast<std::uint16_t>(c << 10 | (31 - c) << 5 | (c * 7) % 32));
+    put(dir_ / "a.vh", encode_vh(32, 1, pixels));
+    ASSERT_EQ(run("vh-to-png " + at("a.vh") + " " + at("a.png")), 0) << errors_;
+    ASSERT_EQ(run("png-to-vh " + at("a.png") + " " + at("b.vh")), 0) << errors_;
+    EXPECT_EQ(get(dir_ / "b.vh"), get(dir_ / "a.vh"));
+    ASSERT_EQ(run("vh-to-png " + at("b.vh") + " " + at("b.png")), 0) << errors_;
+    EXPECT_EQ(get(dir_ / "b.png"), get(dir_ / "a.png"));
 }
 
 TEST_F(Le7Tool, FailuresExitNonZeroWithOneLine) {

@@ -8,6 +8,7 @@
 
 #include "data/owned_buffer.h"
 #include "png_io.h"
+#include "render/channel_widen.h"
 #include "render/raw_image.h"
 #include "render/v12_encode.h"
 #include "render/v12_image.h"
@@ -28,10 +29,12 @@ const char kPngToV12Usage[] =
     "Fully transparent pixels become skips; other pixels keep their colour (alpha ignored).\n";
 const char kVhToPngUsage[] =
     "usage: le7tool vh-to-png VH OUT.png\n"
-    "Writes the VH picture as an opaque PNG (each 5-bit channel c as c x 8).\n";
+    "Writes the VH picture as an opaque PNG, each 5-bit channel widened to the full 8-bit\n"
+    "range (31 becomes 255) as the program shows it.\n";
 const char kPngToVhUsage[] =
     "usage: le7tool png-to-vh PNG OUT.vh\n"
-    "Writes the PNG as a VH picture of RGB555 pixels (channels rounded to 5 bits; alpha\n"
+    "Writes the PNG as a VH picture of RGB555 pixels, each channel rounded to the nearest of\n"
+    "the 32 levels vh-to-png writes, so an exported picture comes back unchanged (alpha\n"
     "ignored).\n";
 
 // A validated file block in the program's allocator, handed to an image loader.
@@ -165,9 +168,9 @@ int run_vh_to_png_command(int argc, char** argv) {
     png.rgba.resize(static_cast<std::size_t>(png.width) * png.height * 4);
     for (std::size_t k = 0; k < static_cast<std::size_t>(png.width) * png.height; ++k) {
         const std::uint16_t p = image.pixels[k];
-        png.rgba[k * 4 + 0] = static_cast<std::uint8_t>(((p >> 10) & 31) << 3);
-        png.rgba[k * 4 + 1] = static_cast<std::uint8_t>(((p >> 5) & 31) << 3);
-        png.rgba[k * 4 + 2] = static_cast<std::uint8_t>((p & 31) << 3);
+        png.rgba[k * 4 + 0] = static_cast<std::uint8_t>(widen_channel5((p >> 10) & 31));
+        png.rgba[k * 4 + 1] = static_cast<std::uint8_t>(widen_channel5((p >> 5) & 31));
+        png.rgba[k * 4 + 2] = static_cast<std::uint8_t>(widen_channel5(p & 31));
         png.rgba[k * 4 + 3] = 255;
     }
     if (!write_png(argv[2], png, &why)) return fail("vh-to-png", why);
@@ -183,8 +186,8 @@ int run_png_to_vh_command(int argc, char** argv) {
     std::vector<std::uint16_t> pixels(static_cast<std::size_t>(png.width) * png.height);
     for (std::size_t k = 0; k < pixels.size(); ++k) {
         const std::uint8_t* px = png.rgba.data() + k * 4;
-        pixels[k] = static_cast<std::uint16_t>(round_channel5(px[0]) << 10 |
-                                               round_channel5(px[1]) << 5 | round_channel5(px[2]));
+        pixels[k] = static_cast<std::uint16_t>(
+            narrow_channel8(px[0]) << 10 | narrow_channel8(px[1]) << 5 | narrow_channel8(px[2]));
     }
     std::vector<std::uint8_t> bytes = encode_vh(png.width, png.height, pixels);
     if (bytes.empty()) return fail("png-to-vh", "picture too large for a VH file");
