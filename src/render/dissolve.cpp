@@ -1,13 +1,10 @@
 #include "render/dissolve.h"
 
 #include <cstdint>
+#include <cstring>
 
+#include "render/cpu_features.h"
 #include "render/surface.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define TESKARN_X86_VECTORS 1
-#endif
 
 namespace {
 
@@ -21,14 +18,23 @@ std::uint32_t weight_of(float f) {
     return static_cast<std::uint16_t>(static_cast<std::int32_t>(product));
 }
 
-// One store per copied pixel bounds the step by the store rate, so where the processor has
-// 16-lane vectors whole vectors are merged under a mask instead. The mask pattern repeats every
-// three pixels, so every three vectors: 48 pixels.
+// Copies pixels from + c, from + c + 3, ... of a row below width; `from` is a multiple of 3.
+void copy_every_third_from(const std::uint16_t* source, std::uint16_t* target, std::int32_t c,
+                           std::int32_t width, std::int32_t from) {
+    for (std::int32_t x = from + c; x < width; x += 3) target[x] = source[x];
+}
 
-#if defined(TESKARN_X86_VECTORS)
+// The plain form: pixels c, c + 3, c + 6, ... below width.
+void copy_every_third_plain(const std::uint16_t* source, std::uint16_t* target, std::int32_t c,
+                            std::int32_t width) {
+    copy_every_third_from(source, target, c, width, 0);
+}
 
+// One store per copied pixel bounds the plain form by the store rate, so with 16-lane vectors
+// whole vectors are merged under a mask instead. The mask pattern repeats every three pixels,
+// so every three vectors: 48 pixels.
 struct LaneMasks {
-    alignas(32) std::uint16_t lanes[3][48];  // per column offset c: all ones where x % 3 == c
+    std::uint16_t lanes[3][48];  // per column offset c: all ones where x % 3 == c
 };
 constexpr LaneMasks make_lane_masks() {
     LaneMasks m{};
@@ -39,56 +45,41 @@ constexpr LaneMasks make_lane_masks() {
 }
 constexpr LaneMasks kLaneMasks = make_lane_masks();
 
-// Returns the first column not yet handled, a multiple of 48.
-__attribute__((target("avx2"))) std::int32_t merge_row_avx2(const std::uint16_t* from,
-                                                            std::uint16_t* to, std::int32_t c,
-                                                            std::int32_t width) {
-    const std::uint16_t* lanes = kLaneMasks.lanes[c];
-    __m256i masks[3];
-    for (int v = 0; v < 3; ++v)
-        masks[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 16 * v));
+typedef std::uint16_t U16x16 __attribute__((vector_size(32)));
+typedef std::int16_t Mask16x16 __attribute__((vector_size(32)));
+
+// 16 target pixels take the source pixel where the mask lane is set.
+TESKARN_TARGET_AVX2 inline void merge16(const std::uint16_t* source, std::uint16_t* target,
+                                        Mask16x16 mask) {
+    U16x16 s, d;
+    std::memcpy(&s, source, sizeof s);
+    std::memcpy(&d, target, sizeof d);
+    d = mask ? s : d;
+    std::memcpy(target, &d, sizeof d);
+}
+
+// The vector form.
+TESKARN_TARGET_AVX2 void copy_every_third_avx2(const std::uint16_t* source, std::uint16_t* target,
+                                               std::int32_t c, std::int32_t width) {
+    Mask16x16 m0, m1, m2;
+    std::memcpy(&m0, kLaneMasks.lanes[c], sizeof m0);
+    std::memcpy(&m1, kLaneMasks.lanes[c] + 16, sizeof m1);
+    std::memcpy(&m2, kLaneMasks.lanes[c] + 32, sizeof m2);
     std::int32_t x = 0;
     for (; x + 48 <= width; x += 48) {
-        for (int v = 0; v < 3; ++v) {
-            auto* t = reinterpret_cast<__m256i*>(to + x + 16 * v);
-            const __m256i s =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x + 16 * v));
-            const __m256i d = _mm256_loadu_si256(t);
-            _mm256_storeu_si256(t, _mm256_blendv_epi8(d, s, masks[v]));
-        }
+        merge16(source + x, target + x, m0);
+        merge16(source + x + 16, target + x + 16, m1);
+        merge16(source + x + 32, target + x + 32, m2);
     }
-    return x;
+    copy_every_third_from(source, target, c, width, x);
 }
 
-bool has_avx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-
-#endif
-
-// Copies pixels c, c + 3, c + 6, ... below width.
-void copy_every_third(const std::uint16_t* from, std::uint16_t* to, std::int32_t c,
-                      std::int32_t width, bool avx2) {
-    std::int32_t x = 0;
-#if defined(TESKARN_X86_VECTORS)
-    if (avx2) x = merge_row_avx2(from, to, c, width);
-#else
-    (void)avx2;
-#endif
-    // x is a multiple of 3 here.
-    for (x += c; x < width; x += 3) to[x] = from[x];
-}
+using RowCopy = void (*)(const std::uint16_t*, std::uint16_t*, std::int32_t, std::int32_t);
 
 void prefetch_row(const std::uint16_t* row, std::int32_t width) {
-#if defined(TESKARN_X86_VECTORS)
     const auto* bytes = reinterpret_cast<const char*>(row);
     for (std::int64_t b = 0; b < 2 * static_cast<std::int64_t>(width); b += 64)
-        _mm_prefetch(bytes + b, _MM_HINT_T0);
-#else
-    (void)row;
-    (void)width;
-#endif
+        __builtin_prefetch(bytes + b, 0, 3);
 }
 
 }  // namespace
@@ -98,11 +89,7 @@ void dissolve_step(int s, const Surface& source, const Surface& target) {
     const std::int32_t c = kColumnOffset[s];
     const std::int32_t r = kRowOffset[s];
     if (r >= source.height) return;
-#if defined(TESKARN_X86_VECTORS)
-    const bool avx2 = has_avx2();
-#else
-    const bool avx2 = false;
-#endif
+    const RowCopy copy_row = cpu_has_avx2() ? copy_every_third_avx2 : copy_every_third_plain;
     const std::int64_t source_stride = source.width;
     const std::int64_t target_stride = target.width;
     for (std::int64_t y = r; y < source.height; y += 3) {
@@ -111,8 +98,8 @@ void dissolve_step(int s, const Surface& source, const Surface& target) {
             prefetch_row(source.pixels + (y + 6) * source_stride, source.width);
             prefetch_row(target.pixels + (y + 6) * target_stride, source.width);
         }
-        copy_every_third(source.pixels + y * source_stride, target.pixels + y * target_stride, c,
-                         source.width, avx2);
+        copy_row(source.pixels + y * source_stride, target.pixels + y * target_stride, c,
+                 source.width);
     }
 }
 

@@ -5,11 +5,8 @@
 #include <cstring>
 
 #include "render/back_buffer.h"
+#include "render/cpu_features.h"
 #include "render/pixel_math.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -76,34 +73,42 @@ bool keyed_span(const Surface& clip, const RawImage& image, const Surface& targe
 }
 
 // destination[i] = table[source[i]] for n pixels; source and destination may be the same.
-// Pixels read from picture files may carry bit 15; masked so they stay inside the table. The
-// brightness tables are computed rather than looked up: a lookup per pixel into a 64 KiB table
-// runs at several times the cost of a copy, the arithmetic at about that of a copy.
+// Pixels read from picture files may carry bit 15; masked so they stay inside the table.
+void map_pixels_plain(const std::uint16_t* source, std::uint16_t* destination, std::size_t n,
+                      const std::uint16_t* table) {
+    for (std::size_t i = 0; i < n; ++i) destination[i] = table[source[i] & 0x7FFF];
+}
+
+// The vector form for brightness table k (factor k/8): each 5-bit channel c becomes
+// (c * k) >> 3, which is what the table holds, eight pixels at a time. A lookup per pixel into a
+// 64 KiB table runs at several times the cost of a copy, the arithmetic at about that of a copy.
+// Bit 15 falls out with the channel masks.
+void scale_pixels_vector(const std::uint16_t* source, std::uint16_t* destination, std::size_t n,
+                         const std::uint16_t* table, int k) {
+    // (field * factor) >> 16 leaves (c * k) >> 3 of each channel at bit 0.
+    const U16x8 red_factor = U16x8{} + static_cast<std::uint16_t>(k << 3);
+    const U16x8 green_factor = U16x8{} + static_cast<std::uint16_t>(k << 8);
+    const U16x8 blue_factor = U16x8{} + static_cast<std::uint16_t>(k << 13);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        U16x8 p;
+        std::memcpy(&p, source + i, sizeof p);
+        const U16x8 out = mul_high_u16(p & 0x7C00, red_factor) << 10 |
+                          mul_high_u16(p & 0x03E0, green_factor) << 5 |
+                          mul_high_u16(p & 0x001F, blue_factor);
+        std::memcpy(destination + i, &out, sizeof out);
+    }
+    map_pixels_plain(source + i, destination + i, n - i, table);
+}
+
 void map_pixels(const std::uint16_t* source, std::uint16_t* destination, std::size_t n,
                 const std::uint16_t* table) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    if (const int k = brightness_table_number(table); k != 0) {
-        const __m128i red_mask = _mm_set1_epi16(0x7C00);
-        const __m128i green_mask = _mm_set1_epi16(0x03E0);
-        const __m128i blue_mask = _mm_set1_epi16(0x001F);
-        // (field * factor) >> 16 leaves (c * k) >> 3 of each channel at bit 0.
-        const __m128i red_factor = _mm_set1_epi16(static_cast<short>(k << 3));
-        const __m128i green_factor = _mm_set1_epi16(static_cast<short>(k << 8));
-        const __m128i blue_factor = _mm_set1_epi16(static_cast<short>(k << 13));
-        for (; i + 8 <= n; i += 8) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-            const __m128i r =
-                _mm_slli_epi16(_mm_mulhi_epu16(_mm_and_si128(p, red_mask), red_factor), 10);
-            const __m128i g =
-                _mm_slli_epi16(_mm_mulhi_epu16(_mm_and_si128(p, green_mask), green_factor), 5);
-            const __m128i b = _mm_mulhi_epu16(_mm_and_si128(p, blue_mask), blue_factor);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
-                             _mm_or_si128(_mm_or_si128(r, g), b));
-        }
+    const int k = vector_forms_in_use() ? brightness_table_number(table) : 0;
+    if (k != 0) {
+        scale_pixels_vector(source, destination, n, table, k);
+    } else {
+        map_pixels_plain(source, destination, n, table);
     }
-#endif
-    for (; i < n; ++i) destination[i] = table[source[i] & 0x7FFF];
 }
 
 }  // namespace
