@@ -59,7 +59,8 @@ e2e_wait_window() {
 # a process still running then is killed outright (RC 137), so a hang cannot pass for a close.
 e2e_wait_exit() {
   local pid=$1 limit=$2 watchdog
-  ( sleep "$limit"; kill -KILL "$pid" 2>/dev/null ) &
+  # Silent: a sleep left behind when the watchdog is stopped must not hold the test's output open.
+  ( sleep "$limit"; kill -KILL "$pid" ) >/dev/null 2>&1 &
   watchdog=$!
   wait "$pid"
   RC=$?

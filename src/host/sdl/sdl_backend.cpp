@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "host/host.h"
+#include "host/sdl/video_driver.h"
 #include "host/sjis.h"
 
 namespace host {
@@ -115,10 +116,20 @@ Uint32 icon_flags(std::uint32_t type) {
 
 }  // namespace
 
-SdlBackend::SdlBackend() : sdl_(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
-    if (!sdl_.ok()) {
-        error_ = SDL_GetError();
+SdlBackend::SdlBackend() {
+    const VideoDriverChoice choice = choose_video_driver(
+        std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (choice.none) {
+        error_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return;
+    }
+    if (!choice.drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.drivers.c_str());
+    for (int attempt = 1; !sdl_.init(SDL_INIT_VIDEO | SDL_INIT_EVENTS); ++attempt) {
+        if (attempt == kVideoOpenAttempts) {
+            error_ = choice.display + " (" + SDL_GetError() + ")";
+            return;
+        }
+        SDL_Delay(kVideoRetryMs);  // a display server may still be starting
     }
     ok_ = true;
     // The program paces its own frames and draws 1:1.

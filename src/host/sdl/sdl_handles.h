@@ -21,21 +21,26 @@ using SdlWindowPtr = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
 using SdlRendererPtr = std::unique_ptr<SDL_Renderer, SdlRendererDeleter>;
 using SdlTexturePtr = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
 
-// SDL_Init for the lifetime of the object; the subsystems are released even if it failed part way.
+// SDL subsystems for the lifetime of the object; SDL itself is shut down with it whatever was
+// initialised.
 class SdlSubsystems {
   public:
-    explicit SdlSubsystems(Uint32 flags) : flags_(flags), ok_(SDL_InitSubSystem(flags) == 0) {}
+    SdlSubsystems() = default;
     ~SdlSubsystems() {
-        if (ok_) SDL_QuitSubSystem(flags_);
+        if (flags_ != 0) SDL_QuitSubSystem(flags_);
         SDL_Quit();
     }
     SdlSubsystems(const SdlSubsystems&) = delete;
     SdlSubsystems& operator=(const SdlSubsystems&) = delete;
-    bool ok() const { return ok_; }
+    // False, with SDL's error set, when they cannot be initialised; may be tried again.
+    bool init(Uint32 flags) {
+        if (SDL_InitSubSystem(flags) != 0) return false;
+        flags_ |= flags;
+        return true;
+    }
 
   private:
-    Uint32 flags_;
-    bool ok_;
+    Uint32 flags_ = 0;
 };
 
 // An opened audio device, closed with the object.
