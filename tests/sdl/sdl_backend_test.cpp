@@ -121,6 +121,37 @@ TEST_F(SdlBackendOffscreen, PumpDeliversTranslatedEventsToTheirWindows) {
     EXPECT_EQ(get_async_key_state(VK_F10) & 0x8000, 0);
 }
 
+TEST_F(SdlBackendOffscreen, FocusLossCarriesEachWindowsOwnMinimisedState) {
+    HWND main = make_window();
+    HWND second = make_window();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(second, nullptr);
+    drain();
+    auto push = [this](HWND hwnd, Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(backend_->native_window(hwnd));
+        e.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    // The high word of each WM_ACTIVATE, in order, for the given window.
+    auto activations = [this](HWND hwnd) {
+        std::vector<unsigned> out;
+        for (const MSG& m : drain()) {
+            if (m.hwnd == hwnd && m.message == WM_ACTIVATE) out.push_back(hi_word(m.wParam));
+        }
+        return out;
+    };
+    push(main, SDL_WINDOWEVENT_MINIMIZED);
+    push(main, SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(activations(main), (std::vector<unsigned>{1, 1}));
+    push(second, SDL_WINDOWEVENT_FOCUS_LOST);  // another window is not minimised with it
+    EXPECT_EQ(activations(second), (std::vector<unsigned>{0}));
+    push(main, SDL_WINDOWEVENT_RESTORED);
+    push(main, SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(activations(main), (std::vector<unsigned>{0, 0}));
+}
+
 TEST_F(SdlBackendOffscreen, DesktopOfFourBytesCountsAsThirtyTwoBits) {
     const ScreenMetrics m = backend_->screen_metrics();
     SDL_DisplayMode mode;

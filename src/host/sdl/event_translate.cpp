@@ -179,26 +179,34 @@ void translate_button(const SDL_MouseButtonEvent& e, bool down, TranslateState& 
     out.add(message, mouse_flags(s), make_lparam(e.x, e.y));
 }
 
-void translate_window(const SDL_WindowEvent& e, const TranslateState& s, Translation& out) {
+void translate_window(const SDL_WindowEvent& e, TranslateState& s, Translation& out) {
     out.target = Translation::Target::event_window;
     out.window_id = e.windowID;
-    constexpr WPARAM minimised = WPARAM(1) << 16;
+    // Activation messages say whether the window is minimised: SDL reports a minimise as the
+    // minimise followed by the focus loss, and that loss must not count as a restore.
+    auto minimised = [&s] { return s.minimised ? WPARAM(1) << 16 : WPARAM(0); };
     switch (e.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.add(WM_ACTIVATEAPP, 1, 0);
-            out.add(WM_ACTIVATE, WA_ACTIVE, 0);
+            out.add(WM_ACTIVATE, WA_ACTIVE | minimised(), 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            out.add(WM_ACTIVATE, WA_INACTIVE, 0);
+            out.add(WM_ACTIVATE, WA_INACTIVE | minimised(), 0);
             out.add(WM_ACTIVATEAPP, 0, 0);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
+            s.minimised = true;
             out.add(WM_SIZE, SIZE_MINIMIZED, 0);
-            out.add(WM_ACTIVATE, WA_INACTIVE | minimised, 0);
+            out.add(WM_ACTIVATE, WA_INACTIVE | minimised(), 0);
             break;
         case SDL_WINDOWEVENT_RESTORED:
+            s.minimised = false;
             out.add(WM_ACTIVATE, WA_ACTIVE, 0);
             out.add(WM_SIZE, SIZE_RESTORED, make_lparam(s.client_width, s.client_height));
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            s.minimised = false;  // the window keeps its size; only the state matters
+            out.target = Translation::Target::none;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             out.invalidate = true;

@@ -17,6 +17,9 @@ struct TranslateState {
     int mouse_x = 0;              // last pointer position, client coordinates
     int mouse_y = 0;
     WPARAM buttons = 0;  // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON held
+    // The event's window is minimised, as its own minimise and restore events left it (they
+    // are what set and clear SDL_WINDOW_MINIMIZED); the backend keeps one per window.
+    bool minimised = false;
 
     // Filled by the backend for the event's window and display before translating.
     int origin_x = 0;  // screen position of the client area (wheel messages carry screen points)

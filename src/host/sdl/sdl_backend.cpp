@@ -270,6 +270,7 @@ bool SdlBackend::create_native_window(HWND hwnd, const char* title, int x, int y
         return false;
     }
     w->id = SDL_GetWindowID(w->window.get());
+    w->minimised = (SDL_GetWindowFlags(w->window.get()) & SDL_WINDOW_MINIMIZED) != 0;
     if (!attach_presenter(*w)) {
         std::fprintf(stderr, "teskarn-bench: cannot draw into a window: %s\n", SDL_GetError());
         return false;
@@ -313,6 +314,11 @@ void SdlBackend::dispatch(const SDL_Event& event) {
         if (NativeWindow* w = find_id(event.window.windowID)) {
             input_.client_width = w->width;
             input_.client_height = w->height;
+            input_.minimised = w->minimised;
+            const Translation t = translate_event(event, input_);
+            w->minimised = input_.minimised;
+            deliver(t);
+            return;
         }
     } else if (event.type == SDL_DISPLAYEVENT) {
         SDL_DisplayMode mode;
@@ -323,7 +329,10 @@ void SdlBackend::dispatch(const SDL_Event& event) {
         }
     }
 
-    const Translation t = translate_event(event, input_);
+    deliver(translate_event(event, input_));
+}
+
+void SdlBackend::deliver(const Translation& t) {
     for (const KeyStateChange& k : t.keys()) input_key_state(k.vk, k.down);
 
     HWND target = nullptr;

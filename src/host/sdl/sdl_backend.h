@@ -68,6 +68,7 @@ class SdlBackend : public Backend {
         int width = 0;
         int height = 0;
         bool enabled = true;
+        bool minimised = false;  // as its window events so far left it
         // Frames are converted straight into the window's own surface (no renderer, no texture).
         bool window_surface = false;
         Rgb32Order order = Rgb32Order::argb8888;
@@ -83,6 +84,7 @@ class SdlBackend : public Backend {
     bool attach_presenter(NativeWindow& w);
     void present_to_surface(NativeWindow& w, const std::uint16_t* pixels, int width, int height);
     void dispatch(const SDL_Event& event);
+    void deliver(const Translation& t);
     HWND main_window();
 
     SdlSubsystems sdl_;  // first member: outlives every handle below
