@@ -68,6 +68,44 @@ bool is_mouse_message(std::uint32_t m) {
            m == WM_RBUTTONUP || m == WM_MBUTTONDOWN || m == WM_MBUTTONUP;
 }
 
+bool is_button_press(std::uint32_t m) {
+    return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN;
+}
+
+// The top-level window a window belongs to (a child's owner is its parent).
+HWND top_level(HWND hwnd) {
+    for (int depth = 0; depth < 64; ++depth) {
+        WindowRecord* w = record(hwnd);
+        if (w == nullptr || (w->style & WS_CHILD) == 0 || record(w->owner) == nullptr) break;
+        hwnd = w->owner;
+    }
+    return hwnd;
+}
+
+// The active window follows the activation messages as they are delivered.
+void follow_activation(const MSG& msg) {
+    HostState& s = state();
+    if (lo_word(msg.wParam) == WA_INACTIVE) {
+        if (s.active == msg.hwnd) s.active = nullptr;
+    } else {
+        s.active = msg.hwnd;
+    }
+}
+
+// A press on a window that is not the active one first asks the window whether it is to be
+// activated and whether the press still counts. Returns true when the press is eaten.
+bool mouse_activate(const MSG& msg) {
+    HostState& s = state();
+    const HWND top = top_level(msg.hwnd);
+    if (s.active == top) return false;
+    const LRESULT answer =
+        send_message(msg.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                     make_lparam(static_cast<int>(HTCLIENT), static_cast<int>(msg.message)));
+    if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) && record(top) != nullptr)
+        s.active = top;
+    return answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT;
+}
+
 }  // namespace
 
 Backend& backend() {
@@ -321,11 +359,17 @@ bool peek_message(MSG* msg, bool remove) {
         *msg = s.queue.front();
         if (remove) {
             s.queue.pop_front();
-            // The window system asks the window for its cursor before each mouse message.
+            if (msg->message == WM_ACTIVATE && record(msg->hwnd) != nullptr)
+                follow_activation(*msg);
             if (is_mouse_message(msg->message) && record(msg->hwnd) != nullptr) {
-                send_message(
-                    msg->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg->hwnd),
-                    make_lparam(static_cast<int>(HTCLIENT), static_cast<int>(msg->message)));
+                const bool eaten = is_button_press(msg->message) && mouse_activate(*msg);
+                // The window system asks the window for its cursor before each mouse message.
+                if (record(msg->hwnd) != nullptr) {
+                    send_message(
+                        msg->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg->hwnd),
+                        make_lparam(static_cast<int>(HTCLIENT), static_cast<int>(msg->message)));
+                }
+                if (eaten) msg->message = WM_NULL;  // taken out of the queue, delivered as nothing
             }
         }
         return true;

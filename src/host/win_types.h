@@ -87,6 +87,7 @@ inline constexpr WPARAM SIZE_RESTORED = 0;
 inline constexpr WPARAM SIZE_MINIMIZED = 1;
 inline constexpr WPARAM WA_INACTIVE = 0;
 inline constexpr WPARAM WA_ACTIVE = 1;
+inline constexpr WPARAM WA_CLICKACTIVE = 2;
 
 // WM_SYSCOMMAND
 inline constexpr WPARAM SC_MINIMIZE = 0xF020;
@@ -96,6 +97,8 @@ inline constexpr WPARAM SC_RESTORE = 0xF120;
 // Hit-test and mouse-activation results
 inline constexpr LRESULT HTCLIENT = 1;
 inline constexpr LRESULT MA_ACTIVATE = 1;
+inline constexpr LRESULT MA_ACTIVATEANDEAT = 2;
+inline constexpr LRESULT MA_NOACTIVATE = 3;
 inline constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
 
 // Mouse-message key flags (wParam)

@@ -5,6 +5,8 @@
 
 #include "support/program_fixture.h"
 
+#include <vector>
+
 namespace {
 
 using namespace host;
@@ -105,6 +107,83 @@ TEST_F(MainWindowTest, ButtonDownFlagBlocksMouseActivation) {
     // Released outside the window: noticed at the next movement over it.
     send(WM_MOUSEMOVE, 0, make_lparam(2, 2));
     EXPECT_EQ(g_main_window.state_flags & CWind::kRightDown, 0u);
+}
+
+// A window that answers WM_MOUSEACTIVATE as told and logs what reaches it.
+LRESULT g_mouse_activate_answer = MA_ACTIVATE;
+std::vector<std::uint32_t> g_delivered;
+
+LRESULT logging_proc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
+    if (message != WM_NULL) g_delivered.push_back(message);  // an eaten press arrives as nothing
+    if (message == WM_MOUSEACTIVATE) return g_mouse_activate_answer;
+    return def_window_proc(hwnd, message, w, l);
+}
+
+TEST_F(ProgramFixture, PressOnAnInactiveWindowAsksItFirstAndMayBeEaten) {
+    WNDCLASSEX logging;
+    logging.lpfnWndProc = logging_proc;
+    logging.lpszClassName = "logging window";
+    ASSERT_NE(register_class(logging), 0);
+    struct Case {
+        LRESULT answer;
+        bool delivered;  // the press reaches the window
+        bool activated;
+    };
+    const Case cases[] = {{MA_ACTIVATE, true, true},
+                          {MA_ACTIVATEANDEAT, false, true},
+                          {MA_NOACTIVATE, true, false},
+                          {MA_NOACTIVATEANDEAT, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        HWND hwnd =
+            create_window(0, "logging window", "w", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        ASSERT_NE(get_active_window(), hwnd);
+        g_mouse_activate_answer = c.answer;
+        g_delivered.clear();
+        post_message(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(5, 6));
+        pump();
+        std::vector<std::uint32_t> want = {WM_MOUSEACTIVATE, WM_SETCURSOR};
+        if (c.delivered) want.push_back(WM_LBUTTONDOWN);
+        EXPECT_EQ(g_delivered, want);
+        EXPECT_EQ(get_active_window() == hwnd, c.activated) << "activated";
+
+        // A press on the active window is not asked about.
+        post_message(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+        pump();
+        g_delivered.clear();
+        post_message(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, make_lparam(5, 6));
+        pump();
+        EXPECT_EQ(g_delivered, (std::vector<std::uint32_t>{WM_SETCURSOR, WM_RBUTTONDOWN}));
+        post_message(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+        pump();
+        EXPECT_EQ(get_active_window(), nullptr);
+        destroy_window(hwnd);
+    }
+}
+
+TEST_F(MainWindowTest, PressWhileAButtonIsDownDoesNotActivateAndIsEaten) {
+    HWND main = g_main_window.window;
+    ASSERT_EQ(get_active_window(), main);
+    post_message(main, WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(10, 20));
+    pump();
+    ASSERT_TRUE(g_main_window.state_flags & CWind::kLeftDown);
+    g_main_window.window_flags &= ~CWindMain::kLeftClick;  // the snapshot took the click
+    // Another window of the program takes the activation while the button is held.
+    post_message(main, WM_ACTIVATE, WA_INACTIVE, 0);
+    pump();
+    post_message(main, WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(300, 400));
+    pump();
+    EXPECT_FALSE(g_main_window.window_flags & CWindMain::kLeftClick) << "the press was recorded";
+    EXPECT_EQ(get_active_window(), nullptr);
+    // Released: the next press activates the window and counts.
+    post_message(main, WM_LBUTTONUP, 0, make_lparam(300, 400));
+    post_message(main, WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(50, 60));
+    pump();
+    EXPECT_TRUE(g_main_window.window_flags & CWindMain::kLeftClick);
+    EXPECT_EQ(g_main_window.left_click_x, 50);
+    EXPECT_EQ(g_main_window.left_click_y, 60);
+    EXPECT_EQ(get_active_window(), main);
 }
 
 TEST(WindowPlacement, CentredAndEightHigherWhenThereIsRoom) {
