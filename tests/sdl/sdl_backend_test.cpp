@@ -152,6 +152,52 @@ TEST_F(SdlBackendOffscreen, FocusLossCarriesEachWindowsOwnMinimisedState) {
     EXPECT_EQ(activations(main), (std::vector<unsigned>{0, 0}));
 }
 
+TEST_F(SdlBackendOffscreen, PointerFollowsTheWindowsOwnMotionEvents) {
+    HWND hwnd = make_window();
+    ASSERT_NE(hwnd, nullptr);
+    SDL_Window* native = backend_->native_window(hwnd);
+    SDL_SetWindowPosition(native, 100, 50);
+    int ox = 0, oy = 0;
+    SDL_GetWindowPosition(native, &ox, &oy);
+    const Uint32 id = SDL_GetWindowID(native);
+    drain();
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = id;
+    move.motion.x = 123;
+    move.motion.y = 45;
+    ASSERT_EQ(SDL_PushEvent(&move), 1);
+    drain();
+    POINT p = backend_->cursor_position();
+    EXPECT_EQ(p.x, ox + 123);
+    EXPECT_EQ(p.y, oy + 45);
+
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = id;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 7;
+    press.button.y = 8;
+    ASSERT_EQ(SDL_PushEvent(&press), 1);
+    drain();
+    p = backend_->cursor_position();
+    EXPECT_EQ(p.x, ox + 7);
+    EXPECT_EQ(p.y, oy + 8);
+
+    // Once the pointer has left the window, the global state is all there is.
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.windowID = id;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    ASSERT_EQ(SDL_PushEvent(&leave), 1);
+    drain();
+    int gx = -1, gy = -1;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    p = backend_->cursor_position();
+    EXPECT_EQ(p.x, gx);
+    EXPECT_EQ(p.y, gy);
+}
+
 TEST_F(SdlBackendOffscreen, DesktopOfFourBytesCountsAsThirtyTwoBits) {
     const ScreenMetrics m = backend_->screen_metrics();
     SDL_DisplayMode mode;

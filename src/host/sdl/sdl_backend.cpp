@@ -281,6 +281,7 @@ bool SdlBackend::create_native_window(HWND hwnd, const char* title, int x, int y
 }
 
 void SdlBackend::destroy_native_window(HWND hwnd) {
+    if (pointer_window_ == hwnd) pointer_window_ = nullptr;
     std::erase_if(windows_,
                   [hwnd](const std::unique_ptr<NativeWindow>& w) { return w->hwnd == hwnd; });
 }
@@ -306,7 +307,17 @@ void SdlBackend::dispatch(const SDL_Event& event) {
         }
         return;
     }
-    if (event.type == SDL_MOUSEWHEEL) {
+    if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+        event.type == SDL_MOUSEBUTTONUP) {
+        // The pointer as the window's own events place it: the global state can lag behind
+        // motion that comes without raw input events (synthetic input, remote desktops).
+        const bool motion = event.type == SDL_MOUSEMOTION;
+        if (NativeWindow* w = find_id(motion ? event.motion.windowID : event.button.windowID)) {
+            pointer_window_ = w->hwnd;
+            pointer_ = motion ? POINT{event.motion.x, event.motion.y}
+                              : POINT{event.button.x, event.button.y};
+        }
+    } else if (event.type == SDL_MOUSEWHEEL) {
         if (NativeWindow* w = find_id(event.wheel.windowID)) {
             SDL_GetWindowPosition(w->window.get(), &input_.origin_x, &input_.origin_y);
         }
@@ -314,6 +325,8 @@ void SdlBackend::dispatch(const SDL_Event& event) {
         if (NativeWindow* w = find_id(event.window.windowID)) {
             input_.client_width = w->width;
             input_.client_height = w->height;
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE && pointer_window_ == w->hwnd)
+                pointer_window_ = nullptr;
             input_.minimised = w->minimised;
             const Translation t = translate_event(event, input_);
             w->minimised = input_.minimised;
@@ -507,6 +520,12 @@ ScreenMetrics SdlBackend::screen_metrics() {
 }
 
 POINT SdlBackend::cursor_position() {
+    if (NativeWindow* w = pointer_window_ != nullptr ? find(pointer_window_) : nullptr) {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(w->window.get(), &x, &y);
+        return POINT{x + pointer_.x, y + pointer_.y};
+    }
+    // Outside every window of ours only the global state knows.
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     return POINT{x, y};

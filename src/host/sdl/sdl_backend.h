@@ -93,6 +93,10 @@ class SdlBackend : public Backend {
     std::vector<std::unique_ptr<NativeWindow>> windows_;
     HWND first_window_ = nullptr;
     TranslateState input_;
+    // The window the pointer was last seen over by its own events (null: outside them all),
+    // and the pointer there in client coordinates.
+    HWND pointer_window_ = nullptr;
+    POINT pointer_;
     int caption_height_ = 0;  // measured from a decorated window, 0 until known
     bool audio_subsystem_ = false;
     SdlAudioDevice audio_;

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The program on a bare X server, as desktop tools see it: the pointer moved without a click
+# lights the button under it.
+set -u
+BUILD=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib.bash"
+e2e_require
+trap e2e_cleanup EXIT
+e2e_start_xvfb
+e2e_program_folder
+
+"$PROGRAM_DIR/teskarn-bench" >"$PROGRAM_DIR/stdout.txt" 2>"$PROGRAM_DIR/stderr.txt" &
+APP_PID=$!
+WID=$(e2e_wait_window) || {
+  grep -v ALSA "$PROGRAM_DIR/stdout.txt" "$PROGRAM_DIR/stderr.txt"
+  e2e_fail "the window did not appear"
+}
+xdotool windowfocus "$WID" 2>/dev/null
+xdotool mousemove --window "$WID" 790 590
+"$BUILD/le7tool" extract "$PROGRAM_DIR/data.le7" "$PROGRAM_DIR/unpacked" >/dev/null || e2e_fail "extract"
+
+# Takes an F8 screenshot into $1; fails when none is written.
+shot() {
+  rm -f "$PROGRAM_DIR/scr_shot.bmp"
+  e2e_key "$WID" F8
+  for _ in $(seq 1 20); do
+    [ -f "$PROGRAM_DIR/scr_shot.bmp" ] && break
+    sleep 0.1
+  done
+  [ -f "$PROGRAM_DIR/scr_shot.bmp" ] || return 1
+  sleep 0.2  # written whole
+  mv "$PROGRAM_DIR/scr_shot.bmp" "$1"
+}
+
+# The start prompt, with the pointer away from its buttons.
+PROMPT=no
+for _ in $(seq 1 30); do
+  sleep 1
+  shot "$PROGRAM_DIR/away.bmp" || continue
+  if python3 "$E2E_DIR/screenshot_check.py" "$PROGRAM_DIR/away.bmp" \
+       "$PROGRAM_DIR/unpacked/DATA/title01.vh" >/dev/null; then
+    PROMPT=yes
+    break
+  fi
+done
+[ "$PROMPT" = yes ] || e2e_fail "no F8 screenshot showed the start prompt"
+
+# The pointer onto YES, no button pressed.
+xdotool mousemove --window "$WID" 372 366
+sleep 0.5
+shot "$PROGRAM_DIR/on_yes.bmp" || e2e_fail "no screenshot with the pointer on YES"
+python3 "$E2E_DIR/hover_check.py" "$PROGRAM_DIR/away.bmp" "$PROGRAM_DIR/on_yes.bmp" ||
+  e2e_fail "the pointer on YES did not light the button"
+
+python3 "$E2E_DIR/xclose.py" "$WID"
+e2e_wait_exit "$APP_PID" 10
+APP_PID=
+[ "$RC" = 0 ] || e2e_fail "closing the window gave exit status $RC"
+echo "PASS: the pointer lights YES without a click"
