@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The program on a bare X server, as desktop tools see it: the pointer moved without a click
-# lights the button under it.
+# The program on a bare X server, as desktop tools see it: found by its whole Japanese title,
+# and the pointer moved without a click lights the button under it.
 set -u
 BUILD=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.bash"
@@ -15,6 +15,11 @@ WID=$(e2e_wait_window) || {
   grep -v ALSA "$PROGRAM_DIR/stdout.txt" "$PROGRAM_DIR/stderr.txt"
   e2e_fail "the window did not appear"
 }
+# Tools that read only the legacy window name find it by its whole title.
+TITLE="テスカーン～ミラノス Rezuzi～公式ベンチマークテスト"
+FOUND=$(xdotool search --name "^$TITLE\$" 2>/dev/null | head -n 1)
+[ "$FOUND" = "$WID" ] ||
+  e2e_fail "no window named '$TITLE' by WM_NAME ($(xprop -id "$WID" WM_NAME 2>&1 | head -c 300))"
 xdotool windowfocus "$WID" 2>/dev/null
 xdotool mousemove --window "$WID" 790 590
 "$BUILD/le7tool" extract "$PROGRAM_DIR/data.le7" "$PROGRAM_DIR/unpacked" >/dev/null || e2e_fail "extract"
@@ -56,4 +61,4 @@ python3 "$E2E_DIR/xclose.py" "$WID"
 e2e_wait_exit "$APP_PID" 10
 APP_PID=
 [ "$RC" = 0 ] || e2e_fail "closing the window gave exit status $RC"
-echo "PASS: the pointer lights YES without a click"
+echo "PASS: found by its title; the pointer lights YES without a click"

@@ -11,6 +11,7 @@
 
 #include "host/host.h"
 #include "host/sdl/video_driver.h"
+#include "host/sdl/x11_title.h"
 #include "host/sjis.h"
 
 namespace host {
@@ -269,6 +270,7 @@ bool SdlBackend::create_native_window(HWND hwnd, const char* title, int x, int y
         std::fprintf(stderr, "teskarn-bench: cannot create a window: %s\n", SDL_GetError());
         return false;
     }
+    set_x11_window_name(w->window.get(), utf8_title.c_str());
     w->id = SDL_GetWindowID(w->window.get());
     w->minimised = (SDL_GetWindowFlags(w->window.get()) & SDL_WINDOW_MINIMIZED) != 0;
     if (!attach_presenter(*w)) {
