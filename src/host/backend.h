@@ -42,6 +42,11 @@ class Backend {
     virtual void show_native_window(HWND hwnd) = 0;
     virtual void raise_native_window(HWND hwnd) = 0;
     virtual void set_native_enabled(HWND hwnd, bool enabled) = 0;
+    // Gives the native window the program's icon of that resource number (from its class).
+    virtual void set_native_icon(HWND hwnd, int resource) {
+        (void)hwnd;
+        (void)resource;
+    }
 
     // Moves native events into the generic queue (post_message, key and mouse state).
     virtual void pump_events() = 0;

@@ -160,6 +160,8 @@ HWND create_window(std::uint32_t ex_style, const char* class_name, const char* t
         hwnd->alive = false;
         return nullptr;
     }
+    if (cls->second.description.hIcon != 0)
+        backend().set_native_icon(hwnd, cls->second.description.hIcon);
     return hwnd;
 }
 

@@ -186,6 +186,15 @@ TEST_F(MainWindowTest, PressWhileAButtonIsDownDoesNotActivateAndIsEaten) {
     EXPECT_EQ(get_active_window(), main);
 }
 
+TEST_F(ProgramFixture, MainWindowGetsTheIconOfItsClass) {
+    backend.set_metrics({1024, 768, 23, 32});
+    wc = WNDCLASSEX{};
+    wc.hIcon = 110;
+    wc.lpszClassName = "window with an icon";
+    ASSERT_EQ(g_main_window.CreateMain(wc, "title", 0, 0, 800, 600, 0), 0);
+    EXPECT_EQ(backend.main_window_icon(), 110);
+}
+
 TEST(WindowPlacement, CentredAndEightHigherWhenThereIsRoom) {
     struct Case {
         int w, h, x, y;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program on a bare X server, as desktop tools see it: found by its whole Japanese title,
-# and the pointer moved without a click lights the button under it.
+# with its own icon, and the pointer moved without a click lights the button under it.
 set -u
 BUILD=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.bash"
@@ -20,6 +20,18 @@ TITLE="テスカーン～ミラノス Rezuzi～公式ベンチマークテスト
 FOUND=$(xdotool search --name "^$TITLE\$" 2>/dev/null | head -n 1)
 [ "$FOUND" = "$WID" ] ||
   e2e_fail "no window named '$TITLE' by WM_NAME ($(xprop -id "$WID" WM_NAME 2>&1 | head -c 300))"
+# Our own icon on the window: 64 x 64 ARGB, clear corners, an opaque middle.
+xprop -id "$WID" -notype 32c _NET_WM_ICON >"$PROGRAM_DIR/icon.txt" 2>&1
+python3 - "$PROGRAM_DIR/icon.txt" <<'PY' || e2e_fail "no icon of ours: $(head -c 200 "$PROGRAM_DIR/icon.txt")"
+import sys
+text = open(sys.argv[1]).read()
+values = [int(v) for v in text.split("=", 1)[1].replace(",", " ").split()] if "=" in text else []
+ok = len(values) == 2 + 64 * 64 and values[:2] == [64, 64]
+pixel = lambda x, y: values[2 + y * 64 + x] & 0xFFFFFFFF
+ok = ok and pixel(0, 0) >> 24 == 0 and pixel(32, 32) >> 24 == 255
+print(f"icon: {values[:2]}, {len(values) - 2} pixels")
+sys.exit(0 if ok else 1)
+PY
 xdotool windowfocus "$WID" 2>/dev/null
 xdotool mousemove --window "$WID" 790 590
 "$BUILD/le7tool" extract "$PROGRAM_DIR/data.le7" "$PROGRAM_DIR/unpacked" >/dev/null || e2e_fail "extract"
@@ -61,4 +73,4 @@ python3 "$E2E_DIR/xclose.py" "$WID"
 e2e_wait_exit "$APP_PID" 10
 APP_PID=
 [ "$RC" = 0 ] || e2e_fail "closing the window gave exit status $RC"
-echo "PASS: found by its title; the pointer lights YES without a click"
+echo "PASS: found by its title, our icon; the pointer lights YES without a click"

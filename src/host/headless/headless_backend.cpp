@@ -90,9 +90,14 @@ bool HeadlessBackend::create_native_window(HWND hwnd, const char*, int x, int y,
     ++windows_created_;
     if (main_window_ == nullptr || !is_window(main_window_)) {
         main_window_ = hwnd;
+        main_window_icon_ = 0;
         window_origin_ = {x, y};
     }
     return true;
+}
+
+void HeadlessBackend::set_native_icon(HWND hwnd, int resource) {
+    if (hwnd == main_window_) main_window_icon_ = resource;
 }
 
 void HeadlessBackend::destroy_native_window(HWND hwnd) {

@@ -81,6 +81,8 @@ class HeadlessBackend : public Backend {
     const std::vector<std::uint16_t>& last_frame() const { return last_frame_; }
     bool timed_out() const { return timed_out_; }
     int windows_created() const { return windows_created_; }
+    // The icon resource the main window was given, 0 for none.
+    int main_window_icon() const { return main_window_icon_; }
     // Scripted events taken from the script so far, and those of them that found the window.
     std::uint64_t events_released() const { return events_released_; }
     std::uint64_t events_delivered() const { return events_delivered_; }
@@ -96,6 +98,7 @@ class HeadlessBackend : public Backend {
     void show_native_window(HWND hwnd) override;
     void raise_native_window(HWND) override {}
     void set_native_enabled(HWND, bool) override {}
+    void set_native_icon(HWND hwnd, int resource) override;
     void pump_events() override;
     void wait_events() override;
     void present(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
@@ -140,6 +143,7 @@ class HeadlessBackend : public Backend {
     bool audio_open_ = false;
     bool timed_out_ = false;
     int windows_created_ = 0;
+    int main_window_icon_ = 0;
     HWND main_window_ = nullptr;
     POINT window_origin_;
     POINT mouse_;  // client coordinates

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "host/host.h"
+#include "host/program_icon.h"
 #include "host/sdl/video_driver.h"
 #include "host/sdl/x11_title.h"
 #include "host/sjis.h"
@@ -298,6 +299,18 @@ void SdlBackend::raise_native_window(HWND hwnd) {
 
 void SdlBackend::set_native_enabled(HWND hwnd, bool enabled) {
     if (NativeWindow* w = find(hwnd)) w->enabled = enabled;
+}
+
+void SdlBackend::set_native_icon(HWND hwnd, int resource) {
+    NativeWindow* w = find(hwnd);
+    std::vector<std::uint32_t> pixels = icon_resource(resource);
+    if (w == nullptr || pixels.empty()) return;
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kProgramIconSize, kProgramIconSize, 32,
+                                           kProgramIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(w->window.get(), icon);  // copied by SDL
+    SDL_FreeSurface(icon);
 }
 
 void SdlBackend::dispatch(const SDL_Event& event) {

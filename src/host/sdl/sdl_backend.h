@@ -44,6 +44,7 @@ class SdlBackend : public Backend {
     void show_native_window(HWND hwnd) override;
     void raise_native_window(HWND hwnd) override;
     void set_native_enabled(HWND hwnd, bool enabled) override;
+    void set_native_icon(HWND hwnd, int resource) override;
     void pump_events() override;
     void wait_events() override;
     void present(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
