@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xdotool xauth imagemagick valgrind
+  xfonts-base  # core X fonts: the toolkit's message boxes need them on a bare X server
 )
 
 missing=()

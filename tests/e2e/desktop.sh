@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program on a bare X server, as desktop tools see it: found by its whole Japanese title,
-# with its own icon, and the pointer moved without a click lights the button under it.
+# with its own icon; the pointer moved without a click lights the button under it; the version
+# box is a dialog window of its own.
 set -u
 BUILD=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.bash"
@@ -69,8 +70,51 @@ shot "$PROGRAM_DIR/on_yes.bmp" || e2e_fail "no screenshot with the pointer on YE
 python3 "$E2E_DIR/hover_check.py" "$PROGRAM_DIR/away.bmp" "$PROGRAM_DIR/on_yes.bmp" ||
   e2e_fail "the pointer on YES did not light the button"
 
-python3 "$E2E_DIR/xclose.py" "$WID"
+# Ctrl+V: the version box comes up as a dialog window of its own, transient for the main
+# window, and Enter (its OK) closes it. (The toolkit types the box's WM_NAME in a way xdotool
+# cannot read, so it is found among the top-level windows.)
+other_windows() {
+  xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}' | while read -r id; do
+    [ "$((id))" = "$WID" ] && continue
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
+  done
+}
+e2e_key "$WID" ctrl+v
+BOX=
+for _ in $(seq 1 50); do
+  BOX=$(other_windows | head -n 1)
+  [ -n "$BOX" ] && break
+  sleep 0.1
+done
+[ -n "$BOX" ] || {
+  grep -v ALSA "$PROGRAM_DIR/stderr.txt"
+  e2e_fail "Ctrl+V brought up no dialog window"
+}
+xprop -id "$BOX" WM_TRANSIENT_FOR 2>/dev/null | grep -q "$(printf '0x%x' "$WID")" ||
+  e2e_fail "window $BOX is not the main window's dialog: $(xprop -id "$BOX" 2>&1 | head -c 300)"
+xdotool windowfocus "$BOX" 2>/dev/null
+sleep 0.2
+xdotool key Return
+GONE=no
+for _ in $(seq 1 50); do
+  if [ -z "$(other_windows)" ]; then
+    GONE=yes
+    break
+  fi
+  sleep 0.1
+done
+[ "$GONE" = yes ] || e2e_fail "Enter did not close the version box"
+sleep 1
+[ -z "$(other_windows)" ] || e2e_fail "another box came up after the version box: $(other_windows)"
+grep -q "Game Version" "$PROGRAM_DIR/stderr.txt" && e2e_fail "the version text went to stderr"
+kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the program ended with the version box"
+
+python3 "$E2E_DIR/xclose.py" "$WID" 2>&1 | sed 's/^/xclose: /'
 e2e_wait_exit "$APP_PID" 10
 APP_PID=
-[ "$RC" = 0 ] || e2e_fail "closing the window gave exit status $RC"
-echo "PASS: found by its title, our icon; the pointer lights YES without a click"
+[ "$RC" = 0 ] || {
+  echo "program's stderr:"
+  grep -v ALSA "$PROGRAM_DIR/stderr.txt"
+  e2e_fail "closing the window gave exit status $RC"
+}
+echo "PASS: found by its title, our icon; the pointer lights YES without a click; Ctrl+V box"
