@@ -19,6 +19,8 @@ namespace host {
 namespace {
 
 constexpr int kDefaultCaptionHeight = 23;
+// How long an idle program sleeps before it looks for events again.
+constexpr Uint32 kIdleWaitMs = 5;
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -385,8 +387,10 @@ void SdlBackend::pump_events() {
 }
 
 void SdlBackend::wait_events() {
-    // A null event only looks: whatever arrives stays queued for pump_events.
-    if (ok_) SDL_WaitEventTimeout(nullptr, 10);
+    // A short sleep, not SDL's blocking wait: that wait is ended by an event another thread
+    // sends to one of our windows over a second X connection, and when the window is being
+    // destroyed meanwhile (a close while the program idles) the X error ends the process.
+    if (ok_) SDL_Delay(kIdleWaitMs);
 }
 
 void SdlBackend::present_to_surface(NativeWindow& w, const std::uint16_t* pixels, int width,
