@@ -161,7 +161,13 @@ int run_program(host::Backend& backend) {
     if (drain_messages() == -1) {
         g_main_window.post_close();
     } else if (initialise_runtime() == -1) {
-        if (out_of_memory()) show_message_box(0x20, memory_text(), window_title());
+        // Only measuring the fonts can fail here: out of memory, or a font entry too damaged
+        // to be measured, which is reported like every other damaged entry.
+        if (out_of_memory()) {
+            show_message_box(0x20, memory_text(), window_title());
+        } else {
+            show_load_failure();
+        }
         g_main_window.post_close();
     }
 
