@@ -96,7 +96,7 @@ int measure_glyph_widths() {
     // Checked before anything is measured, so that a damaged font leaves every table as it was.
     if (!has_frames_for_measuring(g_font_kana, kKanaGlyphsNeeded) ||
         !has_frames_for_measuring(g_font_alf, kMeasuredGlyphsNeeded) ||
-        !has_frames_for_measuring(g_font_alf_s, kSmallAlphabetGlyphs)) {
+        !has_frames_for_measuring(g_font_alf_s, kSmallAlphabetGlyphsNeeded)) {
         return -1;
     }
 

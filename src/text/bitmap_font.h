@@ -24,7 +24,9 @@ extern WidthTable g_width_kana;
 // Measuring takes the cell from frame 0; the adjustments after measuring write these entries.
 // A font with fewer frames cannot be used.
 inline constexpr int kMeasuredGlyphsNeeded = 1;
-inline constexpr int kKanaGlyphsNeeded = 87;
+inline constexpr int kKanaGlyphsNeeded = 87;           // entries 0-86
+inline constexpr int kSmallAlphabetGlyphsNeeded = 52;  // the letters, entries 0-51
+// Letters and symbols of the small alphabet; the symbols are drawn only when the font has them.
 inline constexpr int kSmallAlphabetGlyphs = 68;
 
 // 0, or -1 (out of memory, or a font with too few frames for its measuring or adjustments;
