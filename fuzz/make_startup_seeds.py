@@ -143,6 +143,26 @@ def startup_items():
     ]
 
 
+def bare(width, height, count):
+    """A V12 of no palettes whose frames are all one empty record: the smallest entry a
+    loader takes, so that a mutation lands in its few header bytes."""
+    return v12([], [frame(width, height, [], top=height)], [0] * count)
+
+
+def bare_startup_items():
+    return [
+        stored(b"ver.txt", b"100 0"),
+        stored(b"font_alf.v12", bare(8, 10, 1)),
+        stored(b"font_alf_s.v12", bare(8, 10, 52)),
+        stored(b"font_num.v12", bare(8, 10, 48)),
+        stored(b"font_kana.v12", bare(8, 10, 87)),
+        stored(b"FONT_SKAI.V12", bare(20, 20, 1)),
+        (b"pf_skai.pff", 1, 65536, lzss_literals(bytes([8] * 8))),
+        stored(b"curs.v12", bare(12, 12, 1)),
+        stored(b"mes_box.v12", bare(400, 180, 6)),
+    ]
+
+
 def title_items():
     picture = flat_picture_stream(800, 600)
     logo = v12([palette(3)], [frame(64, 16, [[(8, [1] * 48)] for _ in range(16)])], [0])
@@ -169,6 +189,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     (out / "seed-startup-set").write_bytes(archive(startup_items()))
     (out / "seed-both-sets").write_bytes(archive(startup_items() + title_items()))
+    (out / "seed-bare-startup-set").write_bytes(archive(bare_startup_items()))
     # Once measured from a frame that does not exist.
     items = [stored(b"font_alf.v12", v12([palette(3)], [], [])) if item[0] == b"font_alf.v12"
              else item for item in startup_items()]
