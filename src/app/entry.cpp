@@ -9,6 +9,7 @@
 #include "app/status.h"
 #include "data/assets.h"
 #include "data/file_handle.h"
+#include "data/le7_archive.h"
 #include "data/paths.h"
 #include "data/save_data.h"
 #include "host/host.h"
@@ -127,7 +128,13 @@ int run_program(host::Backend& backend) {
             window_title());
     }
 
-    if (file_exists(make_data_path("data.le7")) == 0) {
+    const char* archive_path = make_data_path("data.le7");
+    if (!data_path_fits(archive_path)) {
+        // Any shorter path would name a file in another folder.
+        show_archive_not_found(archive_path);
+        return 0;
+    }
+    if (file_exists(archive_path) == 0) {
         show_message_box(0,
                          host::sjis("ゲームデータが見つかりません！\nこのゲームの元があるフォルダへ"
                                     "コピーしてから、実行してください"),
@@ -161,7 +168,13 @@ int run_program(host::Backend& backend) {
     if (drain_messages() == -1) {
         g_main_window.post_close();
     } else if (initialise_runtime() == -1) {
-        if (out_of_memory()) show_message_box(0x20, memory_text(), window_title());
+        // Only measuring the fonts can fail here: out of memory, or a font entry too damaged
+        // to be measured, which is reported like every other damaged entry.
+        if (out_of_memory()) {
+            show_message_box(0x20, memory_text(), window_title());
+        } else {
+            show_load_failure();
+        }
         g_main_window.post_close();
     }
 

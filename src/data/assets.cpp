@@ -17,12 +17,12 @@ constexpr const char* kArchiveName = "data.le7";
 constexpr int kTitleWidth = 800;
 constexpr int kTitleHeight = 600;
 
+}  // namespace
+
 void show_load_failure() {
     show_message_box(0, host::sjis("LOADに失敗しました。 又はバージョンが違います。"),
                      window_title());
 }
-
-}  // namespace
 
 bool data_version_supported(const char* text, int size) {
     // The entry is not terminated: parse a bounded, terminated copy.

@@ -6,6 +6,8 @@
 int load_startup_assets();
 // Both title pictures into scene raw images 0 and 1 and the logo into the scene image.
 int load_title_assets();
+// The message for an entry that is missing or damaged.
+void show_load_failure();
 // Parses a version text of `size` bytes (not terminated) as "%d %d"; true when the data version
 // is the one this program reads.
 bool data_version_supported(const char* text, int size);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/message_box.h"
 #include "app/status.h"
@@ -192,15 +194,16 @@ void list_node(std::uint32_t pos, const std::string& parent, std::vector<Le7List
     }
 }
 
-void fail_open(const char* full_path) {
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  host::sjis("%s が見つかりません\n又はバージョンが違います\n強制的に終了します。"),
-                  full_path);
-    show_message_box(0x20, text, window_title());
-}
-
 }  // namespace
+
+void show_archive_not_found(const char* full_path) {
+    // Sized to the path, which may be far longer than any other message.
+    const char* format =
+        host::sjis("%s が見つかりません\n又はバージョンが違います\n強制的に終了します。");
+    std::vector<char> text(std::strlen(format) + std::strlen(full_path) + 1);
+    std::snprintf(text.data(), text.size(), format, full_path);
+    show_message_box(0x20, text.data(), window_title());
+}
 
 Le7Archive::~Le7Archive() {
     free_block(directory);
@@ -229,11 +232,12 @@ void close_archive() {
 }
 
 int open_archive(const char* name) {
-    char full_path[kPathBuffer * 2];
-    std::snprintf(full_path, sizeof full_path, "%s", make_data_path(name));
+    const std::string full_path = make_data_path(name);
     close_archive();
     Le7Archive& a = g_archive;
-    bool failed = a.file.open(full_path, FileHandle::kModeRead) != 0;
+    // A path too long to be opened is reported, never cut to one naming another file.
+    bool failed = !data_path_fits(full_path.c_str()) ||
+                  a.file.open(full_path.c_str(), FileHandle::kModeRead) != 0;
     std::uint8_t header[kLe7HeaderSize];
     if (!failed) {
         a.file_size = a.file.size();
@@ -273,7 +277,7 @@ int open_archive(const char* name) {
         free_block(directory);
     }
     close_archive();
-    fail_open(full_path);
+    show_archive_not_found(full_path.c_str());
     return -1;
 }
 

@@ -46,6 +46,8 @@ struct Le7Found {
 
 // Opens `name` in the program folder, replacing any open archive. 0, or -1 after a message.
 int open_archive(const char* name);
+// The message of an archive that cannot be opened, naming its whole path.
+void show_archive_not_found(const char* full_path);
 void close_archive();
 // Looks up a backslash-separated path such as "DATA\\font_alf.v12", ignoring ASCII case.
 Le7Found find_entry(const char* path);

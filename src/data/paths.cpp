@@ -1,14 +1,16 @@
 #include "data/paths.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/sjis.h"
 
 namespace {
 
-char g_program_folder[kMaxPath] = "";
-char g_data_path[kMaxPath * 2] = "";
+// Whole at any length: a folder cut to a fixed size would name one of its ancestors, and the
+// program would read its data from, and write its screenshot into, that other folder.
+std::string g_program_folder;
+std::string g_data_path;
 
 // True when byte k of the string is the trail byte of a double-byte character.
 bool is_trail_byte(const char* s, int k) {
@@ -44,24 +46,25 @@ int find_program_folder(char* path) {
 }
 
 int set_program_folder(const char* executable_path) {
-    std::snprintf(g_program_folder, sizeof g_program_folder, "%s", executable_path);
     // Paths on this system are UTF-8, where '/' never occurs inside a character; the
     // Shift-JIS-aware cut would take the last byte of a character such as "ド" (E3 83 89) for a
     // lead byte and swallow the separator after it.
-    char* last = std::strrchr(g_program_folder, '/');
-    if (last == nullptr) {
-        g_program_folder[0] = '\0';
-        return 0;
-    }
-    last[1] = '\0';
-    return static_cast<int>(last + 1 - g_program_folder);
+    const std::string path = executable_path;
+    const std::size_t last = path.rfind('/');
+    g_program_folder = last == std::string::npos ? std::string() : path.substr(0, last + 1);
+    return static_cast<int>(g_program_folder.size());
 }
 
 const char* program_folder() {
-    return g_program_folder;
+    return g_program_folder.c_str();
 }
 
 const char* make_data_path(const char* name) {
-    std::snprintf(g_data_path, sizeof g_data_path, "%s%s", g_program_folder, name);
-    return g_data_path;
+    g_data_path = g_program_folder;
+    g_data_path += name;
+    return g_data_path.c_str();
+}
+
+bool data_path_fits(const char* path) {
+    return std::strlen(path) < kMaxPath;
 }

@@ -4,13 +4,19 @@
 
 #include <cstddef>
 
-inline constexpr std::size_t kMaxPath = 260;
+// The longest path, terminator included, the system opens. The program folder is kept whole at
+// any length; a data path that would not fit is never cut to a shorter one (see
+// make_data_path).
+inline constexpr std::size_t kMaxPath = 4096;
 
 // Cuts `path` in place after its last separator ('\\' or '/'), stepping over Shift-JIS trail
 // bytes; returns the folder length. A path without a separator becomes empty.
 int find_program_folder(char* path);
-// Sets the program folder from an executable path; returns the folder length.
+// Sets the program folder from an executable path of any length; returns the folder length.
 int set_program_folder(const char* executable_path);
 const char* program_folder();
 // The program folder followed by `name`, in a shared buffer that the next call overwrites.
+// The path is always whole; data_path_fits says whether the system can open it.
 const char* make_data_path(const char* name);
+// True when a path made by make_data_path is short enough to be opened.
+bool data_path_fits(const char* path);

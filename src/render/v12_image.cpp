@@ -35,9 +35,12 @@ int validate_v12(const std::uint8_t* block, std::size_t bytes) {
         const std::uint32_t palette = read_u16le(record + 8);
         const std::uint32_t top = record[11];
         const std::uint32_t bottom = record[12];
-        if (palette >= palettes) return -1;
         // Rows are only read when some are stored; T = H or T + B >= H draws nothing.
-        if (top >= height || top + bottom >= height) continue;
+        const bool empty = top >= height || top + bottom >= height;
+        // The colours of palette p start at entry 256 p of the table, which holds at least one
+        // entry: an empty frame may name palette 0 in a file without palettes.
+        if (palette >= palettes && !(empty && palette == 0)) return -1;
+        if (empty) continue;
         const std::uint32_t rows = height - top - bottom;
         std::uint64_t pos = offset + kV12FrameHeaderSize;
         for (std::uint32_t r = 0; r < rows; ++r) {

@@ -57,6 +57,8 @@ void add(WidthTable& t, int first, int last, int delta) {
 int measure_font_widths(const CV12HF& font, WidthTable& table, int offset) {
     if (!font.loaded()) return 0;
     const int frames = font.frame_count();
+    // The cell is frame 0: a font without frames has nothing to measure against.
+    if (frames < kMeasuredGlyphsNeeded) return -1;
     const V12Frame cell = font.frame(0);
     IndexImage work;
     if (allocate_index_image(work, cell.width, cell.height) != 0) return -1;
@@ -80,11 +82,23 @@ int measure_font_widths(const CV12HF& font, WidthTable& table, int offset) {
     return 0;
 }
 
+namespace {
+
+// A font that is not loaded is left alone; a loaded one must hold every frame its measuring
+// and its adjustments read.
+bool has_frames_for_measuring(const CV12HF& font, int needed) {
+    return !font.loaded() || font.frame_count() >= needed;
+}
+
+}  // namespace
+
 int measure_glyph_widths() {
-    // The adjustments below name fixed glyphs; a font without them is unusable, and its table
-    // must never be written past its end.
-    if (g_font_kana.loaded() && g_font_kana.frame_count() < kKanaGlyphsNeeded) return -1;
-    if (g_font_alf_s.loaded() && g_font_alf_s.frame_count() < kSmallAlphabetGlyphs) return -1;
+    // Checked before anything is measured, so that a damaged font leaves every table as it was.
+    if (!has_frames_for_measuring(g_font_kana, kKanaGlyphsNeeded) ||
+        !has_frames_for_measuring(g_font_alf, kMeasuredGlyphsNeeded) ||
+        !has_frames_for_measuring(g_font_alf_s, kSmallAlphabetGlyphsNeeded)) {
+        return -1;
+    }
 
     if (measure_font_widths(g_font_kana, g_width_kana, 0) != 0) return -1;
     if (g_font_kana.loaded()) {

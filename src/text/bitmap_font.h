@@ -21,14 +21,20 @@ extern WidthTable g_width_alf;
 extern WidthTable g_width_alf_s;
 extern WidthTable g_width_kana;
 
-// The adjustments after measuring write these entries; a font with fewer frames cannot be used.
-inline constexpr int kKanaGlyphsNeeded = 87;
+// Measuring takes the cell from frame 0; the adjustments after measuring write these entries.
+// A font with fewer frames cannot be used.
+inline constexpr int kMeasuredGlyphsNeeded = 1;
+inline constexpr int kKanaGlyphsNeeded = 87;           // entries 0-86
+inline constexpr int kSmallAlphabetGlyphsNeeded = 52;  // the letters, entries 0-51
+// Letters and symbols of the small alphabet; the symbols are drawn only when the font has them.
 inline constexpr int kSmallAlphabetGlyphs = 68;
 
-// 0, or -1 (out of memory, or a font with too few glyphs for its adjustments).
+// 0, or -1 (out of memory, or a font with too few frames for its measuring or adjustments;
+// the tables are then left as they were).
 int measure_glyph_widths();
 // Measures one font into its table: the last inked column plus offset, per frame. A font
-// without data leaves the table as it is. 0, or -1 (out of memory).
+// without data leaves the table as it is. 0, or -1 (out of memory, or a loaded font without
+// frames).
 int measure_font_widths(const CV12HF& font, WidthTable& table, int offset);
 
 // Glyph of the small alphabet font for a byte, or -1.

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,7 +32,8 @@ TEST(DataVersion, FirstNumberMustBeOneHundred) {
 }
 
 // Repacks the build's archive with its DATA folder changed by `edit`.
-std::string repack(const HeadlessFolder& folder, void (*edit)(const std::filesystem::path& data)) {
+std::string repack(const HeadlessFolder& folder,
+                   const std::function<void(const std::filesystem::path& data)>& edit) {
     namespace fs = std::filesystem;
     std::string tool = std::string(TESKARN_BINARY_DIR) + "/le7tool";
     fs::path work = folder.path() / "unpacked";
@@ -96,6 +99,43 @@ TEST(StartupAssets, ShortAdvanceTableIsALoadFailure) {
     ASSERT_FALSE(dialogs.empty());
     EXPECT_NE(dialogs[0].find("LOADに失敗しました。"), std::string::npos) << dialogs[0];
     EXPECT_EQ(r.value("windows"), "0");
+}
+
+// Rewrites the frame count of a V12 file; the frames past the new count are no longer listed,
+// and the image stays well-formed.
+void set_frame_count(const std::filesystem::path& file, std::uint16_t frames) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(6);
+    const char bytes[2] = {static_cast<char>(frames & 0xFF), static_cast<char>(frames >> 8)};
+    f.write(bytes, 2);
+}
+
+TEST(StartupAssets, FontThatCannotBeMeasuredShowsTheLoadFailureAndEnds) {
+    struct Case {
+        const char* entry;
+        std::uint16_t frames;
+    };
+    // No frame to measure; one frame fewer than the adjustments of each adjusted font write.
+    const Case cases[] = {{"font_alf.v12", 0}, {"font_alf_s.v12", 51}, {"font_kana.v12", 86}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " with " + std::to_string(c.frames) + " frames");
+        HeadlessFolder folder("font-frames");
+        ASSERT_EQ(repack(folder,
+                         [&](const std::filesystem::path& data) {
+                             set_frame_count(data / c.entry, c.frames);
+                         }),
+                  "");
+        HeadlessResult r = folder.run("present-cost 5\nat 3000 close");
+        EXPECT_EQ(r.exit_code, 0);
+        auto dialogs = r.lines_starting("dialog ");
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_NE(dialogs[0].find("text=LOADに失敗しました。 又はバージョンが違います。"),
+                  std::string::npos)
+            << dialogs[0];
+        EXPECT_EQ(r.value("windows"), "1");
+        EXPECT_TRUE(r.lines_starting("note message").empty()) << "no prompt after start-up failed";
+        EXPECT_TRUE(r.lines_starting("timeout").empty());
+    }
 }
 
 TEST(TitleAssets, TitlePictureOfTheWrongSizeEndsTheScene) {

@@ -7,6 +7,7 @@
 
 #include "data/bytes.h"
 #include "data/owned_buffer.h"
+#include "render/blit.h"
 #include "render/index_image.h"
 #include "render/v12_encode.h"
 #include "render/v12_image.h"
@@ -49,6 +50,35 @@ TEST(V12Load, NoPalettesGivesAnEmptyTableAndLoads) {
     ASSERT_EQ(v12test::load(image, v12test::build({}, {})), 0);
     EXPECT_TRUE(image.loaded());
     EXPECT_EQ(image.palette_count(), 0);
+}
+
+TEST(V12Load, PaletteNumbersWithinTheFileExceptPaletteZeroOfAnEmptyFrame) {
+    struct Case {
+        const char* name;
+        int palettes;
+        Frame frame;
+        int result;
+    };
+    const Row one_pixel{{v12test::Run{0, {1}}}};
+    const Case cases[] = {
+        {"empty frame, palette 0, no palettes", 0, Frame{4, 3, 0, 3, 0, {}}, 0},
+        {"empty frame by T + B, palette 0, no palettes", 0, Frame{4, 3, 0, 2, 1, {}}, 0},
+        {"empty frame, palette 1, no palettes", 0, Frame{4, 3, 1, 3, 0, {}}, -1},
+        {"stored row, palette 0, no palettes", 0, Frame{1, 1, 0, 0, 0, {one_pixel}}, -1},
+        {"stored row, palette 1 of one", 1, Frame{1, 1, 1, 0, 0, {one_pixel}}, -1},
+        {"stored row, palette 0 of one", 1, Frame{1, 1, 0, 0, 0, {one_pixel}}, 0},
+    };
+    for (const Case& c : cases) {
+        CV12HF image;
+        const std::vector<std::vector<std::uint8_t>> palettes(c.palettes, grey_palette());
+        EXPECT_EQ(v12test::load(image, v12test::build(palettes, {c.frame})), c.result) << c.name;
+        if (c.result != 0 || c.palettes > 0) continue;
+        // Nothing of an empty frame is drawn, so no colour is looked up.
+        std::vector<std::uint16_t> pixels(16, 0x1234);
+        Surface target{pixels.data(), 0, 0, 4, 4, 8};
+        draw_frame(image, 0, target, target, 0, 0);
+        EXPECT_EQ(pixels, std::vector<std::uint16_t>(16, 0x1234)) << c.name;
+    }
 }
 
 TEST(V12Load, ANullBlockLeavesTheImageAsItWas) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "host/instance_lock.h"
 #include "support/headless_run.h"
 
@@ -86,6 +91,53 @@ TEST(Startup, CleanStartAndCloseExitsZero) {
     EXPECT_EQ(r.value("windows"), "1");
     EXPECT_EQ(r.value("exit"), "0");
     EXPECT_TRUE(r.lines_starting("timeout").empty());
+}
+
+// A program installed in a folder whose path is far longer than 260 bytes reads its archive
+// from, and writes its screenshot into, that folder and no other. The folder above it holds an
+// empty data.le7 and would be found by a path cut short.
+TEST(Startup, ProgramFolderOfAnyLengthIsKeptWhole) {
+    namespace fs = std::filesystem;
+    HeadlessFolder folder("long");
+    const fs::path deep = folder.path() / std::string(250, 'a') / std::string(120, 'b');
+    fs::create_directories(deep);
+    ASSERT_TRUE(folder.add_default_data());
+    fs::rename(folder.path() / "data.le7", deep / "data.le7");
+    std::ofstream(folder.path() / "data.le7").close();
+    ASSERT_GT((deep / "teskarn-bench").string().size(), 300u);
+
+    HeadlessResult r = folder.run("exe " + (deep / "teskarn-bench").string() +
+                                  "\npresent-cost 5\nat 5000 key f8\nat 6000 key escape");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.lines_starting("dialog "), std::vector<std::string>{});
+    EXPECT_EQ(r.value("windows"), "1");
+    EXPECT_EQ(r.lines_starting("file "),
+              std::vector<std::string>{"file " + (deep / "scr_shot.bmp").string()});
+    EXPECT_TRUE(fs::exists(deep / "scr_shot.bmp"));
+    EXPECT_FALSE(fs::exists(folder.path() / "scr_shot.bmp"));
+    for (fs::path p = deep.parent_path(); p != folder.path(); p = p.parent_path())
+        EXPECT_FALSE(fs::exists(p / "scr_shot.bmp")) << p;
+}
+
+// A folder too long for any path of the system to name a file in it: the message names the
+// whole archive path, and nothing is read from an ancestor folder (which holds the archive).
+TEST(Startup, DataPathTooLongToOpenIsNamedInTheMessage) {
+    HeadlessFolder folder("too-long");
+    ASSERT_TRUE(folder.add_default_data());
+    std::string long_folder = folder.path().string() + "/" + std::string(250, 'x');
+    while (long_folder.size() < 4100) long_folder += "/" + std::string(200, 'y');
+    long_folder += "/";
+    HeadlessResult r = folder.run("exe " + long_folder + "teskarn-bench\nat 100 close");
+    EXPECT_EQ(r.exit_code, 0);
+    auto dialogs = r.lines_starting("dialog ");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_NE(dialogs[0].find("text=" + long_folder +
+                              "data.le7 が見つかりません\\n又はバージョンが違います\\n強制的に終"
+                              "了します。"),
+              std::string::npos)
+        << dialogs[0].substr(0, 200);
+    EXPECT_NE(dialogs[0].find("type=0x10"), std::string::npos) << "error icon";
+    EXPECT_EQ(r.value("windows"), "0");
 }
 
 }  // namespace

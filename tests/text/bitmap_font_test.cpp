@@ -142,7 +142,7 @@ TEST_F(BitmapFontTest, StartupMeasurementAppliesTheAdjustments) {
     EXPECT_EQ(g_width_alf_s[25], 255);  // empty 'Z': 0 - 1 wraps
 }
 
-TEST_F(BitmapFontTest, FontsTooSmallForTheirAdjustmentsFailWithoutTouchingTheirTables) {
+TEST_F(BitmapFontTest, FontsWithTooFewFramesFailWithoutTouchingTheirTables) {
     struct Case {
         const char* name;
         CV12HF* font;
@@ -151,8 +151,11 @@ TEST_F(BitmapFontTest, FontsTooSmallForTheirAdjustmentsFailWithoutTouchingTheirT
     };
     const Case cases[] = {
         {"kana with 86 glyphs", &g_font_kana, 86, &g_width_kana},
-        {"small alphabet with 67 glyphs", &g_font_alf_s, 67, &g_width_alf_s},
-        {"small alphabet with 52 glyphs", &g_font_alf_s, 52, &g_width_alf_s},
+        {"small alphabet with 51 glyphs", &g_font_alf_s, 51, &g_width_alf_s},
+        // No frame 0 to take the cell from.
+        {"alphabet without frames", &g_font_alf, 0, &g_width_alf},
+        {"kana without frames", &g_font_kana, 0, &g_width_kana},
+        {"small alphabet without frames", &g_font_alf_s, 0, &g_width_alf_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +164,31 @@ TEST_F(BitmapFontTest, FontsTooSmallForTheirAdjustmentsFailWithoutTouchingTheirT
         EXPECT_EQ(c.table->count(), 0);
         c.font->unload();
     }
+}
+
+TEST_F(BitmapFontTest, FontsWithJustTheFramesTheirAdjustmentsWriteAreMeasured) {
+    ASSERT_EQ(v12test::load(g_font_kana, strip(87, 8, {{86, {{2, 0, 1}}}})), 0);
+    ASSERT_EQ(v12test::load(g_font_alf, strip(1, 8, {{0, {{4, 0, 1}}}})), 0);
+    ASSERT_EQ(v12test::load(g_font_alf_s, strip(52, 8, {{51, {{4, 0, 1}}}})), 0);  // up to 'z'
+    ASSERT_EQ(measure_glyph_widths(), 0);
+    ASSERT_EQ(g_width_kana.count(), 87);
+    EXPECT_EQ(g_width_kana[86], 14);  // fixed
+    ASSERT_EQ(g_width_alf.count(), 1);
+    EXPECT_EQ(g_width_alf[0], 6);  // 4 + 2
+    ASSERT_EQ(g_width_alf_s.count(), 52);
+    EXPECT_EQ(g_width_alf_s[51], 6);  // 4 + 1, + 1 for a lower-case letter
+}
+
+TEST_F(BitmapFontTest, LoadedFontWithoutFramesCannotBeMeasured) {
+    CV12HF font;
+    ASSERT_EQ(v12test::load(font, strip(0, 8, {})), 0);
+    ASSERT_EQ(font.frame_count(), 0);
+    WidthTable table;
+    ASSERT_EQ(table.entries.allocate(2), 0);
+    std::memset(table.entries.data, 42, 2);
+    EXPECT_EQ(measure_font_widths(font, table, 2), -1);
+    ASSERT_EQ(table.count(), 2);
+    EXPECT_EQ(table[1], 42);
 }
 
 TEST_F(BitmapFontTest, FontsThatAreNotLoadedMeasureAsSuccess) {
