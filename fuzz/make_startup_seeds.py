@@ -5,6 +5,8 @@ Small stand-ins for every entry start-up and the title scene load: fonts whose f
 record, a tiny large-font sheet, and flat title pictures. Small entries are stored, so that a
 mutated byte lands in the image itself; the two title pictures are one LZSS stream shared by
 both entries (an 800 x 600 picture cannot be smaller, as the reader bounds the expansion ratio).
+A bare start-up set of headers and empty frames only, and the font without frames that
+measuring once read past its block, complete the set.
 """
 import struct
 import sys
@@ -34,7 +36,8 @@ def coded_row(width, runs):
 def frame(width, height, rows, top=0, bottom=0, palette_number=0):
     """rows: one list of runs per stored row (height - top - bottom of them)."""
     assert len(rows) == height - top - bottom
-    head = struct.pack("<4sHHHBBB3s", b"FRAM", width, height, palette_number, 0, top, bottom, b"\0\0\0")
+    head = struct.pack("<4sHHHBBB3s", b"FRAM", width, height, palette_number, 0, top, bottom,
+                       b"\0\0\0")
     return head + b"".join(coded_row(width, r) for r in rows)
 
 
