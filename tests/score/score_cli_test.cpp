@@ -155,8 +155,9 @@ TEST_F(TeskarnScore, ResultsFileGetsOneHeaderAndARowPerPass) {
     ASSERT_EQ(second.status, 0);
     const std::vector<std::string> rows = lines_of(csv);
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].rfind("time,version,sdl,driver,renderer,cpu,pass,pass_ms,frames,ratio,", 0),
-              0u)
+    EXPECT_EQ(
+        rows[0].rfind("time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,", 0),
+        0u)
         << rows[0];
     const auto columns = [](const std::string& row) {
         std::vector<std::string> out;
