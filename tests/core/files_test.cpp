@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +11,7 @@
 #include "data/owned_buffer.h"
 #include "data/paths.h"
 #include "host/headless/headless_backend.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -24,8 +21,7 @@ class FileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         host::set_backend(&backend);
-        dir = fs::temp_directory_path() / ("teskarn-files-" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        dir = test_support::make_temp_folder("teskarn-files");
     }
     void TearDown() override {
         fs::remove_all(dir);
@@ -81,15 +77,14 @@ TEST_F(FileTest, WriteModeTruncatesOrCreates) {
 
 TEST_F(FileTest, FileHeldExclusivelyIsRetriedForOneSecondThenRefused) {
     write("locked.bin", "x");
-    int holder = ::open(path("locked.bin").c_str(), O_RDONLY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    test_support::ExclusiveHold holder;
+    ASSERT_TRUE(holder.hold(path("locked.bin")));
     backend.set_clock(1000);
     FileHandle f;
     EXPECT_EQ(f.open(path("locked.bin").c_str(), FileHandle::kModeRead), -1);
     EXPECT_EQ(backend.now_ms(), 2000u) << "ten attempts, each followed by 100 ms";
     EXPECT_EQ(file_exists(path("locked.bin").c_str()), 0);
-    ::close(holder);
+    holder.release();
     EXPECT_EQ(file_exists(path("locked.bin").c_str()), 1);
 }
 

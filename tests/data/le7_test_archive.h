@@ -17,6 +17,7 @@
 #include "data/lzss.h"
 #include "data/paths.h"
 #include "host/headless/headless_backend.h"
+#include "support/platform.h"
 
 namespace le7test {
 
@@ -54,10 +55,7 @@ inline Bytes with_directory(const Bytes& archive, const Bytes& dir) {
 class ArchiveFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "teskarn-le7-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = test_support::make_temp_folder("teskarn-le7").string();
         set_program_folder((folder_ + "/teskarn-bench").c_str());
         host::set_backend(&backend_);
     }

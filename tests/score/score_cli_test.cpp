@@ -1,6 +1,13 @@
 // teskarn-score as a user runs it: the built program on SDL's offscreen driver, short passes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+TEST(TeskarnScore, RunsOnLinuxOnly) {
+    GTEST_SKIP() << "these runs measure on SDL's offscreen driver; on Windows teskarn-score needs "
+                    "a real window and is run under Wine and Xvfb by the end-to-end test";
+}
+#else
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -267,3 +274,4 @@ TEST_F(TeskarnScore, UnwritableResultsFileIsRefusedBeforeMeasuring) {
 }
 
 }  // namespace
+#endif

@@ -7,6 +7,10 @@ constexpr const char* kNoPng = "PNG pictures are read and written by the Linux b
 
 }  // namespace
 
+bool png_supported() {
+    return false;
+}
+
 bool read_png(const std::string&, RgbaImage&, std::string* error) {
     if (error != nullptr) *error = kNoPng;
     return false;
