@@ -26,8 +26,8 @@ class TempFile {
   public:
     explicit TempFile(const char* target) : path_(std::string(target) + ".tmp") {}
     ~TempFile() {
-        host::close_file(file_);
-        if (file_ != host::kNoFile && !renamed_) host::remove_file(path_.c_str());
+        close();
+        if (opened_ && !renamed_) host::remove_file(path_.c_str());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -36,20 +36,29 @@ class TempFile {
         const host::OpenResult r = host::open_exclusive_write(path_.c_str());
         if (r.status != host::OpenStatus::ok) return false;
         file_ = r.file;
+        opened_ = true;
         return true;
     }
     bool write(const void* data, std::uint32_t bytes) {
         return host::write_file(file_, data, bytes) == static_cast<std::int64_t>(bytes);
     }
+    // Closed before the rename: Windows renames no file that is open without sharing.
     bool commit(const char* target) {
         if (!host::sync_file(file_)) return false;
+        close();
         renamed_ = host::rename_file(path_.c_str(), target);
         return renamed_;
     }
 
   private:
+    void close() {
+        if (file_ != host::kNoFile) host::close_file(file_);
+        file_ = host::kNoFile;
+    }
+
     std::string path_;
     host::FileId file_ = host::kNoFile;
+    bool opened_ = false;
     bool renamed_ = false;
 };
 

@@ -17,7 +17,7 @@ class HotkeyTest : public ProgramFixture {
     void SetUp() override {
         ProgramFixture::SetUp();
         folder = test_support::make_temp_folder("teskarn-hotkeys");
-        set_program_folder((folder / "teskarn-bench").c_str());
+        set_program_folder((folder / "teskarn-bench").string().c_str());
         create_main_window();
         clear_game_data();
         set_play_time_mark(0);

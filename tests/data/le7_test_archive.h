@@ -77,11 +77,14 @@ class ArchiveFolder : public ::testing::Test {
     }
 
     // Writes the tree as data.le7 and opens it.
-    int open_tree(const Le7Node& root) {
+    // Writes the tree as `name` (data.le7 unless given) and opens it. An archive that is open
+    // cannot be rewritten where files are opened with sharing modes (Windows): a second archive
+    // takes another name.
+    int open_tree(const Le7Node& root, const std::string& name = "data.le7") {
         archive_ = write_le7_archive(root);
         EXPECT_FALSE(archive_.empty());
-        write("data.le7", archive_);
-        return open_archive("data.le7");
+        write(name, archive_);
+        return open_archive(name.c_str());
     }
 
     const std::vector<host::DialogRequest>& dialogs() const { return backend_.dialogs(); }

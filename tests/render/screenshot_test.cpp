@@ -137,7 +137,7 @@ TEST_F(Screenshot, FailingWriteReportsFailureAndKeepsThePreviousFile) {
 }
 
 TEST_F(Screenshot, UnwritableDestinationsReportFailureAndLeaveNoFile) {
-    EXPECT_EQ(save_screenshot(bb_, (dir_ / "missing" / "scr_shot.bmp").c_str()), -1);
+    EXPECT_EQ(save_screenshot(bb_, (dir_ / "missing" / "scr_shot.bmp").string().c_str()), -1);
     // The temporary name is taken by a folder: the open fails, the existing picture stays.
     ASSERT_EQ(save_screenshot(bb_, path_.c_str()), 0);
     const auto good = read_all(path_);

@@ -6,6 +6,10 @@
 
 namespace host {
 
+PathEncoding path_encoding() {
+    return PathEncoding::utf8;
+}
+
 std::string executable_path() {
     std::string path(256, '\0');
     for (;;) {

@@ -4,6 +4,10 @@
 
 namespace host {
 
+PathEncoding path_encoding() {
+    return PathEncoding::ansi_code_page;
+}
+
 std::string executable_path() {
     std::string path(MAX_PATH, '\0');
     for (;;) {
