@@ -110,25 +110,28 @@ TEST(GdiFontRaster, GothicAndMinchoAreDifferentProportionalFaces) {
     EXPECT_EQ(host::text_out(none, *gothic, 0, 0, "", 0), 0);
 }
 
-TEST(GdiFontRaster, TextIsClippedToTheCanvas) {
+TEST(GdiFontRaster, ClippedTextIsTheVisiblePartOfTheWholeText) {
     host::FontPtr font = make_font(kGothic, -16);
     ASSERT_TRUE(font);
     const std::string text = sjis(L"はみ出す文字列はみ出す文字列はみ出す文字列");
+    Canvas whole;  // the text at the origin, nothing cut
+    const int extent = host::text_out(whole.view(), *font, 0, 0, text.data(), text.size());
+    ASSERT_GT(extent, 100);
+    ASSERT_LT(extent, 700);
     for (int x : {-30, 700, 795}) {
         for (int y : {-6, 10}) {
             SCOPED_TRACE(x);
             SCOPED_TRACE(y);
             Canvas canvas;
-            const int extent = host::text_out(canvas.view(), *font, x, y, text.data(), text.size());
-            EXPECT_GT(extent, 100);
-            int ink = 0;
+            EXPECT_EQ(host::text_out(canvas.view(), *font, x, y, text.data(), text.size()), extent);
             for (int row = 0; row < Canvas::kHeight; ++row) {
-                for (int col = Canvas::kWidth; col < Canvas::kPitch; ++col)
-                    ASSERT_EQ(canvas.at(col, row), 7);
-                ink += canvas.ink_in_row(row);
-            }
-            if (x < 795) {
-                EXPECT_GT(ink, 0);  // the visible part is drawn
+                for (int col = 0; col < Canvas::kPitch; ++col) {
+                    const int sx = col - x, sy = row - y;
+                    const bool inside = col < Canvas::kWidth && sx >= 0 && sx < extent && sy >= 0 &&
+                                        sy < Canvas::kHeight;
+                    const std::uint8_t want = inside ? whole.at(sx, sy) : 7;
+                    ASSERT_EQ(canvas.at(col, row), want) << col << "," << row;
+                }
             }
         }
     }

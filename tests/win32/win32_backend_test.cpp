@@ -233,8 +233,30 @@ TEST_F(Win32BackendTest, RealKeyboardInputArrivesAsTheSystemClassifiesIt) {
         {WM_SYSKEYDOWN, VK_F4},  {WM_SYSKEYUP, VK_F4},  {WM_KEYUP, VK_MENU},
         {WM_KEYDOWN, 'X'},       {WM_KEYUP, 'X'}};
     EXPECT_EQ(keys_seen, expected);
+    // Nor does it make a close command for the program's default handling to act on.
+    EXPECT_EQ(find(seen, WM_SYSCOMMAND), nullptr);
     EXPECT_EQ(find(seen, WM_CLOSE), nullptr);
     EXPECT_TRUE(IsWindow(native_));
+}
+
+TEST_F(Win32BackendTest, ShiftCodeStaysDownWhileTheOtherShiftKeyIsHeld) {
+    // Both Shift keys send VK_SHIFT; the system's key state says whether one is still held.
+    auto system_shift = [](bool down) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    };
+    SendMessageW(native_, WM_KEYDOWN, VK_SHIFT, 0x002A0001);
+    received();
+    system_shift(true);  // the right key is still down
+    SendMessageW(native_, WM_KEYUP, VK_SHIFT, static_cast<::LPARAM>(0xC02A0001u));
+    received();
+    EXPECT_EQ(host::get_async_key_state(VK_SHIFT) & 0x8000, 0x8000);
+    system_shift(false);
+    SendMessageW(native_, WM_KEYUP, VK_SHIFT, static_cast<::LPARAM>(0xC0360001u));
+    received();
+    EXPECT_EQ(host::get_async_key_state(VK_SHIFT) & 0x8000, 0);
 }
 
 TEST_F(Win32BackendTest, RealPointerMovementArrivesInClientCoordinates) {
@@ -384,11 +406,19 @@ class BoxAnswerer {
 
   private:
     void run(WORD answer) {
-        for (int i = 0; i < 500 && box_ == nullptr; ++i) {
+        for (int i = 0; i < 300 && box_ == nullptr; ++i) {
             box_ = FindWindowW(L"#32770", caption_.c_str());
             if (box_ == nullptr) Sleep(10);
         }
-        if (box_ == nullptr) return;
+        if (box_ == nullptr) {
+            // Not under its caption: end whatever box there is, so that the test goes on.
+            for (int i = 0; i < 200 && box_ == nullptr; ++i) {
+                box_ = FindWindowW(L"#32770", nullptr);
+                if (box_ == nullptr) Sleep(10);
+            }
+            if (box_ != nullptr) PostMessageW(box_, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            return;
+        }
         found = true;
         Sleep(50);  // let the box finish its start
         wchar_t buffer[512] = {};
