@@ -327,7 +327,9 @@ TEST_F(SystemTextTest, StartPromptPicture) {
     }
     std::string error;
     const std::string path = std::string(TESKARN_BINARY_DIR) + "/start_prompt_text.png";
-    EXPECT_TRUE(write_png(path, png, &error)) << error;
+    if (png_supported()) {
+        EXPECT_TRUE(write_png(path, png, &error)) << error;
+    }
     release_raw_image(picture);
 }
 

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Runs a Windows program under Wine for the tests: Debian's wine64, no debug chatter, and a Wine
+# prefix of the build's own (TESKARN_WINEPREFIX, else wineprefix/ in the current build folder).
+# The prefix is made once, under a lock, so tests started side by side wait for one another
+# instead of each making it.
+set -e
+wine=/usr/lib/wine/wine64
+if [ ! -x "$wine" ]; then
+  echo "wine-run: $wine is missing (Debian's wine64 package; scripts/install-deps.sh windows)" >&2
+  exit 127
+fi
+if [ -z "$TESKARN_WINEPREFIX" ]; then
+  # ctest runs tests in their build folder; the prefix sits at the top of the build.
+  dir=$(pwd)
+  while [ "$dir" != "/" ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+  [ "$dir" = "/" ] && dir=$(pwd)
+  TESKARN_WINEPREFIX="$dir/wineprefix"
+fi
+export WINEPREFIX="$TESKARN_WINEPREFIX"
+export WINEDEBUG=-all
+# No prompts to install Mono or Gecko: the tests need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  flock "$WINEPREFIX.lock" sh -c '
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+      /usr/lib/wine/wineserver -w
+    fi'
+fi
+exec "$wine" "$@"
