@@ -20,12 +20,18 @@ export WINEPREFIX="$TESKARN_WINEPREFIX"
 export WINEDEBUG=-all
 # No prompts to install Mono or Gecko: the tests need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# The program asks for the faces of a Japanese Windows; the prefix is told which installed faces
+# stand in for them, as the Linux build's substitution table does.
+fonts_reg="$(dirname "$0")/wine-fonts.reg"
+if [ ! -f "$WINEPREFIX/.teskarn-ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
-  flock "$WINEPREFIX.lock" sh -c '
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  FONTS_REG="$fonts_reg" flock "$WINEPREFIX.lock" sh -c '
+    if [ ! -f "$WINEPREFIX/.teskarn-ready" ]; then
       /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+      iconv -f UTF-8 -t UTF-16 "$FONTS_REG" > "$WINEPREFIX/fonts.reg"
+      /usr/lib/wine/wine64 regedit /S "$WINEPREFIX/fonts.reg" >/dev/null 2>&1
       /usr/lib/wine/wineserver -w
+      touch "$WINEPREFIX/.teskarn-ready"
     fi'
 fi
 exec "$wine" "$@"
