@@ -107,10 +107,11 @@ windows: configure windows-configure
 	@cmake --build $(WIN_BUILD) -j $(JOBS) --target teskarn-bench teskarn-score le7tool default-data
 	@scripts/package-windows.sh $(WIN_BUILD) $(WIN_ZIP)
 
-# Unit tests, whole-program scenarios and the import check of the Windows build, under Wine.
+# Unit tests, whole-program scenarios, the backend's tests and the import check of the Windows
+# build, under Wine on a private X server (Wine draws its windows on X).
 test-windows: windows
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
-	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(WIN_BUILD) && xvfb-run -a ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)

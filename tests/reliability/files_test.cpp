@@ -29,6 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+
+#ifndef _WIN32
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -36,7 +38,6 @@ std::string read_file(const fs::path& p) {
     return s.str();
 }
 
-#ifndef _WIN32
 // Makes a folder read-only for this process and puts it back on destruction. Root passes over
 // permission bits, so for root the folder gets the immutable attribute instead.
 class ReadOnlyFolder {
