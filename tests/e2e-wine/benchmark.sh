@@ -3,7 +3,8 @@
 # with its title, F8 writes a 24-bit scr_shot.bmp next to the exe showing the start prompt over
 # the title art, Enter starts a pass and the score box follows, Escape at the again prompt ends
 # the program with 0; a second start beside the first shows the already-running box and ends;
-# a damaged data.le7 gives the load-failure box and an orderly end.
+# teskarn-score.exe measures a short pass from the same folder; a damaged data.le7 gives the
+# load-failure box and an orderly end.
 #   benchmark.sh WINDOWS_BUILD_DIR
 set -u
 BUILD=$(cd "$1" && pwd)
@@ -76,6 +77,13 @@ e2e_wait_exit "$APP_PID" 15
 APP_PID=
 [ "$RC" = 0 ] || e2e_fail "Escape at the again prompt gave exit status $RC"
 echo "score: $(cat "$PROGRAM_DIR/stdout.txt")"
+
+# teskarn-score beside the program: its data from its own folder, a real window, one short pass.
+cp "$BUILD/teskarn-score.exe" "$PROGRAM_DIR/"
+"$WINE" "$PROGRAM_DIR/teskarn-score.exe" --pass-ms 500 --json >"$PROGRAM_DIR/score.txt" 2>&1 \
+  || { cat "$PROGRAM_DIR/score.txt"; e2e_fail "teskarn-score.exe failed"; }
+grep -q '^{"pass":1,"frames":[1-9]' "$PROGRAM_DIR/score.txt" \
+  || { cat "$PROGRAM_DIR/score.txt"; e2e_fail "teskarn-score.exe measured no frames"; }
 
 # A damaged archive: the load-failure box (captioned with the title), Enter, exit 0.
 head -c 3000 "$BUILD/data.le7" >"$PROGRAM_DIR/data.le7"

@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
     host::set_backend(&backend);
     ProgramState program_state;
 
-    set_program_folder(folder.c_str());
+    // The folder is given as a file in it, as the program gives its own path.
+    set_program_folder(archive.c_str());
     BackBuffer& bb = g_main_window.back_buffer;
     if (create_back_buffer(bb) == -1) return fail("out of memory for the back buffer");
     clear_back_buffer(bb);
