@@ -35,6 +35,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz-smoke
+	@$(MAKE) --no-print-directory test-windows
 
 # Unit tests and whole-program scenarios again, under AddressSanitizer and UBSan.
 test-asan: deps
@@ -111,7 +112,8 @@ windows: configure windows-configure
 # build, under Wine on a private X server (Wine draws its windows on X).
 test-windows: windows
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
-	@cd $(WIN_BUILD) && xvfb-run -a ctest --output-on-failure -j $(JOBS)
+	@cd $(WIN_BUILD) && xvfb-run -a ctest --output-on-failure -j $(JOBS) -LE e2e
+	@cd $(WIN_BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
