@@ -9,11 +9,19 @@ if [ ! -x "$wine" ]; then
   echo "wine-run: $wine is missing (Debian's wine64 package; scripts/install-deps.sh windows)" >&2
   exit 127
 fi
+# The build folder holding `start` or one of its parents, empty if none.
+build_of() {
+  dir=$1
+  while [ "$dir" != "/" ] && [ "$dir" != "." ] && [ ! -f "$dir/CMakeCache.txt" ]; do
+    dir=$(dirname "$dir")
+  done
+  if [ -f "$dir/CMakeCache.txt" ]; then echo "$dir"; fi
+}
 if [ -z "$TESKARN_WINEPREFIX" ]; then
-  # ctest runs tests in their build folder; the prefix sits at the top of the build.
-  dir=$(pwd)
-  while [ "$dir" != "/" ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
-  [ "$dir" = "/" ] && dir=$(pwd)
+  # ctest runs tests in their build folder; by hand, the program is in one.
+  dir=$(build_of "$(pwd)")
+  if [ -z "$dir" ] && [ -n "${1:-}" ]; then dir=$(build_of "$(cd "$(dirname "$1")" && pwd)"); fi
+  if [ -z "$dir" ]; then dir=$(pwd); fi
   TESKARN_WINEPREFIX="$dir/wineprefix"
 fi
 export WINEPREFIX="$TESKARN_WINEPREFIX"
