@@ -392,8 +392,9 @@ TEST_F(Win32BackendTest, PresentedPictureIsOnScreenUnscaledAtTheClientOrigin) {
 // it; the box runs its own modal loop on the test's thread meanwhile.
 class BoxAnswerer {
   public:
-    BoxAnswerer(std::wstring caption, WORD answer)
-        : caption_(std::move(caption)), thread_([this, answer] { run(answer); }) {}
+    // `expose`: a window to invalidate while the box is up, as another window passing over it.
+    BoxAnswerer(std::wstring caption, WORD answer, ::HWND expose = nullptr)
+        : caption_(std::move(caption)), expose_(expose), thread_([this, answer] { run(answer); }) {}
     ~BoxAnswerer() {
         if (thread_.joinable()) thread_.join();
     }
@@ -430,9 +431,14 @@ class BoxAnswerer {
             if (GetDlgItem(box_, id) != nullptr) buttons.push_back(id);
         }
         GetWindowRect(box_, &rect);
+        if (expose_ != nullptr) {
+            InvalidateRect(expose_, nullptr, TRUE);
+            Sleep(200);
+        }
         PostMessageW(box_, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
     }
     std::wstring caption_;
+    ::HWND expose_;
     ::HWND box_ = nullptr;
     std::thread thread_;
 };
@@ -461,6 +467,22 @@ TEST_F(Win32BackendTest, MessageBoxShowsTheShiftJisTextsAndItsButtons) {
         EXPECT_EQ(answerer.buttons, c.buttons);
         EXPECT_EQ(result, c.answer);
     }
+}
+
+TEST_F(Win32BackendTest, WindowUnderABoxIsRepaintedWhileTheBoxIsUp) {
+    // The program's queue is not read until the box is answered: the paint cannot wait.
+    host::DialogRequest request;
+    request.type = MB_OK;
+    request.caption = "paint check";
+    request.text = "text";
+    BoxAnswerer answerer(L"paint check", IDOK, native_);
+    backend_->show_dialog(hwnd_, request);
+    answerer.join();
+    ASSERT_TRUE(answerer.found);
+    bool painted = false;
+    for (const host::MSG& m : g_seen)
+        painted = painted || (m.message == WM_PAINT && m.hwnd == hwnd_);
+    EXPECT_TRUE(painted);
 }
 
 TEST_F(Win32BackendTest, AlreadyRunningBoxIsCentredWithItsText) {
