@@ -15,6 +15,8 @@
 
 #include "host/win32/windows_api.h"
 
+#include <imm.h>
+
 namespace {
 
 std::vector<host::MSG> g_seen;  // what the program's window procedure received
@@ -501,6 +503,35 @@ TEST_F(Win32BackendTest, AlreadyRunningBoxIsCentredWithItsText) {
     const int height = answerer.rect.bottom - answerer.rect.top;
     EXPECT_EQ(answerer.rect.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
     EXPECT_EQ(answerer.rect.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+}
+
+TEST_F(Win32BackendTest, CursorCaptureAndInputMethodFollowTheProgram) {
+    // Over the client area the system cursor is hidden while the program says so.
+    backend_->set_cursor_visible(hwnd_, false);
+    SendMessageW(native_, WM_SETCURSOR, reinterpret_cast<::WPARAM>(native_),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), nullptr);
+    backend_->set_cursor_visible(hwnd_, true);
+    SendMessageW(native_, WM_SETCURSOR, reinterpret_cast<::WPARAM>(native_),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(GetCursor(), nullptr);
+
+    backend_->capture_mouse(hwnd_, true);
+    EXPECT_EQ(GetCapture(), native_);
+    backend_->capture_mouse(hwnd_, false);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    backend_->stop_text_input(hwnd_);
+    HIMC context = ImmGetContext(native_);
+    EXPECT_EQ(context, nullptr);
+    if (context != nullptr) ImmReleaseContext(native_, context);
+}
+
+TEST_F(Win32BackendTest, ExecutablePathNamesThisProgram) {
+    const std::string path = backend_->executable_path();
+    ASSERT_GT(path.size(), 3u);
+    EXPECT_EQ(path.substr(1, 2), ":\\");
+    EXPECT_EQ(path.substr(path.rfind('\\') + 1), "test-win32.exe");
 }
 
 TEST_F(Win32BackendTest, WindowCarriesTheTitleAndTheProgramIcon) {
