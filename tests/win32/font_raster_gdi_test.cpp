@@ -23,6 +23,22 @@ std::string sjis(const wchar_t* text) {
 const wchar_t kGothic[] = L"ＭＳ Ｐゴシック";
 const wchar_t kMincho[] = L"ＭＳ Ｐ明朝";
 
+std::string utf8(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(n - 1));
+    return out;
+}
+
+// The face the system chose answers to the requested name, in Japanese or in English.
+void expect_face(const host::Font& font, const wchar_t* face) {
+    const std::string family = host::font_info(font).family;
+    const std::string english = face == kGothic ? "MS PGothic" : "MS PMincho";
+    EXPECT_TRUE(family == utf8(face) || family == english)
+        << "the system has neither the face nor a substitute named so; it chose " << family;
+}
+
 host::FontPtr make_font(const wchar_t* face, int height) {
     host::LOGFONTA lf;
     lf.lfHeight = height;
@@ -64,6 +80,7 @@ TEST(GdiFontRaster, ProgramFacesDrawBinaryInkInTheLinesRowsOnAnOpaqueCell) {
         SCOPED_TRACE(c.height);
         host::FontPtr font = make_font(c.face, c.height);
         ASSERT_TRUE(font);
+        expect_face(*font, c.face);
         const host::FontInfo info = host::font_info(*font);
         EXPECT_EQ(info.pixel_size, -c.height);
         Canvas canvas;
@@ -99,11 +116,15 @@ TEST(GdiFontRaster, GothicAndMinchoAreDifferentProportionalFaces) {
     host::FontPtr mincho = make_font(kMincho, -14);
     ASSERT_TRUE(gothic);
     ASSERT_TRUE(mincho);
+    expect_face(*gothic, kGothic);
+    expect_face(*mincho, kMincho);
     const std::string text = sjis(L"永字八法の書体見本");
     Canvas a, b;
     host::text_out(a.view(), *gothic, 0, 0, text.data(), text.size());
     host::text_out(b.view(), *mincho, 0, 0, text.data(), text.size());
-    EXPECT_NE(a.bytes, b.bytes);
+    int different = 0;
+    for (std::size_t i = 0; i < a.bytes.size(); ++i) different += a.bytes[i] != b.bytes[i];
+    EXPECT_GT(different, 50);
     const host::TextCanvas none{};
     EXPECT_LT(host::text_out(none, *gothic, 0, 0, "iiii", 4),
               host::text_out(none, *gothic, 0, 0, "WWWW", 4));

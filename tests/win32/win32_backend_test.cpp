@@ -15,6 +15,8 @@
 
 #include "host/win32/windows_api.h"
 
+#include <imm.h>
+
 namespace {
 
 std::vector<host::MSG> g_seen;  // what the program's window procedure received
@@ -392,8 +394,9 @@ TEST_F(Win32BackendTest, PresentedPictureIsOnScreenUnscaledAtTheClientOrigin) {
 // it; the box runs its own modal loop on the test's thread meanwhile.
 class BoxAnswerer {
   public:
-    BoxAnswerer(std::wstring caption, WORD answer)
-        : caption_(std::move(caption)), thread_([this, answer] { run(answer); }) {}
+    // `expose`: a window to invalidate while the box is up, as another window passing over it.
+    BoxAnswerer(std::wstring caption, WORD answer, ::HWND expose = nullptr)
+        : caption_(std::move(caption)), expose_(expose), thread_([this, answer] { run(answer); }) {}
     ~BoxAnswerer() {
         if (thread_.joinable()) thread_.join();
     }
@@ -430,9 +433,14 @@ class BoxAnswerer {
             if (GetDlgItem(box_, id) != nullptr) buttons.push_back(id);
         }
         GetWindowRect(box_, &rect);
+        if (expose_ != nullptr) {
+            InvalidateRect(expose_, nullptr, TRUE);
+            Sleep(200);
+        }
         PostMessageW(box_, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
     }
     std::wstring caption_;
+    ::HWND expose_;
     ::HWND box_ = nullptr;
     std::thread thread_;
 };
@@ -463,6 +471,22 @@ TEST_F(Win32BackendTest, MessageBoxShowsTheShiftJisTextsAndItsButtons) {
     }
 }
 
+TEST_F(Win32BackendTest, WindowUnderABoxIsRepaintedWhileTheBoxIsUp) {
+    // The program's queue is not read until the box is answered: the paint cannot wait.
+    host::DialogRequest request;
+    request.type = MB_OK;
+    request.caption = "paint check";
+    request.text = "text";
+    BoxAnswerer answerer(L"paint check", IDOK, native_);
+    backend_->show_dialog(hwnd_, request);
+    answerer.join();
+    ASSERT_TRUE(answerer.found);
+    bool painted = false;
+    for (const host::MSG& m : g_seen)
+        painted = painted || (m.message == WM_PAINT && m.hwnd == hwnd_);
+    EXPECT_TRUE(painted);
+}
+
 TEST_F(Win32BackendTest, AlreadyRunningBoxIsCentredWithItsText) {
     host::DialogRequest request;
     request.kind = host::DialogRequest::Kind::already_running;
@@ -479,6 +503,35 @@ TEST_F(Win32BackendTest, AlreadyRunningBoxIsCentredWithItsText) {
     const int height = answerer.rect.bottom - answerer.rect.top;
     EXPECT_EQ(answerer.rect.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
     EXPECT_EQ(answerer.rect.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+}
+
+TEST_F(Win32BackendTest, CursorCaptureAndInputMethodFollowTheProgram) {
+    // Over the client area the system cursor is hidden while the program says so.
+    backend_->set_cursor_visible(hwnd_, false);
+    SendMessageW(native_, WM_SETCURSOR, reinterpret_cast<::WPARAM>(native_),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), nullptr);
+    backend_->set_cursor_visible(hwnd_, true);
+    SendMessageW(native_, WM_SETCURSOR, reinterpret_cast<::WPARAM>(native_),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(GetCursor(), nullptr);
+
+    backend_->capture_mouse(hwnd_, true);
+    EXPECT_EQ(GetCapture(), native_);
+    backend_->capture_mouse(hwnd_, false);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    backend_->stop_text_input(hwnd_);
+    HIMC context = ImmGetContext(native_);
+    EXPECT_EQ(context, nullptr);
+    if (context != nullptr) ImmReleaseContext(native_, context);
+}
+
+TEST_F(Win32BackendTest, ExecutablePathNamesThisProgram) {
+    const std::string path = backend_->executable_path();
+    ASSERT_GT(path.size(), 3u);
+    EXPECT_EQ(path.substr(1, 2), ":\\");
+    EXPECT_EQ(path.substr(path.rfind('\\') + 1), "test-win32.exe");
 }
 
 TEST_F(Win32BackendTest, WindowCarriesTheTitleAndTheProgramIcon) {

@@ -1,8 +1,11 @@
 // The Windows desktop: the Win32 backend.
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "host/desktop.h"
 #include "host/win32/win32_backend.h"
+
 #include "host/win32/windows_api.h"
 
 namespace host {
@@ -25,16 +28,34 @@ class HookedWin32Backend : public Win32Backend {
     DesktopHooks hooks_;
 };
 
-// "Win32", and the Wine version when the program runs under Wine (it says so through ntdll).
-std::string platform_name() {
-    std::string name = "Win32";
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    if (ntdll != nullptr) {
-        using WineVersion = const char*(__cdecl*)();
-        auto version = reinterpret_cast<WineVersion>(
-            reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
-        if (version != nullptr) name += std::string(" (Wine ") + version() + ")";
+// The system's own version numbers (the compatibility layer would report an older one to a
+// program without a manifest), and the Wine version when the program runs under Wine.
+std::string windows_version() {
+    struct VersionInfo {
+        ULONG size;
+        ULONG major;
+        ULONG minor;
+        ULONG build;
+        ULONG platform;
+        WCHAR service_pack[128];
+    };
+    using GetVersion = LONG(WINAPI*)(VersionInfo*);
+    using WineVersion = const char*(__cdecl*)();
+    VersionInfo v{};
+    v.size = sizeof v;
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr) return "Windows";
+    auto get = reinterpret_cast<GetVersion>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    std::string name = "Windows";
+    if (get != nullptr && get(&v) == 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Windows %lu.%lu.%lu", v.major, v.minor, v.build);
+        name = text;
     }
+    auto wine = reinterpret_cast<WineVersion>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
+    if (wine != nullptr) name += std::string(" (Wine ") + wine() + ")";
     return name;
 }
 
@@ -42,10 +63,10 @@ std::string platform_name() {
 
 DesktopStart create_desktop_backend(const DesktopOptions& options) {
     DesktopStart start;
-    // Windows always has its desktop; there is no invisible one to fall back to.
+    // A Windows session always has its display; there is nothing to fall back to.
     auto backend = std::make_unique<HookedWin32Backend>(options.hooks);
     if (!backend->ok()) {
-        start.error = "cannot open a window: " + backend->error();
+        start.error = "cannot open the display: " + backend->error();
         return start;
     }
     start.backend = std::move(backend);
@@ -55,7 +76,7 @@ DesktopStart create_desktop_backend(const DesktopOptions& options) {
 DesktopInfo desktop_info(Backend& backend, HWND window) {
     (void)backend;
     (void)window;
-    return {platform_name(), "GDI", "SetDIBitsToDevice, 16-bit DIB"};
+    return {windows_version(), "GDI", "SetDIBitsToDevice, 16-bit DIB"};
 }
 
 }  // namespace host
