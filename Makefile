@@ -5,6 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build run test test-fast test-asan bench score fuzz fuzz-build fuzz-smoke soak clean format
+.PHONY: windows windows-deps windows-configure test-windows
 
 all: build
 
@@ -34,6 +35,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz-smoke
+	@$(MAKE) --no-print-directory test-windows
 
 # Unit tests and whole-program scenarios again, under AddressSanitizer and UBSan.
 test-asan: deps
@@ -89,8 +91,32 @@ fuzz: fuzz-build
 	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
 
+# The Windows edition, cross-built with mingw-w64 and tested under Wine. The default data is
+# painted on Linux (with FreeType) and packed into the zip unchanged.
+WIN_BUILD ?= build-win64
+WIN_ZIP ?= dist/teskarn-bench-win64.zip
+
+windows-deps:
+	@scripts/install-deps.sh windows
+
+windows-configure: windows-deps
+	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DTESKARN_DEFAULT_DATA=$(abspath $(BUILD))/data.le7 $(CMAKE_FLAGS) >/dev/null
+
+windows: configure windows-configure
+	@cmake --build $(BUILD) -j $(JOBS) --target default-data
+	@cmake --build $(WIN_BUILD) -j $(JOBS) --target teskarn-bench teskarn-score le7tool default-data
+	@scripts/package-windows.sh $(WIN_BUILD) $(WIN_ZIP)
+
+# Unit tests, whole-program scenarios, the backend's tests and the import check of the Windows
+# build, under Wine on a private X server (Wine draws its windows on X).
+test-windows: windows
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+	@cd $(WIN_BUILD) && xvfb-run -a ctest --output-on-failure -j $(JOBS) -LE e2e
+	@cd $(WIN_BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need.
+#   scripts/install-deps.sh            the Linux build, its tests and the program
+#   scripts/install-deps.sh windows    the Windows cross-build and Wine to test it
 # Idempotent: packages already present are skipped, so a warm machine pays nothing.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xdotool xauth imagemagick valgrind
-  xfonts-base  # core X fonts: the toolkit's message boxes need them on a bare X server
-)
+target=${1:-linux}
+
+case $target in
+  linux)
+    packages=(
+      build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+      libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev
+      libgtest-dev libgmock-dev libbenchmark-dev
+      fonts-ipafont-gothic fonts-ipafont-mincho
+      xvfb xdotool xauth imagemagick valgrind
+      xfonts-base  # core X fonts: the toolkit's message boxes need them on a bare X server
+    )
+    ;;
+  windows)
+    packages=(
+      cmake ninja-build zip
+      g++-mingw-w64-x86-64-posix  # the cross compiler (posix threads, for std::thread)
+      googletest                  # its sources, built with the cross compiler for the tests
+      wine64                      # runs the Windows tests
+      fonts-ipafont-gothic fonts-ipafont-mincho  # Wine finds the program's faces among these
+      xvfb xdotool xauth          # the end-to-end run of the real window under Wine
+    )
+    ;;
+  *)
+    echo "install-deps: unknown target '$target' (linux or windows)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,31 +1,23 @@
-// teskarn-bench: the program on the desktop backend.
+// teskarn-bench: the program on the platform's desktop backend.
 #include <cstdio>
 #include <string>
 
 #include "app/entry.h"
-#include "host/sdl/sdl_backend.h"
+#include "host/desktop.h"
 
-namespace {
-
-// The desktop backend, also telling a terminal the score of every pass.
-class DesktopBackend : public host::SdlBackend {
-  public:
-    void note(const std::string& what, const std::string& detail) override {
+int main() {
+    host::DesktopOptions options;
+    // A terminal, where there is one, is told the score of every pass.
+    options.hooks.note = [](const std::string& what, const std::string& detail) {
         if (what == "score") {
             std::printf("teskarn-bench: %s frames in 6000 ms\n", detail.c_str());
             std::fflush(stdout);
         }
-    }
-};
-
-}  // namespace
-
-int main() {
-    DesktopBackend backend;
-    if (!backend.ok()) {
-        std::fprintf(stderr, "teskarn-bench: cannot open the display: %s\n",
-                     backend.error().c_str());
+    };
+    host::DesktopStart start = host::create_desktop_backend(options);
+    if (!start.backend) {
+        std::fprintf(stderr, "teskarn-bench: %s\n", start.error.c_str());
         return 1;
     }
-    return run_program(backend);
+    return run_program(*start.backend);
 }

@@ -20,37 +20,37 @@ int FileHandle::open(const char* path, int mode) {
             if (r.status != host::OpenStatus::sharing_violation) break;
             host::sleep(kRetryPauseMs);
         }
-        fd_ = r.fd;
+        file_ = r.file;
     } else if (mode == kModeWrite) {
-        fd_ = host::open_exclusive_write(path).fd;
+        file_ = host::open_exclusive_write(path).file;
     } else {
         status_ = -1;
         return -1;
     }
-    status_ = fd_ >= 0 ? 0 : -1;
+    status_ = file_ != host::kNoFile ? 0 : -1;
     return status_;
 }
 
 void FileHandle::close() {
-    if (fd_ >= 0) host::close_file(fd_);
-    fd_ = -1;
+    if (file_ != host::kNoFile) host::close_file(file_);
+    file_ = host::kNoFile;
 }
 
 std::uint32_t FileHandle::seek(std::uint32_t offset) {
-    if (fd_ < 0) return 0xFFFFFFFFu;
-    std::int64_t r = host::seek_file(fd_, offset);
+    if (file_ == host::kNoFile) return 0xFFFFFFFFu;
+    std::int64_t r = host::seek_file(file_, offset);
     return r < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(r);
 }
 
 std::uint32_t FileHandle::size() {
-    if (fd_ < 0) return 0;
-    std::int64_t r = host::file_size(fd_);
+    if (file_ == host::kNoFile) return 0;
+    std::int64_t r = host::file_size(file_);
     return r < 0 ? 0 : static_cast<std::uint32_t>(r);
 }
 
 int FileHandle::read(std::uint32_t count, void* dest) {
     transferred_ = 0;
-    std::int64_t r = fd_ >= 0 ? host::read_file(fd_, dest, count) : -1;
+    std::int64_t r = file_ != host::kNoFile ? host::read_file(file_, dest, count) : -1;
     if (r >= 0) transferred_ = static_cast<std::uint32_t>(r);
     status_ = r >= 0 ? 1 : 0;
     return status_;
@@ -58,7 +58,7 @@ int FileHandle::read(std::uint32_t count, void* dest) {
 
 int FileHandle::write(std::uint32_t count, const void* src) {
     transferred_ = 0;
-    std::int64_t r = fd_ >= 0 ? host::write_file(fd_, src, count) : -1;
+    std::int64_t r = file_ != host::kNoFile ? host::write_file(file_, src, count) : -1;
     if (r >= 0) transferred_ = static_cast<std::uint32_t>(r);
     status_ = (r >= 0 && static_cast<std::uint32_t>(r) == count) ? 1 : 0;
     return status_;

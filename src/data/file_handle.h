@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "host/file_io.h"
+
 class FileHandle {
   public:
     static constexpr int kModeRead = 2;
@@ -22,14 +24,13 @@ class FileHandle {
     // transferred() tells how many bytes moved.
     int read(std::uint32_t count, void* dest);
     int write(std::uint32_t count, const void* src);
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return file_ != host::kNoFile; }
     int status() const { return status_; }
     std::uint32_t transferred() const { return transferred_; }
-    int descriptor() const { return fd_; }
 
   private:
     int status_ = 0;
-    int fd_ = -1;
+    host::FileId file_ = host::kNoFile;
     std::uint32_t transferred_ = 0;
 };
 

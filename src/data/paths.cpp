@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/sjis.h"
+#include "host/system_info.h"
 
 namespace {
 
@@ -46,12 +47,17 @@ int find_program_folder(char* path) {
 }
 
 int set_program_folder(const char* executable_path) {
-    // Paths on this system are UTF-8, where '/' never occurs inside a character; the
-    // Shift-JIS-aware cut would take the last byte of a character such as "ド" (E3 83 89) for a
-    // lead byte and swallow the separator after it.
-    const std::string path = executable_path;
-    const std::size_t last = path.rfind('/');
-    g_program_folder = last == std::string::npos ? std::string() : path.substr(0, last + 1);
+    std::string path = executable_path;
+    if (host::path_encoding() == host::PathEncoding::ansi_code_page) {
+        find_program_folder(path.data());
+        g_program_folder = path.c_str();
+    } else {
+        // UTF-8 paths, where '/' never occurs inside a character; the Shift-JIS-aware cut would
+        // take the last byte of a character such as "ド" (E3 83 89) for a lead byte and swallow
+        // the separator after it.
+        const std::size_t last = path.rfind('/');
+        g_program_folder = last == std::string::npos ? std::string() : path.substr(0, last + 1);
+    }
     return static_cast<int>(g_program_folder.size());
 }
 

@@ -1,7 +1,9 @@
-// The single-instance guard: an advisory lock on a per-user lock file named after the program's
-// mutex name. The kernel drops the lock when the process ends, however it ends.
+// The single-instance guard. On Windows it is the program's named mutex; on Linux an advisory
+// lock on a per-user lock file named after it. Either way the system drops it when the process
+// ends, however it ends.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -15,19 +17,17 @@ class InstanceLock {
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // `folder` holds the lock file; `name` is the mutex name.
+    // `name` is the mutex name. `folder` scopes the lock: on Linux it holds the lock file; on
+    // Windows an empty folder means the system-wide name itself, and any other folder gives a
+    // name of its own (so that tests running side by side do not meet).
     InstanceLockResult acquire(const std::string& folder, const std::string& name);
     void release();
+    // The lock file, or the mutex name.
     const std::string& path() const { return path_; }
 
   private:
-    int fd_ = -1;
+    std::intptr_t native_ = -1;  // descriptor or mutex handle
     std::string path_;
 };
-
-// The lock file for `name` in `folder`: <folder>/<name>.lock in a per-user runtime folder,
-// <folder>/<name>-<uid>.lock in a shared one such as /tmp.
-std::string instance_lock_path(const std::string& folder, const std::string& name,
-                               bool per_user_folder);
 
 }  // namespace host

@@ -26,8 +26,8 @@ class TempFile {
   public:
     explicit TempFile(const char* target) : path_(std::string(target) + ".tmp") {}
     ~TempFile() {
-        host::close_file(fd_);
-        if (fd_ >= 0 && !renamed_) host::remove_file(path_.c_str());
+        close();
+        if (opened_ && !renamed_) host::remove_file(path_.c_str());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -35,21 +35,30 @@ class TempFile {
     bool open() {
         const host::OpenResult r = host::open_exclusive_write(path_.c_str());
         if (r.status != host::OpenStatus::ok) return false;
-        fd_ = r.fd;
+        file_ = r.file;
+        opened_ = true;
         return true;
     }
     bool write(const void* data, std::uint32_t bytes) {
-        return host::write_file(fd_, data, bytes) == static_cast<std::int64_t>(bytes);
+        return host::write_file(file_, data, bytes) == static_cast<std::int64_t>(bytes);
     }
+    // Closed before the rename: Windows renames no file that is open without sharing.
     bool commit(const char* target) {
-        if (!host::sync_file(fd_)) return false;
+        if (!host::sync_file(file_)) return false;
+        close();
         renamed_ = host::rename_file(path_.c_str(), target);
         return renamed_;
     }
 
   private:
+    void close() {
+        if (file_ != host::kNoFile) host::close_file(file_);
+        file_ = host::kNoFile;
+    }
+
     std::string path_;
-    int fd_ = -1;
+    host::FileId file_ = host::kNoFile;
+    bool opened_ = false;
     bool renamed_ = false;
 };
 

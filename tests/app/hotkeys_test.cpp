@@ -1,12 +1,11 @@
 #include "app/hotkeys.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "data/paths.h"
 #include "data/save_data.h"
 #include "host/sjis.h"
+#include "support/platform.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -17,10 +16,8 @@ class HotkeyTest : public ProgramFixture {
   protected:
     void SetUp() override {
         ProgramFixture::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("teskarn-hotkeys-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        set_program_folder((folder / "teskarn-bench").c_str());
+        folder = test_support::make_temp_folder("teskarn-hotkeys");
+        set_program_folder((folder / "teskarn-bench").string().c_str());
         create_main_window();
         clear_game_data();
         set_play_time_mark(0);

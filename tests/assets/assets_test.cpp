@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/headless_run.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -35,15 +36,18 @@ TEST(DataVersion, FirstNumberMustBeOneHundred) {
 std::string repack(const HeadlessFolder& folder,
                    const std::function<void(const std::filesystem::path& data)>& edit) {
     namespace fs = std::filesystem;
-    std::string tool = std::string(TESKARN_BINARY_DIR) + "/le7tool";
-    fs::path work = folder.path() / "unpacked";
-    std::string extract =
-        tool + " extract " + TESKARN_BINARY_DIR + "/data.le7 " + work.string() + " >/dev/null";
-    if (std::system(extract.c_str()) != 0) return "extract failed";
+    const std::string tool = test_support::built_program("le7tool");
+    const fs::path work = folder.path() / "unpacked";
+    const std::string quiet = (folder.path() / "le7tool.txt").string();
+    if (test_support::run_program(
+            tool, {"extract", std::string(TESKARN_BINARY_DIR) + "/data.le7", work.string()},
+            quiet) != 0)
+        return "extract failed";
     edit(work / "DATA");
-    std::string pack = tool + " pack " + (work / "DATA").string() + " " +
-                       (folder.path() / "data.le7").string() + " >/dev/null";
-    if (std::system(pack.c_str()) != 0) return "pack failed";
+    if (test_support::run_program(
+            tool, {"pack", (work / "DATA").string(), (folder.path() / "data.le7").string()},
+            quiet) != 0)
+        return "pack failed";
     return "";
 }
 

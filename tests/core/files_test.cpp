@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +11,8 @@
 #include "data/owned_buffer.h"
 #include "data/paths.h"
 #include "host/headless/headless_backend.h"
+#include "host/system_info.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -24,8 +22,7 @@ class FileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         host::set_backend(&backend);
-        dir = fs::temp_directory_path() / ("teskarn-files-" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        dir = test_support::make_temp_folder("teskarn-files");
     }
     void TearDown() override {
         fs::remove_all(dir);
@@ -81,15 +78,14 @@ TEST_F(FileTest, WriteModeTruncatesOrCreates) {
 
 TEST_F(FileTest, FileHeldExclusivelyIsRetriedForOneSecondThenRefused) {
     write("locked.bin", "x");
-    int holder = ::open(path("locked.bin").c_str(), O_RDONLY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    test_support::ExclusiveHold holder;
+    ASSERT_TRUE(holder.hold(path("locked.bin")));
     backend.set_clock(1000);
     FileHandle f;
     EXPECT_EQ(f.open(path("locked.bin").c_str(), FileHandle::kModeRead), -1);
     EXPECT_EQ(backend.now_ms(), 2000u) << "ten attempts, each followed by 100 ms";
     EXPECT_EQ(file_exists(path("locked.bin").c_str()), 0);
-    ::close(holder);
+    holder.release();
     EXPECT_EQ(file_exists(path("locked.bin").c_str()), 1);
 }
 
@@ -150,7 +146,9 @@ TEST(ProgramFolder, CutAfterLastSeparator) {
     }
 }
 
-TEST(ProgramFolder, LinuxPathsAreCutAtTheLastSlash) {
+TEST(ProgramFolder, Utf8PathsAreCutAtTheLastSlash) {
+    if (host::path_encoding() != host::PathEncoding::utf8)
+        GTEST_SKIP() << "file names here are in the ANSI code page, not UTF-8";
     // UTF-8 "ダウンロード/" ends in 0x89, which the Shift-JIS rule would take for a lead byte.
     set_program_folder(
         "/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/bench/"
@@ -161,6 +159,17 @@ TEST(ProgramFolder, LinuxPathsAreCutAtTheLastSlash) {
     EXPECT_STREQ(make_data_path("scr_shot.bmp"),
                  "/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/"
                  "bench/scr_shot.bmp");
+}
+
+// Where file names are Shift-JIS, the program folder is cut by the Shift-JIS-aware rule: a
+// trail byte 0x5C is no separator.
+TEST(ProgramFolder, AnsiPathsAreCutByTheShiftJisRule) {
+    if (host::path_encoding() != host::PathEncoding::ansi_code_page)
+        GTEST_SKIP() << "file names here are UTF-8 (cut at the last slash)";
+    set_program_folder("C:\\d\\\x95\x5Cx\\\x95\x5C.exe");
+    EXPECT_STREQ(program_folder(), "C:\\d\\\x95\x5Cx\\");
+    set_program_folder("C:/games/bench/teskarn-bench.exe");
+    EXPECT_STREQ(make_data_path("data.le7"), "C:/games/bench/data.le7");
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST_F(ArchiveReader, OpeningAgainReplacesTheArchive) {
     Le7Node other;
     other.name = "DATA";
     other.files = {{"only.bin", text("x")}};
-    ASSERT_EQ(open_tree(other), 0);
+    ASSERT_EQ(open_tree(other, "other.le7"), 0);
     EXPECT_EQ(find_entry("DATA\\a.bin").result, Le7Lookup::not_found);
     Le7Found r = find_entry("DATA\\only.bin");
     EXPECT_EQ(r.result, Le7Lookup::found);

@@ -17,6 +17,7 @@
 #include "data/lzss.h"
 #include "data/paths.h"
 #include "host/headless/headless_backend.h"
+#include "support/platform.h"
 
 namespace le7test {
 
@@ -54,10 +55,7 @@ inline Bytes with_directory(const Bytes& archive, const Bytes& dir) {
 class ArchiveFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "teskarn-le7-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = test_support::make_temp_folder("teskarn-le7").string();
         set_program_folder((folder_ + "/teskarn-bench").c_str());
         host::set_backend(&backend_);
     }
@@ -79,11 +77,14 @@ class ArchiveFolder : public ::testing::Test {
     }
 
     // Writes the tree as data.le7 and opens it.
-    int open_tree(const Le7Node& root) {
+    // Writes the tree as `name` (data.le7 unless given) and opens it. An archive that is open
+    // cannot be rewritten where files are opened with sharing modes (Windows): a second archive
+    // takes another name.
+    int open_tree(const Le7Node& root, const std::string& name = "data.le7") {
         archive_ = write_le7_archive(root);
         EXPECT_FALSE(archive_.empty());
-        write("data.le7", archive_);
-        return open_archive("data.le7");
+        write(name, archive_);
+        return open_archive(name.c_str());
     }
 
     const std::vector<host::DialogRequest>& dialogs() const { return backend_.dialogs(); }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "data/le7_writer.h"
 #include "png_io.h"
 #include "render/v12_encode.h"
+#include "support/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -23,11 +22,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class Le7Tool : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "teskarn-le7tool-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
+    void SetUp() override { dir_ = test_support::make_temp_folder("teskarn-le7tool"); }
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
@@ -35,13 +30,13 @@ class Le7Tool : public ::testing::Test {
 
     // Exit status of le7tool with these arguments; its stderr is kept in errors_.
     int run(const std::string& args) {
+        const std::string out = (dir_ / "stdout.txt").string();
         const std::string err = (dir_ / "stderr.txt").string();
-        const std::string command =
-            std::string(TESKARN_BINARY_DIR) + "/le7tool " + args + " >/dev/null 2>" + err;
-        const int status = std::system(command.c_str());
+        const int status = test_support::run_program(test_support::built_program("le7tool"),
+                                                     test_support::split_words(args), out, err);
         std::ifstream in(err);
         errors_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
@@ -109,6 +104,7 @@ TEST_F(Le7Tool, ExtractRefusesNamesThatLeaveTheFolder) {
 }
 
 TEST_F(Le7Tool, PngFramesRoundTripThroughV12) {
+    if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     RgbaImage a;
     a.width = 3;
     a.height = 2;
@@ -132,6 +128,7 @@ TEST_F(Le7Tool, PngFramesRoundTripThroughV12) {
 }
 
 TEST_F(Le7Tool, PngToV12RefusesMoreThan256Colours) {
+    if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     RgbaImage many;
     many.width = 257;
     many.height = 1;
@@ -146,6 +143,7 @@ TEST_F(Le7Tool, PngToV12RefusesMoreThan256Colours) {
 
 // A VH picture exported as the program shows it: each 5-bit level to its full-range byte.
 TEST_F(Le7Tool, VhToPngWidensEveryChannelToTheFullRange) {
+    if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     struct Level {
         std::uint16_t c5;
         std::uint8_t c8;
@@ -185,6 +183,7 @@ TEST_F(Le7Tool, VhToPngWidensEveryChannelToTheFullRange) {
 // An exported picture read back and exported again is the same file, and reading it gives the
 // pixels it was made from: the narrowing undoes the widening at every level.
 TEST_F(Le7Tool, VhPicturesRoundTripThroughPng) {
+    if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     std::vector<std::uint16_t> pixels;
     for (std::uint16_t c = 0; c < 32; ++c)
         pixels.push_back(static_cast<std::uint16_t>(c << 10 | (31 - c) << 5 | (c * 7) % 32));
@@ -220,6 +219,20 @@ TEST_F(Le7Tool, FailuresExitNonZeroWithOneLine) {
     for (const char* command :
          {"list", "extract", "pack", "v12-to-png", "png-to-v12", "vh-to-png", "png-to-vh"}) {
         EXPECT_EQ(run(std::string(command) + " --help"), 0) << command;
+    }
+}
+
+// Without a PNG library the picture commands refuse with one line that says where they are.
+TEST_F(Le7Tool, PngCommandsOfABuildWithoutPngSayWhereTheyAre) {
+    if (png_supported()) GTEST_SKIP() << "this build converts PNG";
+    put(dir_ / "a.vh", Bytes(40, 0x11));
+    for (const std::string c : {"vh-to-png A OUT", "png-to-vh A OUT", "v12-to-png A OUT"}) {
+        std::string line = c;
+        line.replace(line.find('A'), 1, at("a.vh"));
+        line.replace(line.find("OUT"), 3, at("out"));
+        EXPECT_NE(run(line), 0) << c;
+        EXPECT_EQ(std::count(errors_.begin(), errors_.end(), '\n'), 1) << c << ": " << errors_;
+        EXPECT_NE(errors_.find("Linux build"), std::string::npos) << c << ": " << errors_;
     }
 }
 

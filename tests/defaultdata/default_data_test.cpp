@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "data/le7_archive.h"
 #include "data/owned_buffer.h"
 #include "data/paths.h"
@@ -22,6 +20,7 @@
 #include "render/index_image.h"
 #include "render/raw_image.h"
 #include "render/v12_image.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -197,14 +196,15 @@ std::vector<char> read_all(const std::filesystem::path& p) {
 }
 
 TEST(DefaultDataGenerator, TwoRunsGiveTheSameBytesAsTheBuild) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("teskarn-defaultdata-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string generator = TESKARN_BINARY_DIR "/make-default-data";
+    const std::string generator = test_support::built_program("make-default-data");
+    if (!std::filesystem::exists(generator))
+        GTEST_SKIP() << "the generator paints with FreeType and is built on Linux only; this "
+                        "build takes the Linux build's data.le7";
+    const std::filesystem::path dir = test_support::make_temp_folder("teskarn-defaultdata");
     for (const char* name : {"one.le7", "two.le7"}) {
-        const std::string command =
-            "'" + generator + "' '" + (dir / name).string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string out = (dir / name).string();
+        ASSERT_EQ(test_support::run_program(generator, {out}, (dir / "log.txt").string()), 0)
+            << generator << " " << out;
     }
     const std::vector<char> one = read_all(dir / "one.le7"), two = read_all(dir / "two.le7");
     std::filesystem::remove_all(dir);

@@ -19,10 +19,6 @@
 //
 // Exit status: the program's exit code, 2 for a bad scenario, 3 when the scenario ran out of
 // time while the program still waited.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +26,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +35,7 @@
 #include "app/entry.h"
 #include "host/headless/headless_backend.h"
 #include "host/sjis.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -78,7 +76,8 @@ struct Reaction {
 struct LockHold {
     std::string path;
     std::uint64_t from = 0, until = 0;
-    int fd = -1;
+    std::shared_ptr<test_support::ExclusiveHold> holder =
+        std::make_shared<test_support::ExclusiveHold>();
 };
 
 struct Handshake {
@@ -95,31 +94,16 @@ struct Options {
     bool memory_log = false;
 } g_options;
 
-// Peak and current resident size in kB, as the kernel counts them for this process.
-void memory_kb(long* peak, long* resident) {
-    *peak = *resident = -1;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) *peak = std::atol(line.c_str() + 6);
-        if (line.rfind("VmRSS:", 0) == 0) *resident = std::atol(line.c_str() + 6);
-    }
-}
-
 // The holder is a separate open file: its lock conflicts with the program's opens exactly as
 // another process's would.
 void update_locks(std::uint64_t elapsed) {
     for (LockHold& h : g_options.locks) {
         bool due = elapsed >= h.from && elapsed < h.until;
-        if (due && h.fd < 0) {
-            h.fd = ::open(h.path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (h.fd >= 0 && flock(h.fd, LOCK_EX | LOCK_NB) != 0) {
+        if (due && !h.holder->held()) {
+            if (!h.holder->hold(h.path))
                 std::fprintf(stderr, "teskarn-headless: cannot lock %s\n", h.path.c_str());
-                ::close(h.fd);
-                h.fd = -1;
-            }
-        } else if (!due && h.fd >= 0) {
-            ::close(h.fd);
-            h.fd = -1;
+        } else if (!due && h.holder->held()) {
+            h.holder->release();
         }
     }
 }
@@ -437,7 +421,7 @@ int main(int argc, char** argv) {
             }
         } else if (what == "score" && g_options.memory_log) {
             long peak, resident;
-            memory_kb(&peak, &resident);
+            test_support::memory_kb(&peak, &resident);
             *log << "memory pass=" << ++passes << " peak-kb=" << peak << " rss-kb=" << resident
                  << "\n";
         }
@@ -461,7 +445,7 @@ int main(int argc, char** argv) {
     *log << "events released=" << backend.events_released()
          << " delivered=" << backend.events_delivered() << "\n";
     long peak, resident;
-    memory_kb(&peak, &resident);
+    test_support::memory_kb(&peak, &resident);
     *log << "peak-memory-kb " << peak << "\n";
     *log << "clock " << backend.now_ms() << "\n";
     if (backend.timed_out()) *log << "timeout\n";

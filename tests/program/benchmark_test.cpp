@@ -5,6 +5,7 @@
 #include "host/headless/headless_backend.h"
 #include "render/v12_image.h"
 #include "support/headless_run.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -138,9 +139,12 @@ namespace {
 TEST(PlayTime, SaveFileNextToTheProgramShowsItsPlayTimeOnCtrlT) {
     HeadlessFolder folder("playtime");
     ASSERT_TRUE(folder.add_default_data());
-    std::string make_save = std::string(TESKARN_BINARY_DIR) + "/le7tool save --play-time 3725 " +
-                            (folder.path() / "save_tk1.dat").string() + " >/dev/null";
-    ASSERT_EQ(std::system(make_save.c_str()), 0);
+    const std::string quiet = (folder.path() / "le7tool.txt").string();
+    ASSERT_EQ(
+        test_support::run_program(
+            test_support::built_program("le7tool"),
+            {"save", "--play-time", "3725", (folder.path() / "save_tk1.dat").string()}, quiet),
+        0);
     // Ctrl+T at the start prompt, about 4 s after the start: the save's 3725 s plus the seconds
     // counted since the program started.
     HeadlessResult r = folder.run(

@@ -97,6 +97,10 @@ TEST(Startup, CleanStartAndCloseExitsZero) {
 // from, and writes its screenshot into, that folder and no other. The folder above it holds an
 // empty data.le7 and would be found by a path cut short.
 TEST(Startup, ProgramFolderOfAnyLengthIsKeptWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' ANSI file calls reach no path longer than 260 bytes: a program "
+                    "cannot be started from such a folder there";
+#endif
     namespace fs = std::filesystem;
     HeadlessFolder folder("long");
     const fs::path deep = folder.path() / std::string(250, 'a') / std::string(120, 'b');

@@ -1,27 +1,36 @@
 // The program folder as other users and programs leave it: read-only, the archive locked by
 // another process, a second instance started beside a running one.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#ifndef _WIN32
 #include <csignal>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "reliability/reliability_run.h"
+#include "support/platform.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+
+#ifndef _WIN32
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -85,12 +94,17 @@ class ReadOnlyFolder {
     bool chmodded_ = false;
     std::string why_;
 };
+#endif
 
 // F8 at the start prompt, then NO.
 const char* const kScreenshotAtPrompt =
     "present-cost 50\non-message 1 300 key f8\non-message 1 800 key escape";
 
 TEST(ProgramFolder, ScreenshotInReadOnlyFolderFailsQuietlyAndLeavesNoFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no folder permission that a test can set to refuse new files "
+                    "(the read-only attribute of a folder does not)";
+#else
     constexpr std::uintmax_t kBmpSize = 54 + 800 * 600 * 3;
     const std::string old_picture = "an earlier screenshot";
     {
@@ -124,12 +138,17 @@ TEST(ProgramFolder, ScreenshotInReadOnlyFolderFailsQuietlyAndLeavesNoFile) {
     // The program went on to the answer after the failed screenshot.
     ASSERT_FALSE(r.lines_starting("note effect ").empty());
     EXPECT_EQ(r.lines_starting("note effect ").back(), "note effect 5");
+#endif
 }
 
-// Another process holding data.le7 locked until told to stop.
+// Another process holding data.le7 locked until told to stop. On Windows this test process
+// holds it: the program runs as a process of its own anyway.
 class LockingProcess {
   public:
     explicit LockingProcess(const fs::path& file) {
+#ifdef _WIN32
+        locked_ = hold_.hold(file.string());
+#else
         int ready[2];
         if (pipe(ready) != 0) return;
         pid_ = fork();
@@ -145,19 +164,28 @@ class LockingProcess {
         char ok = 0;
         locked_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
         ::close(ready[0]);
+#endif
     }
     ~LockingProcess() {
+#ifndef _WIN32
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+#endif
     }
     LockingProcess(const LockingProcess&) = delete;
     LockingProcess& operator=(const LockingProcess&) = delete;
-    bool locked() const { return locked_; }
+    bool locked() const {
+        return locked_;
+    }
 
   private:
+#ifdef _WIN32
+    test_support::ExclusiveHold hold_;
+#else
     pid_t pid_ = -1;
+#endif
     bool locked_ = false;
 };
 
@@ -243,22 +271,15 @@ TEST(SecondInstance, IsRefusedWhileTheFirstFinishesItsPassUndisturbed) {
     const fs::path second_done = folder.work() / "second-done";
     // The first instance starts a pass at the prompt and, a second into it, waits for the
     // second instance to have come and gone.
-    pid_t first = folder.start(
-        "present-cost 50\non-message 1-2 300 key enter\non-message 3 300 key escape\n"
-        "handshake 6000 " +
-            in_pass.string() + " " + second_done.string(),
-        "first");
-    ASSERT_GT(first, 0);
-    // Should a check below stop the test early, the first instance must not outlive it.
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reaper{first};
+    // Should a check below stop the test early, the first instance must not outlive it: the
+    // child is killed when it goes out of scope.
+    test_support::Child first;
+    ASSERT_TRUE(
+        folder.start(first,
+                     "present-cost 50\non-message 1-2 300 key enter\non-message 3 300 key escape\n"
+                     "handshake 6000 " +
+                         in_pass.string() + " " + second_done.string(),
+                     "first"));
     for (int i = 0; i < 3000 && !fs::exists(in_pass); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(in_pass)) << "the first instance never reached its pass";
@@ -276,7 +297,6 @@ TEST(SecondInstance, IsRefusedWhileTheFirstFinishesItsPassUndisturbed) {
     const auto files_after_second = listing();
     std::ofstream(second_done) << "\n";
     ProgramRun r = folder.finish(first, "first");
-    reaper.pid = -1;
 
     EXPECT_EQ(second.exit_code, 0) << second.errors;
     auto refused = second.lines_starting("dialog already-running");

@@ -3,10 +3,6 @@
 // or shared by two instances. The child's stderr is kept: sanitizer reports land there.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +15,7 @@
 #include "data/save_data.h"
 #include "data/save_writer.h"
 #include "support/headless_run.h"
+#include "support/platform.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RELIABILITY_ASAN 1
@@ -52,11 +49,7 @@ struct ProgramRun : HeadlessResult {
 class ReliabilityFolder {
   public:
     explicit ReliabilityFolder(const std::string& name) {
-        static int counter = 0;
-        root_ = std::filesystem::temp_directory_path() /
-                ("teskarn-rel-" + name + "-" + std::to_string(getpid()) + "-" +
-                 std::to_string(counter++));
-        std::filesystem::remove_all(root_);
+        root_ = test_support::make_temp_folder("teskarn-rel-" + name);
         std::filesystem::create_directories(program());
         std::filesystem::create_directories(work());
     }
@@ -83,14 +76,14 @@ class ReliabilityFolder {
     bool add_save_file(std::uint32_t play_seconds) const {
         g_settings.word = kDefaultSettingsWord;
         std::string name = "save_tk" + std::to_string(save_slot_number()) + ".dat";
-        return write_save_file((program() / name).c_str(),
+        return write_save_file((program() / name).string().c_str(),
                                make_save_file(kGameDataKindB, play_seconds, 7)) == 0;
     }
 
     // Starts the program on `scenario` (after the folder's own settings); `tag` names the files
     // of this run in the work folder.
-    pid_t start(const std::string& scenario, const std::string& tag,
-                const std::map<std::string, std::string>& env = {}) const {
+    bool start(test_support::Child& child, const std::string& scenario, const std::string& tag,
+               const std::map<std::string, std::string>& env = {}) const {
         std::filesystem::path scenario_path = work() / (tag + ".scenario");
         {
             std::ofstream s(scenario_path);
@@ -99,27 +92,15 @@ class ReliabilityFolder {
             s << scenario << "\n";
         }
         std::filesystem::remove(work() / (tag + ".log"));
-        std::string binary = std::string(TESKARN_BINARY_DIR) + "/teskarn-headless";
         std::string log = (work() / (tag + ".log")).string();
         std::string err = (work() / (tag + ".err")).string();
-        pid_t pid = fork();
-        if (pid == 0) {
-            int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) dup2(fd, 2);
-            for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-            execl(binary.c_str(), binary.c_str(), scenario_path.c_str(), "--log", log.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return pid;
+        return child.start(test_support::built_program("teskarn-headless"),
+                           {scenario_path.string(), "--log", log}, {}, err, env);
     }
 
-    ProgramRun finish(pid_t pid, const std::string& tag) const {
+    ProgramRun finish(test_support::Child& child, const std::string& tag) const {
         ProgramRun r;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid) {
-            r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
+        r.exit_code = child.wait();
         std::ifstream log(work() / (tag + ".log"));
         for (std::string line; std::getline(log, line);) r.log.push_back(line);
         std::ifstream err(work() / (tag + ".err"));
@@ -131,7 +112,9 @@ class ReliabilityFolder {
 
     ProgramRun run(const std::string& scenario, const std::string& tag = "run",
                    const std::map<std::string, std::string>& env = {}) const {
-        return finish(start(scenario, tag, env), tag);
+        test_support::Child child;
+        start(child, scenario, tag, env);
+        return finish(child, tag);
     }
 
     // The scenario file of a run, for replaying a failure by hand.

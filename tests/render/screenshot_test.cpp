@@ -1,11 +1,12 @@
 #include "render/screenshot.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "data/bytes.h"
 #include "host/headless/headless_backend.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -31,9 +33,7 @@ std::vector<std::uint8_t> read_all(const fs::path& p) {
 class Screenshot : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/teskarn-shot-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = test_support::make_temp_folder("teskarn-shot");
         path_ = (dir_ / "scr_shot.bmp").string();
         host::set_backend(&backend_);
         ASSERT_EQ(create_back_buffer(bb_), static_cast<int>(kBackBufferBytes));
@@ -116,6 +116,9 @@ TEST_F(Screenshot, FailingWriteReportsFailureAndKeepsThePreviousFile) {
     ASSERT_EQ(save_screenshot(bb_, path_.c_str()), 0);
     const auto good = read_all(path_);
     clear_back_buffer(bb_);
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process file-size limit to make a write fail part way";
+#else
     // A file-size limit makes the pixel write fail part way.
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -130,10 +133,11 @@ TEST_F(Screenshot, FailingWriteReportsFailureAndKeepsThePreviousFile) {
     EXPECT_EQ(read_all(path_), good);
     EXPECT_TRUE(folder_holds_only_the_shot());
     EXPECT_EQ(backend_.files_written().size(), 1u);
+#endif
 }
 
 TEST_F(Screenshot, UnwritableDestinationsReportFailureAndLeaveNoFile) {
-    EXPECT_EQ(save_screenshot(bb_, (dir_ / "missing" / "scr_shot.bmp").c_str()), -1);
+    EXPECT_EQ(save_screenshot(bb_, (dir_ / "missing" / "scr_shot.bmp").string().c_str()), -1);
     // The temporary name is taken by a folder: the open fails, the existing picture stays.
     ASSERT_EQ(save_screenshot(bb_, path_.c_str()), 0);
     const auto good = read_all(path_);
@@ -146,10 +150,14 @@ TEST_F(Screenshot, UnwritableDestinationsReportFailureAndLeaveNoFile) {
 }
 
 TEST_F(Screenshot, ReadOnlyFolderReportsFailureAndLeavesNoFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no folder permission that a test can set to refuse new files";
+#else
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     if (access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "permissions do not bind this user";
     EXPECT_EQ(save_screenshot(bb_, path_.c_str()), -1);
     EXPECT_TRUE(fs::is_empty(dir_));
+#endif
 }
 
 TEST(FlipRows, SwapsRowsAndLeavesPaddingAndTheMiddleRow) {
@@ -169,9 +177,8 @@ TEST(FlipRows, SwapsRowsAndLeavesPaddingAndTheMiddleRow) {
 }
 
 TEST(WriteBmp24, LeavesTheBufferTopDown) {
-    char pattern[] = "/tmp/teskarn-bmp-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/a.bmp";
+    const std::filesystem::path folder = test_support::make_temp_folder("teskarn-bmp");
+    const std::string path = (folder / "a.bmp").string();
     host::HeadlessBackend backend;
     host::set_backend(&backend);
     std::vector<std::uint16_t> storage(4 * 3 / 2 * 2);  // 3 rows of 4 bytes (1 pixel + padding)
@@ -190,7 +197,7 @@ TEST(WriteBmp24, LeavesTheBufferTopDown) {
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 54, file.begin() + 57),
               (std::vector<std::uint8_t>{9, 10, 11}));
     host::set_backend(nullptr);
-    fs::remove_all(pattern);
+    fs::remove_all(folder);
 }
 
 }  // namespace

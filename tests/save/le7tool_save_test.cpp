@@ -1,18 +1,20 @@
 // The le7tool save commands end to end: a file written by `save` is accepted by `save-info`
 // and by the program's reader; a damaged one is refused with the check it fails.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "data/bytes.h"
 #include "save_test_folder.h"
+#include "support/platform.h"
 
 namespace {
 
-const std::string kTool = TESKARN_BINARY_DIR "/le7tool";
+const std::string kTool = test_support::built_program("le7tool");
 
 struct ToolRun {
     int status = -1;
@@ -21,13 +23,14 @@ struct ToolRun {
 
 ToolRun run_tool(const std::string& args) {
     ToolRun r;
-    FILE* pipe = popen((kTool + " " + args + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return r;
-    char buffer[512];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::filesystem::path folder = test_support::make_temp_folder("teskarn-le7tool-out");
+    const std::string out = (folder / "out.txt").string();
+    r.status = test_support::run_program(kTool, test_support::split_words(args), out, out);
+    std::ifstream in(out, std::ios::binary);
+    r.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     return r;
 }
 

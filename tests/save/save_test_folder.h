@@ -14,14 +14,12 @@
 #include "data/save_data.h"
 #include "data/save_writer.h"
 #include "host/headless/headless_backend.h"
+#include "support/platform.h"
 
 class SaveFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "teskarn-save-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = test_support::make_temp_folder("teskarn-save").string();
         set_program_folder((folder_ + "/x").c_str());
         g_settings.word = kDefaultSettingsWord;
         host::set_backend(&backend_);

@@ -1,6 +1,13 @@
 // teskarn-score as a user runs it: the built program on SDL's offscreen driver, short passes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+TEST(TeskarnScore, RunsOnLinuxOnly) {
+    GTEST_SKIP() << "these runs measure on SDL's offscreen driver; on Windows teskarn-score needs "
+                    "a real window and is run under Wine and Xvfb by the end-to-end test";
+}
+#else
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,8 +162,9 @@ TEST_F(TeskarnScore, ResultsFileGetsOneHeaderAndARowPerPass) {
     ASSERT_EQ(second.status, 0);
     const std::vector<std::string> rows = lines_of(csv);
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].rfind("time,version,sdl,driver,renderer,cpu,pass,pass_ms,frames,ratio,", 0),
-              0u)
+    EXPECT_EQ(
+        rows[0].rfind("time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,", 0),
+        0u)
         << rows[0];
     const auto columns = [](const std::string& row) {
         std::vector<std::string> out;
@@ -266,3 +274,4 @@ TEST_F(TeskarnScore, UnwritableResultsFileIsRefusedBeforeMeasuring) {
 }
 
 }  // namespace
+#endif

@@ -132,6 +132,7 @@ inline std::string hex(std::uint32_t v) {
 // Compares `actual` with tests/fixtures/<name>.png, or rewrites the file when updating.
 inline void expect_matches(const std::string& name, const Picture& actual) {
     const std::string path = path_of(name);
+    if (!png_supported()) GTEST_SKIP() << "this build reads no PNG, so no golden picture";
     if (updating()) {
         RgbaImage image;
         image.width = actual.width;

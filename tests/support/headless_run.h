@@ -1,15 +1,14 @@
 // Runs teskarn-headless on a scenario in a fresh program folder and reads back its log.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/platform.h"
 
 struct HeadlessResult {
     int exit_code = -1;
@@ -33,12 +32,7 @@ struct HeadlessResult {
 class HeadlessFolder {
   public:
     explicit HeadlessFolder(const std::string& name) {
-        static int counter = 0;
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("teskarn-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = test_support::make_temp_folder("teskarn-" + name);
     }
     ~HeadlessFolder() { std::filesystem::remove_all(dir_); }
 
@@ -61,11 +55,10 @@ class HeadlessFolder {
             s << "lock-folder " << dir_.string() << "\n";
             s << scenario << "\n";
         }
-        std::string command = std::string(TESKARN_BINARY_DIR) + "/teskarn-headless " +
-                              scenario_path.string() + " --log " + log_path.string();
         HeadlessResult r;
-        int status = std::system(command.c_str());
-        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.exit_code =
+            test_support::run_program(test_support::built_program("teskarn-headless"),
+                                      {scenario_path.string(), "--log", log_path.string()});
         std::ifstream log(log_path);
         for (std::string line; std::getline(log, line);) r.log.push_back(line);
         return r;

@@ -58,7 +58,12 @@ TEST(FontRaster, FindsTheProgramsFacesThroughTheSubstitutionTable) {
         host::FontPtr font = make_font(c.face, -14);
         ASSERT_TRUE(font);
         const host::FontInfo info = host::font_info(*font);
+#ifdef _WIN32
+        // Windows substitutes faces itself and reports the face the program asked for.
+        EXPECT_EQ(info.family, c.face);
+#else
         EXPECT_EQ(info.family, c.family);
+#endif
         EXPECT_EQ(info.pixel_size, 14);
         EXPECT_GT(info.ascent, 0);
         EXPECT_GE(info.descent, 0);

@@ -169,8 +169,14 @@ TEST_F(SystemTextTest, FourFontsByIndex) {
     EXPECT_EQ(font_for_index(-1), nullptr);
     EXPECT_EQ(host::font_info(*font_for_index(0)).pixel_size, 14);
     EXPECT_EQ(host::font_info(*font_for_index(1)).pixel_size, 12);
+#ifdef _WIN32
+    // Windows substitutes faces itself and reports the face the program asked for.
+    EXPECT_EQ(host::font_info(*font_for_index(1)).family, "ＭＳ Ｐゴシック");
+    EXPECT_EQ(host::font_info(*font_for_index(3)).family, "ＭＳ Ｐ明朝");
+#else
     EXPECT_EQ(host::font_info(*font_for_index(1)).family, "IPAPGothic");
     EXPECT_EQ(host::font_info(*font_for_index(3)).family, "IPAPMincho");
+#endif
 }
 
 TEST_F(SystemTextTest, PrerenderingDrawsIntoLineZeroOnly) {
@@ -327,7 +333,9 @@ TEST_F(SystemTextTest, StartPromptPicture) {
     }
     std::string error;
     const std::string path = std::string(TESKARN_BINARY_DIR) + "/start_prompt_text.png";
-    EXPECT_TRUE(write_png(path, png, &error)) << error;
+    if (png_supported()) {
+        EXPECT_TRUE(write_png(path, png, &error)) << error;
+    }
     release_raw_image(picture);
 }
 

@@ -25,6 +25,10 @@ class PngImage {
 
 }  // namespace
 
+bool png_supported() {
+    return true;
+}
+
 bool read_png(const std::string& path, RgbaImage& image, std::string* error) {
     PngImage png;
     if (!png_image_begin_read_from_file(png.get(), path.c_str())) {

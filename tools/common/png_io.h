@@ -11,6 +11,9 @@ struct RgbaImage {
     std::vector<std::uint8_t> rgba;  // width x height x 4, rows top to bottom
 };
 
+// False in a build without a PNG library: then every call fails with the reason.
+bool png_supported();
+
 // Any PNG, converted to RGBA. false with the reason in *error.
 bool read_png(const std::string& path, RgbaImage& image, std::string* error);
 bool write_png(const std::string& path, const RgbaImage& image, std::string* error);

@@ -74,10 +74,21 @@ RgbaImage frame_to_rgba(const CV12& image, std::uint32_t n) {
     return out;
 }
 
+// The picture commands need PNG; a build without it says so before anything else.
+bool png_refused(const char* command) {
+    if (png_supported()) return false;
+    std::string why;
+    RgbaImage none;
+    read_png("", none, &why);
+    fail(command, why);
+    return true;
+}
+
 }  // namespace
 
 int run_v12_to_png_command(int argc, char** argv) {
     if (wants_help(argc, argv, kV12ToPngUsage)) return 0;
+    if (png_refused("v12-to-png")) return 1;
     if (argc != 3) return fail("v12-to-png", "expected V12 OUTDIR (see le7tool v12-to-png --help)");
     std::vector<std::uint8_t> bytes;
     std::string why;
@@ -111,6 +122,7 @@ int run_v12_to_png_command(int argc, char** argv) {
 
 int run_png_to_v12_command(int argc, char** argv) {
     if (wants_help(argc, argv, kPngToV12Usage)) return 0;
+    if (png_refused("png-to-v12")) return 1;
     if (argc < 3)
         return fail("png-to-v12", "expected OUT.v12 PNG... (see le7tool png-to-v12 --help)");
     std::map<std::uint32_t, std::uint8_t> colours;  // RGB -> palette index, in first-seen order
@@ -153,6 +165,7 @@ int run_png_to_v12_command(int argc, char** argv) {
 
 int run_vh_to_png_command(int argc, char** argv) {
     if (wants_help(argc, argv, kVhToPngUsage)) return 0;
+    if (png_refused("vh-to-png")) return 1;
     if (argc != 3) return fail("vh-to-png", "expected VH OUT.png (see le7tool vh-to-png --help)");
     std::vector<std::uint8_t> bytes;
     std::string why;
@@ -179,6 +192,7 @@ int run_vh_to_png_command(int argc, char** argv) {
 
 int run_png_to_vh_command(int argc, char** argv) {
     if (wants_help(argc, argv, kPngToVhUsage)) return 0;
+    if (png_refused("png-to-vh")) return 1;
     if (argc != 3) return fail("png-to-vh", "expected PNG OUT.vh (see le7tool png-to-vh --help)");
     RgbaImage png;
     std::string why;

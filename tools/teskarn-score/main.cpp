@@ -1,15 +1,14 @@
 // teskarn-score: the benchmark's measurement without a desktop or a person. It loads data.le7
 // with the program's own loaders, sets up the title scene's pictures as the scene does, opens
-// the real main window on the SDL backend (SDL's offscreen driver when there is no display)
-// and counts frames of draw_title_frame + present_frame per pass, as the scene counts them.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// the real main window on the platform's desktop backend (on Linux without a display, SDL's
+// offscreen driver) and counts frames of draw_title_frame + present_frame per pass, as the scene
+// counts them.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/entry.h"
@@ -17,9 +16,10 @@
 #include "app/status.h"
 #include "data/assets.h"
 #include "data/paths.h"
+#include "host/desktop.h"
 #include "host/host.h"
-#include "host/sdl/sdl_backend.h"
 #include "host/sjis.h"
+#include "host/system_info.h"
 #include "render/back_buffer.h"
 #include "render/pixel_math.h"
 #include "score_options.h"
@@ -37,15 +37,15 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// The SDL backend, except that the program's message boxes become the reason of one error line
-// instead of a box that nobody is there to close.
-class ScoreBackend : public host::SdlBackend {
+// The program's message boxes become the reason of one error line instead of a box that nobody
+// is there to close.
+class FirstDialog {
   public:
-    int show_dialog(host::HWND, const host::DialogRequest& request) override {
-        if (first_dialog_.empty()) first_dialog_ = one_line(host::cp932_to_utf8(request.text));
+    int answer(const host::DialogRequest& request) {
+        if (text_.empty()) text_ = one_line(host::cp932_to_utf8(request.text));
         return host::IDOK;
     }
-    const std::string& first_dialog() const { return first_dialog_; }
+    const std::string& text() const { return text_; }
 
   private:
     static std::string one_line(const std::string& text) {
@@ -60,7 +60,7 @@ class ScoreBackend : public host::SdlBackend {
         while (!out.empty() && out.back() == ' ') out.pop_back();
         return out;
     }
-    std::string first_dialog_;
+    std::string text_;
 };
 
 // Tears the window and host state down before the backend they point at goes.
@@ -73,36 +73,42 @@ struct ProgramState {
     }
 };
 
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
+
 std::string executable_folder() {
-    std::string path(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return "./";
-    path.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    const std::string path = host::executable_path();
+    std::size_t cut = path.size();
+    while (cut > 0 && !is_separator(path[cut - 1])) --cut;
+    return cut == 0 ? "./" : path.substr(0, cut);
 }
 
 // The folder the loaders read data.le7 from; false with a message when `data` cannot be one.
 bool data_folder(const std::string& data, std::string& folder, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
     if (data.empty()) {
         folder = executable_folder();
     } else {
-        struct stat st;
-        if (stat(data.c_str(), &st) != 0) {
-            error = "cannot open " + data + ": " + std::strerror(errno);
+        const fs::file_status st = fs::status(data, ec);
+        if (!fs::exists(st)) {
+            error = "cannot open " + data + ": " +
+                    (ec ? ec.message() : std::generic_category().message(ENOENT));
             return false;
         }
-        if (S_ISDIR(st.st_mode)) {
-            folder = data.back() == '/' ? data : data + "/";
+        if (fs::is_directory(st)) {
+            folder = is_separator(data.back()) ? data : data + "/";
         } else {
-            const std::size_t slash = data.rfind('/');
-            const std::string name = slash == std::string::npos ? data : data.substr(slash + 1);
+            std::size_t cut = data.size();
+            while (cut > 0 && !is_separator(data[cut - 1])) --cut;
+            const std::string name = data.substr(cut);
             if (name != kArchiveName) {
                 error = "--data must name a file called data.le7 or the folder holding it, not '" +
                         data + "'";
                 return false;
             }
-            folder = slash == std::string::npos ? "./" : data.substr(0, slash + 1);
+            folder = cut == 0 ? "./" : data.substr(0, cut);
         }
     }
     // The program keeps its folder in a fixed buffer; a longer one would be cut, silently
@@ -113,13 +119,14 @@ bool data_folder(const std::string& data, std::string& folder, std::string& erro
         return false;
     }
     const std::string archive = folder + kArchiveName;
-    struct stat st;
-    if (stat(archive.c_str(), &st) != 0) {
-        error =
-            "cannot open " + archive + ": " + std::strerror(errno) + " (give its path with --data)";
+    const fs::file_status st = fs::status(archive, ec);
+    if (!fs::exists(st)) {
+        error = "cannot open " + archive + ": " +
+                (ec ? ec.message() : std::generic_category().message(ENOENT)) +
+                " (give its path with --data)";
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!fs::is_regular_file(st)) {
         error = archive + " is not a file";
         return false;
     }
@@ -162,19 +169,19 @@ int main(int argc, char** argv) {
     if (!data_folder(options.data, folder, error)) return fail(error);
     const std::string archive = folder + kArchiveName;
 
-    if (!host::SdlBackend::display_available()) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::fprintf(
-            stderr,
-            "teskarn-score: no display (DISPLAY and WAYLAND_DISPLAY are unset): measuring on "
-            "SDL's offscreen video driver\n");
-    }
-    ScoreBackend backend;
-    if (!backend.ok()) return fail("cannot start SDL video: " + backend.error());
+    FirstDialog first_dialog;
+    host::DesktopOptions desktop;
+    desktop.offscreen_fallback = true;
+    desktop.hooks.dialog = [&](const host::DialogRequest& r) { return first_dialog.answer(r); };
+    host::DesktopStart start = host::create_desktop_backend(desktop);
+    if (!start.remark.empty()) std::fprintf(stderr, "teskarn-score: %s\n", start.remark.c_str());
+    if (!start.backend) return fail(start.error);
+    host::Backend& backend = *start.backend;
     host::set_backend(&backend);
     ProgramState program_state;
 
-    set_program_folder(folder.c_str());
+    // The folder is given as a file in it, as the program gives its own path.
+    set_program_folder(archive.c_str());
     BackBuffer& bb = g_main_window.back_buffer;
     if (create_back_buffer(bb) == -1) return fail("out of memory for the back buffer");
     clear_back_buffer(bb);
@@ -183,7 +190,7 @@ int main(int argc, char** argv) {
         if (out_of_memory()) return fail("out of memory while loading " + archive);
         std::string why = "damaged, of another version or not a data archive";
         // The program's own words, as its message box would have shown them.
-        if (!backend.first_dialog().empty()) why += " (" + backend.first_dialog() + ")";
+        if (!first_dialog.text().empty()) why += " (" + first_dialog.text() + ")";
         return fail("cannot load " + archive + ": " + why);
     };
     if (load_startup_assets() == -1 || load_title_assets() == -1) return load_failure();
@@ -197,8 +204,9 @@ int main(int argc, char** argv) {
     FILE* results = nullptr;
     bool results_new = false;
     if (!options.results_file.empty()) {
-        struct stat st;
-        results_new = stat(options.results_file.c_str(), &st) != 0 || st.st_size == 0;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(options.results_file, ec);
+        results_new = ec || size == 0;
         results = std::fopen(options.results_file.c_str(), "a");
         if (results == nullptr) {
             return fail("cannot write " + options.results_file + ": " + std::strerror(errno));
@@ -213,10 +221,11 @@ int main(int argc, char** argv) {
 
     RunInfo info;
     info.version = TESKARN_VERSION;
-    info.sdl = host::SdlBackend::library_version();
-    info.driver = backend.video_driver();
-    info.renderer = backend.presenter_name(g_main_window_handle);
-    info.cpu = cpu_model();
+    const host::DesktopInfo desktop_info = host::desktop_info(backend, g_main_window_handle);
+    info.platform = desktop_info.platform;
+    info.driver = desktop_info.driver;
+    info.renderer = desktop_info.presenter;
+    info.cpu = host::cpu_model();
     std::printf("%s\n", header_line(info).c_str());
     std::fflush(stdout);
 

@@ -24,7 +24,7 @@ const char* score_usage() {
            "Measures the benchmark's title frame without a desktop: counts the frames drawn and\n"
            "presented in 6000 ms, as the benchmark's own measurement does, with no logo, prompts "
            "or\n"
-           "input. Without a display it uses SDL's offscreen video driver.\n"
+           "input. On Linux without a display it uses SDL's offscreen video driver.\n"
            "\n"
            "  --passes N           measure N passes (default 1); with more, a last line gives the\n"
            "                       mean and the spread of the counts\n"

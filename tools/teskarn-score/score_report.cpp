@@ -18,31 +18,16 @@ std::string fixed(double v, int decimals) {
 
 std::string utc_now() {
     const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    const std::tm* tm = std::gmtime(&t);  // one thread: the shared result is ours
+    char text[32] = "unknown";
+    if (tm != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", tm);
     return text;
 }
 
 }  // namespace
 
-std::string cpu_model() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("model name", 0) != 0) continue;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        std::size_t start = line.find_first_not_of(" \t", colon + 1);
-        if (start == std::string::npos) continue;
-        return line.substr(start);
-    }
-    return "unknown";
-}
-
 std::string header_line(const RunInfo& info) {
-    return "teskarn-score " + info.version + " | SDL " + info.sdl +
+    return "teskarn-score " + info.version + " | " + info.platform +
            " | video driver: " + info.driver + " | renderer: " + info.renderer +
            " | CPU: " + info.cpu;
 }
@@ -119,12 +104,13 @@ std::string json_pass(const RunInfo& info, int pass, std::uint32_t pass_ms, cons
     s += ",\"renderer\":" + json_string(info.renderer);
     s += ",\"cpu\":" + json_string(info.cpu);
     s += ",\"version\":" + json_string(info.version);
-    s += ",\"sdl\":" + json_string(info.sdl);
+    s += ",\"platform\":" + json_string(info.platform);
     return s + "}";
 }
 
 std::string csv_header() {
-    return "time,version,sdl,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,frame_median_us,"
+    return "time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,frame_median_"
+           "us,"
            "frame_p99_us,draw_median_us,draw_p99_us,present_median_us,present_p99_us";
 }
 
@@ -133,7 +119,7 @@ std::string csv_row(const RunInfo& info, int pass, std::uint32_t pass_ms, const 
     score_ratio(r.frames, &whole, &hundredths);
     const std::string fields[] = {utc_now(),
                                   info.version,
-                                  info.sdl,
+                                  info.platform,
                                   info.driver,
                                   info.renderer,
                                   info.cpu,

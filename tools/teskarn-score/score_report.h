@@ -10,14 +10,11 @@
 
 struct RunInfo {
     std::string version;   // the program's
-    std::string sdl;       // SDL library version
-    std::string driver;    // SDL video driver
+    std::string platform;  // the window system and its version
+    std::string driver;    // the video driver
     std::string renderer;  // how frames reach the window
     std::string cpu;
 };
-
-// The processor's model name from /proc/cpuinfo, "unknown" if there is none.
-std::string cpu_model();
 
 std::string header_line(const RunInfo& info);
 // The scene's score message for `frames`, in UTF-8, one string per line of the box.

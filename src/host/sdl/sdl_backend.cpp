@@ -14,6 +14,7 @@
 #include "host/sdl/video_driver.h"
 #include "host/sdl/x11_title.h"
 #include "host/sjis.h"
+#include "host/system_info.h"
 
 namespace host {
 namespace {
@@ -575,16 +576,7 @@ std::uint64_t SdlBackend::free_disk_bytes() {
 }
 
 std::string SdlBackend::executable_path() {
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-        if (n < 0) return {};
-        if (static_cast<std::size_t>(n) < path.size()) {
-            path.resize(static_cast<std::size_t>(n));
-            return path;
-        }
-        path.resize(path.size() * 2);  // may have been cut: try a larger buffer
-    }
+    return host::executable_path();
 }
 
 bool SdlBackend::swap_mouse_buttons(bool) {

@@ -11,11 +11,15 @@
 namespace host {
 namespace {
 
+int fd_of(FileId file) {
+    return static_cast<int>(file);
+}
+
 OpenResult lock_or_refuse(int fd, int operation) {
     if (flock(fd, operation | LOCK_NB) == 0) return {fd, OpenStatus::ok};
     int err = errno;
     ::close(fd);
-    return {-1, err == EWOULDBLOCK ? OpenStatus::sharing_violation : OpenStatus::failed};
+    return {kNoFile, err == EWOULDBLOCK ? OpenStatus::sharing_violation : OpenStatus::failed};
 }
 
 }  // namespace
@@ -45,26 +49,26 @@ OpenResult open_exclusive_write(const char* path) {
     return r;
 }
 
-void close_file(int fd) {
-    if (fd >= 0) ::close(fd);
+void close_file(FileId file) {
+    if (file >= 0) ::close(fd_of(file));
 }
 
-std::int64_t seek_file(int fd, std::uint32_t offset) {
-    off_t r = ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+std::int64_t seek_file(FileId file, std::uint32_t offset) {
+    off_t r = ::lseek(fd_of(file), static_cast<off_t>(offset), SEEK_SET);
     return r < 0 ? -1 : static_cast<std::int64_t>(r);
 }
 
-std::int64_t file_size(int fd) {
+std::int64_t file_size(FileId file) {
     struct stat st {};
-    if (fstat(fd, &st) != 0) return -1;
+    if (fstat(fd_of(file), &st) != 0) return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
 
-std::int64_t read_file(int fd, void* dest, std::uint32_t count) {
+std::int64_t read_file(FileId file, void* dest, std::uint32_t count) {
     auto* p = static_cast<unsigned char*>(dest);
     std::uint32_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(fd, p + done, count - done);
+        ssize_t n = ::read(fd_of(file), p + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -75,11 +79,11 @@ std::int64_t read_file(int fd, void* dest, std::uint32_t count) {
     return done;
 }
 
-std::int64_t write_file(int fd, const void* src, std::uint32_t count) {
+std::int64_t write_file(FileId file, const void* src, std::uint32_t count) {
     auto* p = static_cast<const unsigned char*>(src);
     std::uint32_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(fd, p + done, count - done);
+        ssize_t n = ::write(fd_of(file), p + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -89,8 +93,8 @@ std::int64_t write_file(int fd, const void* src, std::uint32_t count) {
     return done;
 }
 
-bool sync_file(int fd) {
-    return ::fsync(fd) == 0;
+bool sync_file(FileId file) {
+    return ::fsync(fd_of(file)) == 0;
 }
 
 bool rename_file(const char* from, const char* to) {

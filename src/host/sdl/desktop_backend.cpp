@@ -1,0 +1,50 @@
+// The Linux desktop: the SDL backend.
+#include <cstdlib>
+#include <utility>
+
+#include "host/desktop.h"
+#include "host/sdl/sdl_backend.h"
+
+namespace host {
+namespace {
+
+class HookedSdlBackend : public SdlBackend {
+  public:
+    explicit HookedSdlBackend(DesktopHooks hooks) : hooks_(std::move(hooks)) {}
+    void note(const std::string& what, const std::string& detail) override {
+        if (hooks_.note) hooks_.note(what, detail);
+    }
+    int show_dialog(HWND owner, const DialogRequest& request) override {
+        if (hooks_.dialog) return hooks_.dialog(request);
+        return SdlBackend::show_dialog(owner, request);
+    }
+
+  private:
+    DesktopHooks hooks_;
+};
+
+}  // namespace
+
+DesktopStart create_desktop_backend(const DesktopOptions& options) {
+    DesktopStart start;
+    if (options.offscreen_fallback && !SdlBackend::display_available()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        start.remark =
+            "no display (DISPLAY and WAYLAND_DISPLAY are unset): measuring on SDL's offscreen "
+            "video driver";
+    }
+    auto backend = std::make_unique<HookedSdlBackend>(options.hooks);
+    if (!backend->ok()) {
+        start.error = "cannot open the display: " + backend->error();
+        return start;
+    }
+    start.backend = std::move(backend);
+    return start;
+}
+
+DesktopInfo desktop_info(Backend& backend, HWND window) {
+    auto& sdl = static_cast<SdlBackend&>(backend);
+    return {"SDL " + SdlBackend::library_version(), sdl.video_driver(), sdl.presenter_name(window)};
+}
+
+}  // namespace host

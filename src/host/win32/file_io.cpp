@@ -1,0 +1,91 @@
+#include "host/file_io.h"
+
+#include <windows.h>
+
+namespace host {
+namespace {
+
+HANDLE handle_of(FileId file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+OpenResult result_of(HANDLE h) {
+    if (h != INVALID_HANDLE_VALUE) return {reinterpret_cast<FileId>(h), OpenStatus::ok};
+    return {kNoFile, GetLastError() == ERROR_SHARING_VIOLATION ? OpenStatus::sharing_violation
+                                                               : OpenStatus::failed};
+}
+
+// ReadFile and WriteFile move at most a DWORD per call and may move less; loop until done.
+template <typename Transfer>
+std::int64_t transfer_all(std::uint32_t count, Transfer call) {
+    std::uint32_t done = 0;
+    while (done < count) {
+        DWORD moved = 0;
+        if (!call(done, static_cast<DWORD>(count - done), &moved)) return -1;
+        if (moved == 0) break;
+        done += moved;
+    }
+    return done;
+}
+
+}  // namespace
+
+OpenResult open_shared_read(const char* path) {
+    return result_of(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+OpenResult open_exclusive_write(const char* path) {
+    OpenResult r = result_of(CreateFileA(path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                         FILE_ATTRIBUTE_ARCHIVE, nullptr));
+    // A file held by somebody else is left alone rather than replaced.
+    if (r.status != OpenStatus::failed) return r;
+    return result_of(
+        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr));
+}
+
+void close_file(FileId file) {
+    if (file != kNoFile && file != 0) CloseHandle(handle_of(file));
+}
+
+std::int64_t seek_file(FileId file, std::uint32_t offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = offset;
+    LARGE_INTEGER at{};
+    if (!SetFilePointerEx(handle_of(file), to, &at, FILE_BEGIN)) return -1;
+    return at.QuadPart;
+}
+
+std::int64_t file_size(FileId file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_of(file), &size)) return -1;
+    return size.QuadPart;
+}
+
+std::int64_t read_file(FileId file, void* dest, std::uint32_t count) {
+    auto* p = static_cast<unsigned char*>(dest);
+    return transfer_all(count, [&](std::uint32_t done, DWORD n, DWORD* moved) {
+        return ReadFile(handle_of(file), p + done, n, moved, nullptr) != 0;
+    });
+}
+
+std::int64_t write_file(FileId file, const void* src, std::uint32_t count) {
+    auto* p = static_cast<const unsigned char*>(src);
+    return transfer_all(count, [&](std::uint32_t done, DWORD n, DWORD* moved) {
+        return WriteFile(handle_of(file), p + done, n, moved, nullptr) != 0;
+    });
+}
+
+bool sync_file(FileId file) {
+    return FlushFileBuffers(handle_of(file)) != 0;
+}
+
+bool rename_file(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool remove_file(const char* path) {
+    return DeleteFileA(path) != 0;
+}
+
+}  // namespace host

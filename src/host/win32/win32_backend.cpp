@@ -1,0 +1,574 @@
+#include "host/win32/win32_backend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "host/host.h"
+#include "host/program_icon.h"
+#include "host/win32/wide_text.h"
+
+#include "host/win32/windows_api.h"
+
+#include <mmsystem.h>
+
+#include <dsound.h>
+#include <imm.h>
+
+namespace host {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TeskarnBenchWindow";
+// How long an idle program waits for native input before it looks at its own queue again.
+constexpr DWORD kIdleWaitMs = 10;
+
+LRESULT CALLBACK window_procedure(::HWND native, UINT message, ::WPARAM w, ::LPARAM l) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l);
+        SetWindowLongPtrW(native, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(native, GWLP_USERDATA));
+    if (backend == nullptr) return DefWindowProcW(native, message, w, l);
+    return backend->native_message(native, message, w, l);
+}
+
+bool register_window_class() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = window_procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = kWindowClass;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+// The already-running box: an in-memory dialog template with the program's layout (dialog
+// units), its text put into the edit control when the dialog starts.
+constexpr WORD kOkButton = 1;
+constexpr WORD kTextControl = 1009;
+constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kEditClass = 0x0081;
+
+class DialogTemplate {
+  public:
+    void header(DWORD style, const wchar_t* caption, short cx, short cy, WORD point_size,
+                const wchar_t* face, WORD items) {
+        dword(style);
+        dword(0);  // extended style
+        words_.push_back(items);
+        words_.insert(words_.end(), {0, 0, static_cast<WORD>(cx), static_cast<WORD>(cy)});
+        words_.push_back(0);  // no menu
+        words_.push_back(0);  // the standard dialog class
+        text(caption);
+        words_.push_back(point_size);
+        text(face);
+    }
+    void item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD class_atom,
+              const wchar_t* title) {
+        if (words_.size() % 2 != 0) words_.push_back(0);  // items start on a DWORD boundary
+        dword(style);
+        dword(0);
+        words_.insert(words_.end(), {static_cast<WORD>(x), static_cast<WORD>(y),
+                                     static_cast<WORD>(cx), static_cast<WORD>(cy), id});
+        words_.insert(words_.end(), {0xFFFF, class_atom});
+        text(title);
+        words_.push_back(0);  // no creation data
+    }
+    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+  private:
+    void dword(DWORD v) {
+        words_.push_back(LOWORD(v));
+        words_.push_back(HIWORD(v));
+    }
+    void text(const wchar_t* s) {
+        for (; *s != 0; ++s) words_.push_back(static_cast<WORD>(*s));
+        words_.push_back(0);
+    }
+    std::vector<WORD> words_;  // WORDs are 2-aligned; the vector's block is aligned further
+};
+
+INT_PTR CALLBACK already_running_procedure(::HWND dialog, UINT message, ::WPARAM w, ::LPARAM l) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            SetDlgItemTextW(dialog, kTextControl, reinterpret_cast<const wchar_t*>(l));
+            ::RECT r;
+            GetWindowRect(dialog, &r);
+            const int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
+            const int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+            SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            return TRUE;
+        }
+        case WM_COMMAND:
+            if (LOWORD(w) == kOkButton) EndDialog(dialog, 2);
+            return TRUE;
+        case WM_CLOSE:
+            EndDialog(dialog, 2);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+int show_already_running(const std::string& caption, const std::string& text) {
+    const std::wstring wide_caption = cp932_to_wide(caption);
+    const std::wstring wide_text = cp932_to_wide(text);
+    const std::wstring face = cp932_to_wide(
+        "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83"
+        "\x62\x83\x4e");  // the proportional gothic face
+    DialogTemplate t;
+    t.header(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, wide_caption.c_str(),
+             199, 109, 9, face.c_str(), 2);
+    t.item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 75, 88, 50, 14, kOkButton,
+           kButtonClass, L"OK");
+    t.item(WS_CHILD | WS_VISIBLE | ES_CENTER | ES_MULTILINE | ES_READONLY, 7, 7, 185, 76,
+           kTextControl, kEditClass, L"");
+    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.get(), nullptr,
+                                                   already_running_procedure,
+                                                   reinterpret_cast<LPARAM>(wide_text.c_str()));
+    return result == -1 ? -1 : IDOK;
+}
+
+// A 32-bit icon with alpha from the program's own picture.
+HICON make_icon(int resource) {
+    const std::vector<std::uint32_t> pixels = icon_resource(resource);
+    if (pixels.empty()) return nullptr;
+    BITMAPV5HEADER h{};
+    h.bV5Size = sizeof h;
+    h.bV5Width = kProgramIconSize;
+    h.bV5Height = -kProgramIconSize;  // top-down, as the picture is stored
+    h.bV5Planes = 1;
+    h.bV5BitCount = 32;
+    h.bV5Compression = BI_BITFIELDS;
+    h.bV5RedMask = 0x00FF0000;
+    h.bV5GreenMask = 0x0000FF00;
+    h.bV5BlueMask = 0x000000FF;
+    h.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    ::HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&h),
+                                      DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (colour == nullptr) return nullptr;
+    std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
+    HBITMAP mask = CreateBitmap(kProgramIconSize, kProgramIconSize, 1, 1, nullptr);
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmMask = mask;
+    info.hbmColor = colour;
+    HICON icon = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
+    if (mask != nullptr) DeleteObject(mask);
+    DeleteObject(colour);
+    return icon;
+}
+
+bool is_pair_key(::WPARAM vk) {
+    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU;
+}
+
+}  // namespace
+
+Win32Backend::Win32Backend() {
+    if (!register_window_class()) {
+        error_ = "cannot register the window class";
+        return;
+    }
+    timer_period_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    ok_ = true;
+}
+
+Win32Backend::~Win32Backend() {
+    close_audio();
+    while (!windows_.empty()) destroy_native_window(windows_.back()->hwnd);
+    if (timer_period_) timeEndPeriod(1);
+}
+
+Win32Backend::NativeWindow* Win32Backend::find(HWND hwnd) {
+    for (auto& w : windows_) {
+        if (w->hwnd == hwnd) return w.get();
+    }
+    return nullptr;
+}
+
+Win32Backend::NativeWindow* Win32Backend::find_native(HWND__* native) {
+    for (auto& w : windows_) {
+        if (w->native == native) return w.get();
+    }
+    return nullptr;
+}
+
+::HWND Win32Backend::main_native() {
+    return windows_.empty() ? nullptr : windows_.front()->native;
+}
+
+HWND__* Win32Backend::native_window(HWND hwnd) {
+    NativeWindow* w = find(hwnd);
+    return w != nullptr ? w->native : nullptr;
+}
+
+std::uint32_t Win32Backend::now_ms() {
+    return timeGetTime();
+}
+
+void Win32Backend::sleep_ms(std::uint32_t ms) {
+    Sleep(ms);
+}
+
+bool Win32Backend::create_native_window(HWND hwnd, const char* title, int x, int y, int width,
+                                        int height, std::uint32_t style, std::uint32_t ex_style) {
+    if (!ok_ || width <= 0 || height <= 0 || find(hwnd) != nullptr) return false;
+    // The client area goes exactly where the program placed it, whatever frame the system
+    // draws around it (the program's own frame arithmetic assumed the classic one).
+    ::RECT r{x, y, x + width, y + height};
+    AdjustWindowRectEx(&r, style, FALSE, ex_style);
+    auto w = std::make_unique<NativeWindow>();
+    w->hwnd = hwnd;
+    w->width = width;
+    w->height = height;
+    NativeWindow* record = w.get();
+    windows_.push_back(std::move(w));
+    // The title is Shift-JIS whatever the user's code page: created through the wide call.
+    const std::wstring wide_title = cp932_to_wide(title != nullptr ? title : "");
+    ::HWND native = CreateWindowExW(ex_style, kWindowClass, wide_title.c_str(), style, r.left,
+                                    r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), this);
+    if (native == nullptr) {
+        std::erase_if(windows_, [record](const auto& p) { return p.get() == record; });
+        return false;
+    }
+    record->native = native;
+    return true;
+}
+
+void Win32Backend::destroy_native_window(HWND hwnd) {
+    NativeWindow* w = find(hwnd);
+    if (w == nullptr) return;
+    ::HWND native = w->native;
+    HICON icon = w->icon;
+    // The program has destroyed its window already: nothing the system says while the native
+    // window goes away concerns it.
+    std::erase_if(windows_, [w](const auto& p) { return p.get() == w; });
+    if (native != nullptr) {
+        SetWindowLongPtrW(native, GWLP_USERDATA, 0);
+        DestroyWindow(native);
+    }
+    if (icon != nullptr) DestroyIcon(icon);
+}
+
+void Win32Backend::show_native_window(HWND hwnd) {
+    if (NativeWindow* w = find(hwnd)) ShowWindow(w->native, SW_SHOWNORMAL);
+}
+
+void Win32Backend::raise_native_window(HWND hwnd) {
+    if (NativeWindow* w = find(hwnd)) BringWindowToTop(w->native);
+}
+
+void Win32Backend::set_native_enabled(HWND hwnd, bool enabled) {
+    if (NativeWindow* w = find(hwnd)) EnableWindow(w->native, enabled ? TRUE : FALSE);
+}
+
+void Win32Backend::set_native_icon(HWND hwnd, int resource) {
+    NativeWindow* w = find(hwnd);
+    if (w == nullptr) return;
+    HICON icon = make_icon(resource);
+    if (icon == nullptr) return;
+    SendMessageW(w->native, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(w->native, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    if (w->icon != nullptr) DestroyIcon(w->icon);
+    w->icon = icon;
+}
+
+void Win32Backend::key_state(int vk, bool down) {
+    if (vk < 0 || vk > 255) return;
+    held_[vk] = down;
+    input_key_state(vk, down);
+}
+
+void Win32Backend::release_held_keys() {
+    for (int vk = 0; vk < 256; ++vk) {
+        if (held_[vk]) key_state(vk, false);
+    }
+}
+
+void Win32Backend::mouse_buttons(std::uintptr_t flags) {
+    // Messages name the logical buttons; the key state is kept in physical order.
+    const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    const struct {
+        std::uintptr_t flag;
+        int vk;
+    } buttons[] = {
+        {MK_LBUTTON, swapped ? VK_RBUTTON : VK_LBUTTON},
+        {MK_RBUTTON, swapped ? VK_LBUTTON : VK_RBUTTON},
+        {MK_MBUTTON, VK_MBUTTON},
+    };
+    for (const auto& b : buttons) {
+        const bool down = (flags & b.flag) != 0;
+        if (held_[b.vk] != down) key_state(b.vk, down);
+    }
+}
+
+std::intptr_t Win32Backend::native_message(HWND__* native, std::uint32_t message, std::uintptr_t w,
+                                           std::intptr_t l) {
+    NativeWindow* win = find_native(native);
+    if (win == nullptr) {
+        // Messages sent while the window is being created, before its handle is known.
+        for (auto& candidate : windows_) {
+            if (candidate->native == nullptr) {
+                candidate->native = native;
+                win = candidate.get();
+                break;
+            }
+        }
+        if (win == nullptr) return DefWindowProcW(native, message, w, l);
+    }
+    const HWND hwnd = win->hwnd;
+    // The messages the program's window procedures handle go into its queue unchanged: the
+    // system already speaks in virtual keys, client coordinates and MK_* flags, reports Alt
+    // combinations and F10 as system keys and keeps the order the procedures rely on.
+    switch (message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            key_state(static_cast<int>(w), true);
+            post_message(hwnd, message, w, l);
+            return 0;  // no system menu by keyboard, and Alt+F4 is the program's to decide
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            // Either key of a pair released: the code is up only when the other is up too.
+            key_state(static_cast<int>(w),
+                      is_pair_key(w) && (GetKeyState(static_cast<int>(w)) & 0x8000) != 0);
+            post_message(hwnd, message, w, l);
+            return 0;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+            mouse_buttons(w);
+            post_message(hwnd, message, w, l);
+            return 0;
+        case WM_MOUSEWHEEL:
+            post_message(hwnd, message, w, l);
+            return 0;
+        case WM_ACTIVATEAPP:
+            // Keys let go while another program has the keyboard would stay down for ever.
+            if (w == 0) release_held_keys();
+            post_message(hwnd, message, w, l);
+            return 0;
+        case WM_ACTIVATE:
+        case WM_DISPLAYCHANGE:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+            post_message(hwnd, message, w, l);
+            break;
+        case WM_SIZE:
+            post_message(hwnd, message, w, l);
+            return 0;
+        case WM_SYSCOMMAND:
+            post_message(hwnd, message, w, l);
+            // The program turns a close command into its own WM_CLOSE.
+            if ((w & 0xFFF0) == SC_CLOSE) return 0;
+            break;
+        case WM_CLOSE:
+            post_message(hwnd, message, w, l);
+            return 0;
+        case WM_PAINT: {
+            ::PAINTSTRUCT ps;
+            BeginPaint(native, &ps);
+            // Inside a system modal loop the program's queue waits; paint now, as the system
+            // would have the program do.
+            if (modal_depth_ > 0) {
+                send_message(hwnd, WM_PAINT, 0, 0);
+            } else {
+                invalidate_rect(hwnd, false);
+            }
+            EndPaint(native, &ps);
+            return 0;
+        }
+        case WM_SETCURSOR:
+            if (LOWORD(l) == HTCLIENT) {
+                SetCursor(cursor_hidden_
+                              ? nullptr
+                              : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+                return TRUE;
+            }
+            break;
+        case WM_ENTERSIZEMOVE:
+        case WM_ENTERMENULOOP:
+            ++modal_depth_;
+            break;
+        case WM_EXITSIZEMOVE:
+        case WM_EXITMENULOOP:
+            if (modal_depth_ > 0) --modal_depth_;
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(native, message, w, l);
+}
+
+void Win32Backend::pump_events() {
+    ::MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        // The program's quit travels in its own queue; a native one has no meaning here.
+        if (m.message == WM_QUIT) continue;
+        DispatchMessageW(&m);
+    }
+}
+
+void Win32Backend::wait_events() {
+    MsgWaitForMultipleObjectsEx(0, nullptr, kIdleWaitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+void Win32Backend::present(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
+    NativeWindow* w = find(hwnd);
+    if (w == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
+    // The back buffer already has the layout of a top-down 16-bit RGB555 DIB: shown as it is.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 16;
+    info.bmiHeader.biCompression = BI_RGB;
+    ::HDC dc = GetDC(w->native);
+    if (dc == nullptr) return;
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
+    ReleaseDC(w->native, dc);
+}
+
+int Win32Backend::show_dialog(HWND owner, const DialogRequest& request) {
+    ++modal_depth_;
+    int answer;
+    if (request.kind == DialogRequest::Kind::already_running) {
+        answer = show_already_running(request.caption.empty() ? "TESKARN" : request.caption,
+                                      request.text);
+    } else {
+        NativeWindow* parent = owner != nullptr ? find(owner) : nullptr;
+        // Shift-JIS texts whatever the user's code page: shown through the wide call.
+        answer = MessageBoxW(parent != nullptr ? parent->native : nullptr,
+                             cp932_to_wide(request.text).c_str(),
+                             cp932_to_wide(request.caption).c_str(), request.type);
+    }
+    --modal_depth_;
+    if (answer <= 0) {
+        // The box could not be shown; the text still reaches whoever watches the output.
+        std::fprintf(stderr, "%s: %s\n", wide_to_utf8(cp932_to_wide(request.caption)).c_str(),
+                     wide_to_utf8(cp932_to_wide(request.text)).c_str());
+        return IDOK;
+    }
+    return answer;
+}
+
+ScreenMetrics Win32Backend::screen_metrics() {
+    ScreenMetrics m;
+    m.width = GetSystemMetrics(SM_CXSCREEN);
+    m.height = GetSystemMetrics(SM_CYSCREEN);
+    m.caption_height = GetSystemMetrics(SM_CYCAPTION);
+    if (::HDC ic = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr)) {
+        m.bits_per_pixel = GetDeviceCaps(ic, BITSPIXEL) * GetDeviceCaps(ic, PLANES);
+        DeleteDC(ic);
+    }
+    return m;
+}
+
+POINT Win32Backend::cursor_position() {
+    ::POINT p{};
+    GetCursorPos(&p);
+    return POINT{p.x, p.y};
+}
+
+POINT Win32Backend::client_origin(HWND hwnd) {
+    ::POINT p{};
+    if (NativeWindow* w = find(hwnd)) ClientToScreen(w->native, &p);
+    return POINT{p.x, p.y};
+}
+
+void Win32Backend::set_cursor_visible(HWND hwnd, bool visible) {
+    cursor_hidden_ = !visible;
+    NativeWindow* w = find(hwnd);
+    if (w == nullptr) return;
+    // Over the client area the change shows at once, not at the next movement.
+    ::POINT p{};
+    ::RECT client;
+    if (GetCursorPos(&p) && WindowFromPoint(p) == w->native && ScreenToClient(w->native, &p) &&
+        GetClientRect(w->native, &client) && PtInRect(&client, p)) {
+        SetCursor(visible ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)) : nullptr);
+    }
+}
+
+void Win32Backend::capture_mouse(HWND hwnd, bool capture) {
+    NativeWindow* w = find(hwnd);
+    if (w == nullptr) return;
+    if (capture) {
+        SetCapture(w->native);
+    } else if (GetCapture() == w->native) {
+        ReleaseCapture();
+    }
+}
+
+void Win32Backend::stop_text_input(HWND hwnd) {
+    if (NativeWindow* w = find(hwnd)) ImmAssociateContext(w->native, nullptr);
+}
+
+std::uint64_t Win32Backend::free_disk_bytes() {
+    ULARGE_INTEGER available, total, free;
+    if (!GetDiskFreeSpaceExA(nullptr, &available, &total, &free)) return 0;
+    return free.QuadPart;
+}
+
+std::string Win32Backend::executable_path() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);  // cut short: try a larger buffer
+    }
+}
+
+bool Win32Backend::swap_mouse_buttons(bool swap) {
+    return SwapMouseButton(swap ? TRUE : FALSE) != 0;
+}
+
+bool Win32Backend::open_audio() {
+    if (sound_ != nullptr) return true;
+    if (FAILED(DirectSoundCreate(nullptr, &sound_, nullptr))) {
+        sound_ = nullptr;
+        return false;
+    }
+    ::HWND window = main_native();
+    sound_->SetCooperativeLevel(window != nullptr ? window : GetDesktopWindow(), DSSCL_NORMAL);
+    DSBUFFERDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
+    // The program plays nothing; a device without a primary buffer serves as well.
+    if (FAILED(sound_->CreateSoundBuffer(&desc, &primary_, nullptr))) primary_ = nullptr;
+    return true;
+}
+
+void Win32Backend::close_audio() {
+    if (primary_ != nullptr) {
+        primary_->Release();
+        primary_ = nullptr;
+    }
+    if (sound_ != nullptr) {
+        sound_->Release();
+        sound_ = nullptr;
+    }
+}
+
+std::string Win32Backend::lock_folder() {
+    char folder[MAX_PATH + 1];
+    const DWORD n = GetTempPathA(sizeof folder, folder);
+    return n > 0 && n < sizeof folder ? std::string(folder, n) : std::string(".");
+}
+
+}  // namespace host
