@@ -4,13 +4,16 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-fast test-asan bench score fuzz fuzz-build fuzz-smoke soak clean format
+.PHONY: all deps test-deps configure build run test test-fast test-asan bench score fuzz fuzz-build fuzz-smoke soak clean format
 .PHONY: windows windows-deps windows-configure test-windows
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
+
+test-deps:
+	@scripts/install-deps.sh test
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
@@ -30,7 +33,7 @@ run: configure
 
 # End-to-end tests drive a real X server on a shared machine: one that fails is run again, up to
 # three times in all, and says why each time.
-test: build
+test: test-deps build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
 	@cd $(BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
 	@$(MAKE) --no-print-directory test-asan
@@ -38,16 +41,16 @@ test: build
 	@$(MAKE) --no-print-directory test-windows
 
 # Unit tests and whole-program scenarios again, under AddressSanitizer and UBSan.
-test-asan: deps
+test-asan: test-deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DTESKARN_SANITIZE=ON -DTESKARN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
 
-test-fast: build
+test-fast: test-deps build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
 
-bench: build
+bench: test-deps build
 	@for b in $(BUILD)/bench-*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
 score: configure
@@ -56,12 +59,12 @@ score: configure
 
 # The long reliability runs, not part of make test: 1000 measurement passes in one run (memory,
 # scores, play time) and the monkey test on ten seeds.
-soak: build
+soak: test-deps build
 	@scripts/soak.sh $(BUILD)
 
 # Whole runs under valgrind memcheck and LeakSanitizer alone (make test runs both as well).
 .PHONY: leak-check
-leak-check: build
+leak-check: test-deps build
 	@scripts/leak-check.sh $(BUILD) $(ASAN_BUILD)
 
 # The libFuzzer targets (clang, ASan + UBSan) on their committed seed corpora: briefly in
@@ -71,7 +74,7 @@ FUZZ_TARGETS = lzss archive images save startup
 FUZZ_SECONDS ?= 1800
 SMOKE_SECONDS ?= 15
 
-fuzz-build: deps
+fuzz-build: test-deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTESKARN_FUZZ=ON -DTESKARN_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz-,$(FUZZ_TARGETS))
 

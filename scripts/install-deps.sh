@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need.
-#   scripts/install-deps.sh            the Linux build, its tests and the program
+#   scripts/install-deps.sh            building and running the Linux program
+#   scripts/install-deps.sh test       the same, and the test tools
 #   scripts/install-deps.sh windows    the Windows cross-build and Wine to test it
 # Idempotent: packages already present are skipped, so a warm machine pays nothing.
 set -euo pipefail
@@ -8,15 +9,20 @@ set -euo pipefail
 target=${1:-linux}
 
 case $target in
-  linux)
+  linux | test)
     packages=(
-      build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+      build-essential cmake ninja-build pkg-config
       libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev
-      libgtest-dev libgmock-dev libbenchmark-dev
       fonts-ipafont-gothic fonts-ipafont-mincho
-      xvfb xdotool xauth imagemagick valgrind
       xfonts-base  # core X fonts: the toolkit's message boxes need them on a bare X server
     )
+    if [ "$target" = test ]; then
+      packages+=(
+        clang clang-format libclang-rt-14-dev  # sanitizer and fuzz builds
+        libgtest-dev libgmock-dev libbenchmark-dev
+        xvfb xdotool xauth imagemagick valgrind  # end-to-end runs and leak checks
+      )
+    fi
     ;;
   windows)
     packages=(
@@ -29,7 +35,7 @@ case $target in
     )
     ;;
   *)
-    echo "install-deps: unknown target '$target' (linux or windows)" >&2
+    echo "install-deps: unknown target '$target' (linux, test or windows)" >&2
     exit 2
     ;;
 esac

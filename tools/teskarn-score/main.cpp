@@ -111,8 +111,8 @@ bool data_folder(const std::string& data, std::string& folder, std::string& erro
             folder = cut == 0 ? "./" : data.substr(0, cut);
         }
     }
-    // The program keeps its folder in a fixed buffer; a longer one would be cut, silently
-    // naming another file.
+    // The program refuses an archive path the system cannot open; say so here, before a
+    // window is made, rather than in a dialog.
     if (folder.size() + std::strlen(kArchiveName) >= kMaxPath) {
         error = "the data folder path is longer than " +
                 std::to_string(kMaxPath - 1 - std::strlen(kArchiveName)) + " bytes: " + folder;
