@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "host/program_icon.h"
+#include "host/system_info.h"
 #include "host/win32/wide_text.h"
 
 #include "host/win32/windows_api.h"
@@ -522,16 +523,7 @@ std::uint64_t Win32Backend::free_disk_bytes() {
 }
 
 std::string Win32Backend::executable_path() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);  // cut short: try a larger buffer
-    }
+    return host::executable_path();
 }
 
 bool Win32Backend::swap_mouse_buttons(bool swap) {
