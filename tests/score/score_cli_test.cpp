@@ -73,7 +73,7 @@ class TeskarnScore : public ::testing::Test {
         const fs::path err = dir_ / "stderr.txt";
         const pid_t pid = fork();
         if (pid == 0) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_VIDEODRIVER", driver_.c_str(), 1);
             unsetenv("TESKARN_PRESENT");  // the default way of presenting
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -98,6 +98,7 @@ class TeskarnScore : public ::testing::Test {
     }
 
     fs::path dir_;
+    std::string driver_ = "offscreen";
 };
 
 TEST_F(TeskarnScore, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
@@ -232,6 +233,9 @@ TEST_F(TeskarnScore, BadCommandLinesAreRefusedInOneLine) {
         {{"--json=yes"}, "--json"},
         {{"--results-file", ""}, "--results-file"},
         {{"extra"}, "extra"},
+        {{"--compare", "a.csv"}, "--compare"},
+        {{"--compare", "a.csv", "b.csv", "--json"}, "--compare"},
+        {{"--passes", "3", "--compare", "a.csv", "b.csv"}, "--compare"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -271,6 +275,63 @@ TEST_F(TeskarnScore, MissingOrDamagedArchiveIsRefusedInOneLine) {
 TEST_F(TeskarnScore, UnwritableResultsFileIsRefusedBeforeMeasuring) {
     expect_one_line_refusal(run({"--results-file", (dir_ / "no" / "such" / "r.csv").string()}),
                             "r.csv");
+}
+
+// Writes a results file of the given counts as --results-file does.
+void write_results(const fs::path& file, const std::vector<std::uint32_t>& counts) {
+    std::ofstream out(file);
+    out << csv_header() << "\n";
+    int pass = 0;
+    for (const std::uint32_t c : counts) {
+        PassResult r;
+        r.frames = c;
+        out << csv_row(RunInfo{"1", "SDL 2", "offscreen", "window surface", "CPU"}, ++pass, 6000, r)
+            << "\n";
+    }
+}
+
+TEST_F(TeskarnScore, CompareReadsTwoResultsFilesWithoutWindowOrArchive) {
+    const std::string a = (dir_ / "a.csv").string();
+    const std::string b = (dir_ / "b.csv").string();
+    write_results(a, {100, 102, 98});
+    write_results(b, {110, 112, 108});
+    driver_ = "no-such-driver";  // a measurement could not start with it
+    const Outcome r = run({"--compare", a, b});
+    ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
+    EXPECT_TRUE(r.err.empty()) << r.err.front();
+    ASSERT_EQ(r.out.size(), 4u);
+    EXPECT_EQ(r.out[0].rfind("A " + a + ": mean 100.0 frames over 3 passes", 0), 0u) << r.out[0];
+    EXPECT_EQ(r.out[1].rfind("B " + b + ": mean 110.0 frames over 3 passes", 0), 0u) << r.out[1];
+    EXPECT_EQ(r.out[2], "difference B - A: +10.0 frames (+10.0 % of A)");
+    EXPECT_NE(r.out[3].find("Welch's t-test"), std::string::npos) << r.out[3];
+    EXPECT_NE(r.out[3].find("larger than the noise"), std::string::npos) << r.out[3];
+}
+
+TEST_F(TeskarnScore, CompareRefusesWhatIsNotAResultsFile) {
+    const fs::path good = dir_ / "good.csv";
+    write_results(good, {100, 101});
+    const struct {
+        const char* name;
+        std::string contents;  // no file at all when "-"
+        const char* mentions;
+    } cases[] = {
+        {"missing.csv", "-", "cannot open"},
+        {"empty.csv", "", "empty"},
+        {"other.csv", "name,score\nx,1\n", "row 1 is not the header"},
+        {"count.csv", csv_header() + "\n" + std::string(16, ',') + "\n", "row 2: the frame count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bad = dir_ / c.name;
+        if (c.contents != "-") std::ofstream(bad) << c.contents;
+        for (const bool first : {true, false}) {
+            const Outcome r =
+                run({"--compare", (first ? bad : good).string(), (first ? good : bad).string()});
+            expect_one_line_refusal(r, bad.string());
+            EXPECT_NE(r.err[0].find(c.mentions), std::string::npos) << r.err[0];
+            EXPECT_EQ(r.status, 2);
+        }
+    }
 }
 
 }  // namespace

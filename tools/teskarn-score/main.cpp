@@ -22,6 +22,8 @@
 #include "host/system_info.h"
 #include "render/back_buffer.h"
 #include "render/pixel_math.h"
+#include "results_file.h"
+#include "score_compare.h"
 #include "score_options.h"
 #include "score_pass.h"
 #include "score_report.h"
@@ -150,6 +152,28 @@ int create_score_window() {
     return 0;
 }
 
+// --compare: reads two results files and prints them side by side; no window, no data.
+int compare_files(const std::string& path_a, const std::string& path_b) {
+    ResultsFile a, b;
+    std::string error;
+    if (!read_results_file(path_a, a, error) || !read_results_file(path_b, b, error)) {
+        std::fprintf(stderr, "teskarn-score: %s\n", error.c_str());
+        return 2;
+    }
+    if (a.pass_ms != b.pass_ms) {
+        std::fprintf(stderr,
+                     "teskarn-score: %s has passes of %u ms, %s of %u ms; their counts cannot be "
+                     "compared\n",
+                     path_a.c_str(), static_cast<unsigned>(a.pass_ms), path_b.c_str(),
+                     static_cast<unsigned>(b.pass_ms));
+        return 2;
+    }
+    for (const std::string& line :
+         comparison_lines(compare_counts(a.frames, b.frames), path_a, path_b))
+        std::printf("%s\n", line.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +188,7 @@ int main(int argc, char** argv) {
         std::printf("teskarn-score %s\n", TESKARN_VERSION);
         return 0;
     }
+    if (!options.compare_a.empty()) return compare_files(options.compare_a, options.compare_b);
 
     std::string folder;
     if (!data_folder(options.data, folder, error)) return fail(error);

@@ -35,6 +35,11 @@ const char* score_usage() {
            "                       one beside this program)\n"
            "  --pass-ms MS         length of a pass in ms (default 6000); for testing only: the\n"
            "                       score and ratio are defined for 6000 ms\n"
+           "  --compare A.csv B.csv\n"
+           "                       measure nothing: print the mean and spread of the counts in\n"
+           "                       two results files, B's difference from A in percent, and\n"
+           "                       whether it is larger than the noise of the two (Welch's\n"
+           "                       t-test, two-sided, 5 % level; needs 2 or more passes a file)\n"
            "  --help               show this text\n"
            "  --version            show the program version\n"
            "\n"
@@ -87,6 +92,17 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
                 return false;
             }
             (arg == "--data" ? options.data : options.results_file) = value;
+        } else if (arg == "--compare") {
+            if (has_value || i + 2 >= argc) {
+                error = "--compare takes two results files: --compare A.csv B.csv";
+                return false;
+            }
+            options.compare_a = argv[++i];
+            options.compare_b = argv[++i];
+            if (options.compare_a.empty() || options.compare_b.empty()) {
+                error = "--compare needs two non-empty file names";
+                return false;
+            }
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -97,6 +113,13 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
             error = "unknown option '" + std::string(argv[i]) + "' (try --help)";
             return false;
         }
+    }
+    // A comparison reads files only; options of a measurement would be silently ignored.
+    if (!options.compare_a.empty() &&
+        (options.json || !options.results_file.empty() || !options.data.empty() ||
+         options.passes != 1 || options.pass_ms != 6000)) {
+        error = "--compare cannot be combined with options of a measurement";
+        return false;
     }
     return true;
 }

@@ -1,0 +1,139 @@
+// --compare's arithmetic on literal counts: means, the difference in percent, Welch's t, its
+// degrees of freedom and p-value (expected values worked out independently, by numerical
+// integration of the t density), and the printed verdict.
+#include "score_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ScoreCompare, TwoSidedPOfStudentsT) {
+    struct Case {
+        double t, df, p, tolerance;
+    };
+    const Case cases[] = {
+        {0, 7, 1, 1e-12},
+        {1, 1, 0.5, 1e-9},                     // 1 - 2/pi * atan(1)
+        {-1, 1, 0.5, 1e-9},                    // the sign does not matter
+        {1, 2, 1 - 1 / std::sqrt(3.0), 1e-9},  // 1 - t / sqrt(2 + t^2)
+        {12.706, 1, 0.05, 5e-5},               // the tables' 97.5 % points
+        {2.571, 5, 0.05, 5e-5},
+        {2.228, 10, 0.05, 5e-5},
+        {2.042, 30, 0.05, 5e-5},
+        {6.123724, 4, 0.003602, 1e-6},
+        {0.739483, 2.030670, 0.535618, 1e-6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t " << c.t << ", df " << c.df);
+        EXPECT_NEAR(student_t_two_sided_p(c.t, c.df), c.p, c.tolerance);
+    }
+}
+
+TEST(ScoreCompare, MeansDifferenceAndVerdictOfLiteralCounts) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> a, b;
+        double percent, t, df, p;
+        bool beyond;
+    };
+    const Case cases[] = {
+        {"faster, little noise",
+         {100, 102, 98},
+         {110, 112, 108},
+         10.0,
+         6.123724,
+         4,
+         0.003602,
+         true},
+        {"slower, little noise",
+         {110, 112, 108},
+         {100, 102, 98},
+         -9.090909,
+         -6.123724,
+         4,
+         0.003602,
+         true},
+        {"same shift, much noise",
+         {100, 120, 80},
+         {105, 125, 85},
+         5.0,
+         0.306186,
+         4,
+         0.774738,
+         false},
+        // 6 % faster and B's range lies above A's, but three noisy passes do not show it.
+        {"unequal sizes and spreads",
+         {1000, 1010, 990, 1005, 995},
+         {1030, 1100, 1060},
+         6.333333,
+         3.077150,
+         2.122489,
+         0.084826,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Comparison r = compare_counts(c.a, c.b);
+        EXPECT_EQ(r.passes_a, c.a.size());
+        EXPECT_EQ(r.passes_b, c.b.size());
+        EXPECT_TRUE(r.has_percent);
+        EXPECT_NEAR(r.difference_percent, c.percent, 1e-6);
+        EXPECT_TRUE(r.testable);
+        EXPECT_NEAR(r.t, c.t, 1e-6);
+        EXPECT_NEAR(r.df, c.df, 1e-6);
+        EXPECT_NEAR(r.p, c.p, 1e-6);
+        EXPECT_EQ(r.beyond_noise, c.beyond);
+    }
+}
+
+TEST(ScoreCompare, EdgesWithoutNoiseOrPasses) {
+    // One pass a side: no spread to judge by.
+    Comparison r = compare_counts({100}, {200, 210});
+    EXPECT_FALSE(r.testable);
+    EXPECT_FALSE(r.beyond_noise);
+    EXPECT_NEAR(r.difference_percent, 105.0, 1e-9);
+    // No spread at all: any difference is beyond it, none is not.
+    r = compare_counts({100, 100}, {101, 101});
+    EXPECT_TRUE(r.testable);
+    EXPECT_TRUE(r.beyond_noise);
+    EXPECT_EQ(r.p, 0);
+    r = compare_counts({100, 100}, {100, 100});
+    EXPECT_FALSE(r.beyond_noise);
+    EXPECT_EQ(r.p, 1);
+    // A's mean 0: no percentage.
+    r = compare_counts({0, 0}, {5, 7});
+    EXPECT_FALSE(r.has_percent);
+    EXPECT_EQ(comparison_lines(r, "a", "b")[2],
+              "difference B - A: +6.0 frames (no percentage: A's mean is 0)");
+}
+
+TEST(ScoreCompare, PrintedLines) {
+    const std::vector<std::string> expected = {
+        "A a.csv: mean 100.0 frames over 3 passes, spread 98-102 (standard deviation 2.0, 2.0 %)",
+        "B b.csv: mean 110.0 frames over 3 passes, spread 108-112 (standard deviation 2.0, 1.8 %)",
+        "difference B - A: +10.0 frames (+10.0 % of A)",
+        "Welch's t-test, two-sided, at the 5 % level: t = 6.12, 4.0 degrees of freedom, p = "
+        "0.004: the difference is larger than the noise",
+    };
+    EXPECT_EQ(comparison_lines(compare_counts({100, 102, 98}, {110, 112, 108}), "a.csv", "b.csv"),
+              expected);
+    const auto noisy =
+        comparison_lines(compare_counts({100, 120, 80}, {105, 125, 85}), "a.csv", "b.csv");
+    ASSERT_EQ(noisy.size(), 4u);
+    EXPECT_EQ(noisy[2], "difference B - A: +5.0 frames (+5.0 % of A)");
+    EXPECT_EQ(noisy[3],
+              "Welch's t-test, two-sided, at the 5 % level: t = 0.31, 4.0 degrees of freedom, p "
+              "= 0.775: the difference is within the noise");
+    const auto single = comparison_lines(compare_counts({100}, {90}), "a.csv", "b.csv");
+    ASSERT_EQ(single.size(), 4u);
+    EXPECT_EQ(single[2], "difference B - A: -10.0 frames (-10.0 % of A)");
+    EXPECT_EQ(single[3],
+              "Welch's t-test, two-sided, at the 5 % level: needs at least 2 passes in each "
+              "file; cannot tell whether the difference is larger than the noise");
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Two sets of pass counts side by side, and whether their difference stands out of the noise.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "score_report.h"
+
+// The rule, as printed: Welch's t-test (unequal variances), two-sided, at the 5 % level.
+inline constexpr double kSignificanceLevel = 0.05;
+
+struct Comparison {
+    CountSpread a, b;
+    std::size_t passes_a = 0, passes_b = 0;
+    bool has_percent = false;       // false when A's mean is 0
+    double difference_percent = 0;  // (mean B - mean A) / mean A, in %
+    bool testable = false;          // both sides have at least two passes
+    double t = 0;                   // Welch's t of B against A
+    double df = 0;                  // Welch-Satterthwaite degrees of freedom; 0 if undefined
+    double p = 1;                   // two-sided p-value
+    bool beyond_noise = false;      // p < kSignificanceLevel
+};
+
+Comparison compare_counts(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
+
+// Two-sided p-value of Student's t distribution with `df` > 0 degrees of freedom.
+double student_t_two_sided_p(double t, double df);
+
+// The lines --compare prints for files `name_a` and `name_b`.
+std::vector<std::string> comparison_lines(const Comparison& c, const std::string& name_a,
+                                          const std::string& name_b);
