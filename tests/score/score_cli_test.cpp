@@ -278,14 +278,16 @@ TEST_F(TeskarnScore, UnwritableResultsFileIsRefusedBeforeMeasuring) {
 }
 
 // Writes a results file of the given counts as --results-file does.
-void write_results(const fs::path& file, const std::vector<std::uint32_t>& counts) {
+void write_results(const fs::path& file, const std::vector<std::uint32_t>& counts,
+                   std::uint32_t pass_ms = 6000) {
     std::ofstream out(file);
     out << csv_header() << "\n";
     int pass = 0;
     for (const std::uint32_t c : counts) {
         PassResult r;
         r.frames = c;
-        out << csv_row(RunInfo{"1", "SDL 2", "offscreen", "window surface", "CPU"}, ++pass, 6000, r)
+        out << csv_row(RunInfo{"1", "SDL 2", "offscreen", "window surface", "CPU"}, ++pass, pass_ms,
+                       r)
             << "\n";
     }
 }
@@ -332,6 +334,12 @@ TEST_F(TeskarnScore, CompareRefusesWhatIsNotAResultsFile) {
             EXPECT_EQ(r.status, 2);
         }
     }
+    // Counts of passes of another length measure something else.
+    const fs::path short_passes = dir_ / "short.csv";
+    write_results(short_passes, {10, 11}, 300);
+    const Outcome r = run({"--compare", good.string(), short_passes.string()});
+    expect_one_line_refusal(r, "cannot be compared");
+    EXPECT_EQ(r.status, 2);
 }
 
 }  // namespace
