@@ -12,9 +12,11 @@ TEST(TeskarnScore, RunsOnLinuxOnly) {
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -340,6 +342,52 @@ TEST_F(TeskarnScore, CompareRefusesWhatIsNotAResultsFile) {
     const Outcome r = run({"--compare", good.string(), short_passes.string()});
     expect_one_line_refusal(r, "cannot be compared");
     EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(TeskarnScore, ReportWritesOneWellFormedPageOfTheRun) {
+    const fs::path page_path = dir_ / "out.html";
+    const Outcome r = run({"--json", "--pass-ms", "200", "--report", page_path.string()});
+    ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
+    ASSERT_EQ(r.out.size(), 2u);
+    auto pass = parse_flat_json(r.out[1]);
+    ASSERT_FALSE(pass.empty()) << r.out[1];
+    const long timed = std::stol(pass["timed_frames"]);
+    EXPECT_FALSE(fs::exists(page_path.string() + ".tmp"));
+
+    std::ifstream in(page_path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string page = text.str();
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html", 0), 0u);
+    ASSERT_GE(page.size(), 8u);
+    EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+    // Every element that is opened is closed again.
+    for (const char* tag : {"html", "head", "body", "table", "svg", "tr", "td", "th", "p", "h2"}) {
+        const std::regex open(std::string("<") + tag + "[ >]");
+        const std::regex close(std::string("</") + tag + ">");
+        const auto n_open = std::distance(std::sregex_iterator(page.begin(), page.end(), open),
+                                          std::sregex_iterator());
+        const auto n_close = std::distance(std::sregex_iterator(page.begin(), page.end(), close),
+                                           std::sregex_iterator());
+        EXPECT_EQ(n_open, n_close) << tag;
+    }
+    EXPECT_NE(page.find("<td class=\"score\">offscreen</td>"), std::string::npos);
+    EXPECT_NE(
+        page.find("<td>" + pass["frames"] + "</td><td>" +
+                  ratio_text(static_cast<std::uint32_t>(std::stol(pass["frames"]))) + "</td>"),
+        std::string::npos);
+    const long points = std::min(timed, 2000L);
+    EXPECT_NE(page.find("data-points=\"" + std::to_string(points) + "\""), std::string::npos)
+        << timed << " frames timed";
+}
+
+TEST_F(TeskarnScore, UnwritableReportIsAnErrorLine) {
+    const fs::path page_path = dir_ / "no-such-folder" / "out.html";
+    const Outcome r = run({"--pass-ms", "50", "--report", page_path.string()});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.err.size(), 1u);
+    EXPECT_EQ(r.err[0].rfind("teskarn-score: cannot write " + page_path.string() + ": ", 0), 0u)
+        << r.err[0];
 }
 
 }  // namespace

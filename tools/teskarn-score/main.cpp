@@ -20,6 +20,7 @@
 #include "host/host.h"
 #include "host/sjis.h"
 #include "host/system_info.h"
+#include "html_report.h"
 #include "render/back_buffer.h"
 #include "render/pixel_math.h"
 #include "results_file.h"
@@ -258,11 +259,19 @@ int main(int argc, char** argv) {
 
     FrameTimes times(frame_capacity_for(options.pass_ms));
     std::vector<std::uint32_t> counts;
+    std::vector<ReportPass> report_passes;
     for (int pass = 1; pass <= options.passes; ++pass) {
         PassResult result;
         if (run_measured_pass(options.pass_ms, times, result) == -1)
             return fail("the window was closed during a pass");
         counts.push_back(result.frames);
+        if (!options.report.empty()) {
+            ReportPass& kept = report_passes.emplace_back();
+            kept.result = result;
+            kept.draw_ns.assign(times.draw_ns.begin(), times.draw_ns.begin() + times.recorded);
+            kept.present_ns.assign(times.present_ns.begin(),
+                                   times.present_ns.begin() + times.recorded);
+        }
         if (options.json) {
             std::printf("%s\n", json_pass(info, pass, options.pass_ms, result).c_str());
         } else {
@@ -278,5 +287,9 @@ int main(int argc, char** argv) {
     }
     if (options.passes > 1)
         std::printf("%s\n", spread_line(spread_of(counts), counts.size(), options.json).c_str());
+    if (!options.report.empty() &&
+        !write_report_file(options.report, html_report(info, options.pass_ms, report_passes),
+                           error))
+        return fail(error);
     return 0;
 }

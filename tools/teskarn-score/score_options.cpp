@@ -31,6 +31,9 @@ const char* score_usage() {
            "  --json               one JSON object per pass instead of the score message\n"
            "  --results-file FILE  append one CSV row per pass to FILE (a header row first when\n"
            "                       the file is new)\n"
+           "  --report FILE.html   write one self-contained page of the run to FILE.html: the\n"
+           "                       scores, a chart and a histogram of the last pass's frame\n"
+           "                       times and their percentiles\n"
            "  --data PATH          the data.le7 to load, or the folder holding it (default: the\n"
            "                       one beside this program)\n"
            "  --pass-ms MS         length of a pass in ms (default 6000); for testing only: the\n"
@@ -59,8 +62,8 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
             arg.resize(eq);
             has_value = true;
         }
-        const bool takes_value =
-            arg == "--passes" || arg == "--results-file" || arg == "--data" || arg == "--pass-ms";
+        const bool takes_value = arg == "--passes" || arg == "--results-file" || arg == "--data" ||
+                                 arg == "--pass-ms" || arg == "--report";
         if (takes_value && !has_value) {
             if (i + 1 >= argc) {
                 error = "option " + arg + " needs a value";
@@ -86,12 +89,14 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
                 return false;
             }
             options.pass_ms = static_cast<std::uint32_t>(n);
-        } else if (arg == "--results-file" || arg == "--data") {
+        } else if (arg == "--results-file" || arg == "--data" || arg == "--report") {
             if (value.empty()) {
                 error = "option " + arg + " needs a non-empty value";
                 return false;
             }
-            (arg == "--data" ? options.data : options.results_file) = value;
+            (arg == "--data"     ? options.data
+             : arg == "--report" ? options.report
+                                 : options.results_file) = value;
         } else if (arg == "--compare") {
             if (has_value || i + 2 >= argc) {
                 error = "--compare takes two results files: --compare A.csv B.csv";
@@ -117,7 +122,7 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
     // A comparison reads files only; options of a measurement would be silently ignored.
     if (!options.compare_a.empty() &&
         (options.json || !options.results_file.empty() || !options.data.empty() ||
-         options.passes != 1 || options.pass_ms != 6000)) {
+         !options.report.empty() || options.passes != 1 || options.pass_ms != 6000)) {
         error = "--compare cannot be combined with options of a measurement";
         return false;
     }

@@ -9,6 +9,7 @@ struct ScoreOptions {
     bool json = false;
     std::string results_file;  // empty: no CSV
     std::string data;          // empty: the program folder's data.le7
+    std::string report;        // empty: no HTML page
     std::uint32_t pass_ms = 6000;
     std::string compare_a, compare_b;  // both set: compare two results files, measure nothing
     bool help = false;

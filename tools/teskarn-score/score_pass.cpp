@@ -19,7 +19,7 @@ std::uint32_t ns_between(Clock::time_point a, Clock::time_point b) {
 }  // namespace
 
 FrameTimes::FrameTimes(std::size_t capacity)
-    : draw_ns(capacity), present_ns(capacity), frame_ns(capacity) {}
+    : draw_ns(capacity), present_ns(capacity), frame_ns(capacity), scratch(capacity) {}
 
 std::size_t frame_capacity_for(std::uint32_t pass_ms) {
     return static_cast<std::size_t>(pass_ms) * 64 + 64;
@@ -68,8 +68,13 @@ int run_measured_pass(std::uint32_t pass_ms, FrameTimes& times, PassResult& resu
     times.recorded = recorded;
     result.frames = count;
     result.timed_frames = recorded;
-    result.draw = summarise_ns(draw, recorded);
-    result.present = summarise_ns(present, recorded);
-    result.frame = summarise_ns(frame, recorded);
+    std::uint32_t* scratch = times.scratch.data();
+    auto summary = [&](const std::uint32_t* values) {
+        std::copy(values, values + recorded, scratch);
+        return summarise_ns(scratch, recorded);
+    };
+    result.draw = summary(draw);
+    result.present = summary(present);
+    result.frame = summary(frame);
     return 0;
 }

@@ -11,7 +11,8 @@ struct FrameTimes {
     std::vector<std::uint32_t> draw_ns;
     std::vector<std::uint32_t> present_ns;
     std::vector<std::uint32_t> frame_ns;
-    std::size_t recorded = 0;  // frames past the capacity are counted but not timed
+    std::vector<std::uint32_t> scratch;  // summaries reorder this, so the frames keep their order
+    std::size_t recorded = 0;            // frames past the capacity are counted but not timed
 
     explicit FrameTimes(std::size_t capacity);
     std::size_t capacity() const { return draw_ns.size(); }

@@ -1,0 +1,163 @@
+// teskarn-score's HTML page for literal frame times: nearest-rank percentiles, the escaped
+// header, the scores of every pass and the chart's points.
+#include "html_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PercentileCase {
+    std::vector<std::uint32_t> values;
+    unsigned percent;
+    std::uint32_t expected;
+};
+
+std::vector<std::uint32_t> one_to(std::uint32_t n) {
+    std::vector<std::uint32_t> v;
+    for (std::uint32_t i = n; i >= 1; --i) v.push_back(i);  // reversed: the order must not matter
+    return v;
+}
+
+TEST(ReportPercentile, NearestRankOfLiteralTimes) {
+    const std::vector<std::uint32_t> ten = {7, 3, 9, 1, 5, 10, 2, 8, 4, 6};
+    const PercentileCase cases[] = {
+        {ten, 50, 5},
+        {ten, 90, 9},
+        {ten, 99, 10},
+        {ten, 100, 10},
+        {ten, 1, 1},
+        {ten, 0, 1},
+        {ten, 11, 2},
+        {one_to(20), 50, 10},
+        {one_to(20), 90, 18},
+        {one_to(20), 95, 19},
+        {one_to(20), 99, 20},
+        {one_to(200), 50, 100},
+        {one_to(200), 90, 180},
+        {one_to(200), 99, 198},
+        {{42}, 50, 42},
+        {{42}, 99, 42},
+        {{30, 10, 20}, 50, 20},
+        {{30, 10, 20}, 33, 10},
+        {{30, 10, 20}, 34, 20},
+        {{30, 10, 20}, 90, 30},
+        {{5, 5, 5, 1}, 25, 1},
+        {{5, 5, 5, 1}, 50, 5},
+        {{}, 50, 0},
+    };
+    for (const PercentileCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.values.size() << " values, " << c.percent << " %");
+        EXPECT_EQ(percentile_ns(c.values, c.percent), c.expected);
+    }
+}
+
+TEST(ReportEscape, EveryCharacterWithMeaningInHtml) {
+    EXPECT_EQ(html_escape("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&#39;");
+    EXPECT_EQ(html_escape("Intel-ish 3.2 GHz"), "Intel-ish 3.2 GHz");
+}
+
+// Ten frames, in ms: drawing, presenting, and the frame they make.
+//   1.0+0.5=1.5 2.0+0.5=2.5 1.5+2.5=4.0 3.0+1.5=4.5 1.2+0.3=1.5
+//   1.1+0.2=1.3 2.2+0.8=3.0 1.0+1.0=2.0 5.0+1.0=6.0 1.4+0.4=1.8
+ReportPass ten_frames(std::uint32_t frames) {
+    ReportPass p;
+    p.result.frames = frames;
+    p.result.timed_frames = 10;
+    for (const double ms : {1.0, 2.0, 1.5, 3.0, 1.2, 1.1, 2.2, 1.0, 5.0, 1.4})
+        p.draw_ns.push_back(static_cast<std::uint32_t>(ms * 1e6 + 0.5));
+    for (const double ms : {0.5, 0.5, 2.5, 1.5, 0.3, 0.2, 0.8, 1.0, 1.0, 0.4})
+        p.present_ns.push_back(static_cast<std::uint32_t>(ms * 1e6 + 0.5));
+    return p;
+}
+
+RunInfo awkward_info() {
+    return RunInfo{"1.2.3", "SDL 2.26.5 <x11>", "off&screen", "window \"surface\"",
+                   "Fast <CPU> & \"Co\" 'X'"};
+}
+
+// The values of the points attribute of the element with `cls`, counted.
+std::size_t points_of(const std::string& page, const std::string& element, const std::string& cls) {
+    const std::regex re("<" + element + " class=\"" + cls + "\"[^>]* points=\"([^\"]*)\"");
+    std::smatch m;
+    if (!std::regex_search(page, m, re)) return 0;
+    std::istringstream in(m[1].str());
+    std::size_t n = 0;
+    std::string point;
+    while (in >> point) {
+        EXPECT_TRUE(std::regex_match(point, std::regex(R"(-?[0-9.]+,-?[0-9.]+)"))) << point;
+        ++n;
+    }
+    return n;
+}
+
+TEST(ReportPage, OnePassHeaderScoreTableAndChart) {
+    const std::string page = html_report(awkward_info(), 6000, {ten_frames(120)});
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(
+        page.find("<td class=\"score\">Fast &lt;CPU&gt; &amp; &quot;Co&quot; &#39;X&#39;</td>"),
+        std::string::npos);
+    EXPECT_EQ(page.find("<CPU>"), std::string::npos);
+    EXPECT_NE(page.find("SDL 2.26.5 &lt;x11&gt;"), std::string::npos);
+    EXPECT_NE(page.find("off&amp;screen"), std::string::npos);
+    EXPECT_NE(page.find("window &quot;surface&quot;"), std::string::npos);
+    EXPECT_NE(page.find(">1.2.3<"), std::string::npos);
+    // Nothing is fetched from elsewhere.
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("src="), std::string::npos);
+    EXPECT_EQ(page.find("<link"), std::string::npos);
+
+    EXPECT_NE(page.find("<tr><td>1</td><td>120</td><td>1.00</td>"), std::string::npos);
+    for (const std::string& line : score_message_lines(120))
+        EXPECT_NE(page.find(html_escape(line)), std::string::npos) << line;
+    EXPECT_EQ(page.find("id=\"spread\""), std::string::npos);  // one pass has no spread
+
+    EXPECT_NE(page.find("<tr><th>Frame (ms)</th><td>2.000</td><td>4.500</td><td>6.000</td>"
+                        "<td>6.000</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><th>Drawing (ms)</th><td>1.400</td><td>3.000</td><td>5.000</td>"
+                        "<td>5.000</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><th>Presenting (ms)</th><td>0.500</td><td>1.500</td><td>2.500</td>"
+                        "<td>2.500</td></tr>"),
+              std::string::npos);
+
+    EXPECT_EQ(points_of(page, "polyline", "frame"), 10u);
+    EXPECT_EQ(points_of(page, "polyline", "draw"), 10u);
+    EXPECT_NE(page.find("data-points=\"10\""), std::string::npos);
+    // The slowest frame (6.0 ms, the ninth) reaches the top of the chart: x = 8 * 800 / 9.
+    EXPECT_NE(page.find(" 711.1,0.0 "), std::string::npos);
+    // 40 bins from 0 to 6 ms: 1.3, 1.5, 1.5 share no bin with 6.0; the slowest is in its own.
+    EXPECT_NE(page.find("<title>5.850-6.000 ms: 1 frames</title>"), std::string::npos);
+}
+
+TEST(ReportPage, SeveralPassesEachScoreAndTheSpread) {
+    const std::string page = html_report(awkward_info(), 6000, {ten_frames(120), ten_frames(130)});
+    EXPECT_NE(page.find("<tr><td>1</td><td>120</td><td>1.00</td>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>2</td><td>130</td><td>1.08</td>"), std::string::npos);
+    EXPECT_NE(page.find("<p id=\"spread\">mean 125.0 frames over 2 passes, spread 120-130 "
+                        "(standard deviation 7.1, 5.7 %)</p>"),
+              std::string::npos);
+    EXPECT_NE(page.find("Frame times of pass 2 (the last)"), std::string::npos);
+    EXPECT_NE(page.find("120 frames were counted but not timed"), std::string::npos);
+}
+
+TEST(ReportPage, LongPassesKeepTheSlowestFrameOfEachBucket) {
+    ReportPass p;
+    p.result.frames = 4500;
+    p.draw_ns.assign(4500, 1000000);
+    p.present_ns.assign(4500, 500000);
+    p.present_ns[4001] = 9000000;  // not the first of its bucket of three
+    const std::string page = html_report(awkward_info(), 6000, {p});
+    EXPECT_EQ(points_of(page, "polyline", "frame"), 1500u);
+    EXPECT_NE(page.find("each of the 1500 points is the slowest of 3 frames"), std::string::npos);
+    // Bucket 1333 (frames 3999-4001) holds the spike at the top of the chart.
+    EXPECT_NE(page.find(" 711.4,0.0 "), std::string::npos);
+}
+
+}  // namespace
