@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,16 +80,37 @@ RunInfo awkward_info() {
                    "Fast <CPU> & \"Co\" 'X'"};
 }
 
-// The values of the points attribute of the element with `cls`, counted.
+// A point of an SVG points list: "x,y" with decimal coordinates.
+bool is_point(const std::string& p) {
+    const std::size_t comma = p.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 == p.size()) return false;
+    auto number = [](const std::string& t) {
+        std::size_t i = t[0] == '-' ? 1 : 0;
+        if (i == t.size()) return false;
+        for (; i < t.size(); ++i) {
+            if ((t[i] < '0' || t[i] > '9') && t[i] != '.') return false;
+        }
+        return true;
+    };
+    return number(p.substr(0, comma)) && number(p.substr(comma + 1));
+}
+
+// The values of the points attribute of the element with `cls`, counted. Plain searches, not a
+// regular expression: the library's matcher recurses per character, and a long pass's list
+// overflows the stack of a Windows thread.
 std::size_t points_of(const std::string& page, const std::string& element, const std::string& cls) {
-    const std::regex re("<" + element + " class=\"" + cls + "\"[^>]* points=\"([^\"]*)\"");
-    std::smatch m;
-    if (!std::regex_search(page, m, re)) return 0;
-    std::istringstream in(m[1].str());
+    const std::size_t start = page.find("<" + element + " class=\"" + cls + "\"");
+    if (start == std::string::npos) return 0;
+    const std::size_t end = page.find('>', start);
+    const std::size_t attr = page.find(" points=\"", start);
+    if (attr == std::string::npos || attr > end) return 0;
+    const std::size_t first = attr + 9;
+    const std::size_t last = page.find('"', first);
+    std::istringstream in(page.substr(first, last - first));
     std::size_t n = 0;
     std::string point;
     while (in >> point) {
-        EXPECT_TRUE(std::regex_match(point, std::regex(R"(-?[0-9.]+,-?[0-9.]+)"))) << point;
+        EXPECT_TRUE(is_point(point)) << point;
         ++n;
     }
     return n;
