@@ -112,10 +112,13 @@ windows: configure windows-configure
 	@scripts/package-windows.sh $(WIN_BUILD) $(WIN_ZIP)
 
 # Unit tests, whole-program scenarios, the backend's tests and the import check of the Windows
-# build, under Wine on a private X server (Wine draws its windows on X).
+# build, under Wine on a private X server (Wine draws its windows on X). Wine itself now and then
+# fails to start a process on a loaded machine (2 of 366 on a CI run, no output of ours): a test
+# that fails is run once more, and a fault of the program's fails both times.
 test-windows: windows
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
-	@cd $(WIN_BUILD) && xvfb-run -a ctest --output-on-failure -j $(JOBS) -LE e2e
+	@xvfb-run -a scripts/wine-ctest.sh $(WIN_BUILD) --output-on-failure -j $(JOBS) -LE e2e \
+	  --repeat until-pass:2
 	@cd $(WIN_BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
 
 clean:

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -117,9 +118,15 @@ bool Child::start(const std::string& program, const std::vector<std::string>& ar
     PROCESS_INFORMATION pi{};
     const BOOL ok = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
                                    block.empty() ? nullptr : block.data(), nullptr, &si, &pi);
+    const DWORD start_error = ok ? 0 : GetLastError();
     if (!out_path.empty()) CloseHandle(out);
     if (!err_path.empty() && err_path != out_path) CloseHandle(err);
-    if (!ok) return false;
+    if (!ok) {
+        // Said here, since a caller only sees the failed start.
+        std::fprintf(stderr, "cannot start %s: Windows error %lu\n", program.c_str(),
+                     static_cast<unsigned long>(start_error));
+        return false;
+    }
     CloseHandle(pi.hThread);
     native_ = reinterpret_cast<std::intptr_t>(pi.hProcess);
     return true;
