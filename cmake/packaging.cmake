@@ -134,8 +134,11 @@ install(FILES ${TESKARN_PACKAGING_DIR}/teskarn-bench.desktop
         DESTINATION /usr/share/applications COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${TESKARN_STAGE_DIR}/${TESKARN_APP_ID}.metainfo.xml
         DESTINATION /usr/share/metainfo COMPONENT deb EXCLUDE_FROM_ALL)
-install(DIRECTORY ${TESKARN_STAGE_DIR}/hicolor
-        DESTINATION /usr/share/icons COMPONENT deb EXCLUDE_FROM_ALL)
+# One by one rather than the folder, so that an icon left over from an earlier build stays out.
+foreach(size ${TESKARN_ICON_SIZES})
+  install(FILES ${TESKARN_STAGE_DIR}/hicolor/${size}x${size}/apps/${TESKARN_APP_ID}.png
+          DESTINATION /usr/share/icons/hicolor/${size}x${size}/apps COMPONENT deb EXCLUDE_FROM_ALL)
+endforeach()
 install(FILES ${TESKARN_PACKAGING_DIR}/copyright ${TESKARN_STAGE_DIR}/changelog.gz
         DESTINATION /usr/share/doc/teskarn-bench COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${TESKARN_PACKAGING_DIR}/lintian-overrides RENAME teskarn-bench

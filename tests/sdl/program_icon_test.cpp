@@ -56,7 +56,7 @@ TEST(ProgramIcon, DrawnAtEveryThemeSizeWithTheSameShapes) {
         {0.0f, 0.0f, true, false},    // rounded corner (partly covered at 16)
         {0.99f, 0.99f, true, false},  // rounded corner
         {0.5f, 0.01f, false, false},  // the tile's top edge, blue
-        {0.3f, 0.7f, false, false},   // inside the ring, blue
+        {0.35f, 0.6f, false, false},  // inside the ring, blue
         {0.5f, 0.155f, false, true},  // the ring, above
         {0.5f, 0.345f, false, true},  // the T's bar
     };
