@@ -248,5 +248,23 @@ for c in "${commands[@]}"; do
 done
 measure "tarball, unpacked and moved" "$scratch/moved/bench folder/teskarn-score"
 
+# Only when asked (TESKARN_DIST_INSTALL=1): install the .deb into this system with apt, measure
+# through /usr/bin, remove it and see that nothing is left behind.
+if [ "${TESKARN_DIST_INSTALL:-0}" = 1 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  if dpkg-query -W -f='${Status}' teskarn-bench 2>/dev/null | grep -q 'install ok installed'; then
+    fail "system install: teskarn-bench is already installed here; not touching it"
+  elif ! out=$(DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "$(realpath "$deb")" 2>&1); then
+    fail "system install: apt-get install failed" "$out"
+  else
+    pass "system install: apt-get installed the .deb and its dependencies"
+    measure "system install (/usr/bin)" /usr/bin/teskarn-score
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq teskarn-bench >/dev/null 2>&1 || true
+    left=$(ls -d /opt/teskarn-bench /usr/bin/teskarn-score "/usr/share/applications/$app_id.desktop" 2>/dev/null || true)
+    if [ -z "$left" ]; then pass "system install: removed without leftovers"; else fail "system install: left behind after removal" "$left"; fi
+  fi
+fi
+
 echo "test-dist: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
