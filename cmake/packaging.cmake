@@ -108,7 +108,19 @@ add_custom_command(
   COMMAND gzip -9nf ${TESKARN_STAGE_DIR}/changelog
   DEPENDS ${TESKARN_PACKAGING_DIR}/changelog
   VERBATIM)
-add_custom_target(packaging-files ALL DEPENDS ${icon_files} ${TESKARN_STAGE_DIR}/changelog.gz)
+set(man_pages)
+foreach(command teskarn-bench teskarn-score le7tool)
+  set(page ${TESKARN_STAGE_DIR}/man/${command}.1)
+  add_custom_command(
+    OUTPUT ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${TESKARN_PACKAGING_DIR}/man/${command}.1 ${page}
+    COMMAND gzip -9nf ${page}
+    DEPENDS ${TESKARN_PACKAGING_DIR}/man/${command}.1
+    VERBATIM)
+  list(APPEND man_pages ${page}.gz)
+endforeach()
+add_custom_target(packaging-files ALL
+                  DEPENDS ${icon_files} ${TESKARN_STAGE_DIR}/changelog.gz ${man_pages})
 
 # The commands on the PATH: relative links from /usr/bin into the program folder, which finds
 # data.le7 through /proc/self/exe, so the links need no wrapper.
@@ -139,6 +151,7 @@ foreach(size ${TESKARN_ICON_SIZES})
   install(FILES ${TESKARN_STAGE_DIR}/hicolor/${size}x${size}/apps/${TESKARN_APP_ID}.png
           DESTINATION /usr/share/icons/hicolor/${size}x${size}/apps COMPONENT deb EXCLUDE_FROM_ALL)
 endforeach()
+install(FILES ${man_pages} DESTINATION /usr/share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${TESKARN_PACKAGING_DIR}/copyright ${TESKARN_STAGE_DIR}/changelog.gz
         DESTINATION /usr/share/doc/teskarn-bench COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${TESKARN_PACKAGING_DIR}/lintian-overrides RENAME teskarn-bench

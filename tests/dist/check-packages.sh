@@ -89,6 +89,8 @@ expected=(
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml"
   usr/share/doc/teskarn-bench/copyright usr/share/doc/teskarn-bench/changelog.gz
   usr/share/lintian/overrides/teskarn-bench
+  usr/share/man/man1/teskarn-bench.1.gz usr/share/man/man1/teskarn-score.1.gz
+  usr/share/man/man1/le7tool.1.gz
 )
 for size in "${icon_sizes[@]}"; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -165,6 +167,32 @@ if [ "$(od -An -tu1 -j3 -N5 "$changelog" | tr -s ' ')" = " 0 0 0 0 0" ]; then
   pass "changelog.gz carries no file name or time stamp"
 else
   fail "changelog.gz header has a file name or time stamp (gzip -n missing)"
+fi
+
+# The manual pages name every option of teskarn-score and every command of le7tool that the
+# programs' own --help lists.
+man_names() {  # PAGE: the words in bold or italic, with roff's escaped hyphens undone
+  gzip -dc "$1" 2>/dev/null | sed 's/\\-/-/g'
+}
+score_page=$(man_names "$root/usr/share/man/man1/teskarn-score.1.gz")
+missing=()
+for option in $("$root/opt/teskarn-bench/teskarn-score" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  grep -q -- "^\.B[I]* $option\b" <<<"$score_page" || missing+=("$option")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  pass "teskarn-score(1) documents every option of --help"
+else
+  fail "teskarn-score(1) lacks options that --help lists" "${missing[*]}"
+fi
+tool_page=$(man_names "$root/usr/share/man/man1/le7tool.1.gz")
+missing=()
+for command in $("$root/opt/teskarn-bench/le7tool" --help | sed -n 's/^  le7tool \([a-z0-9-]*\) .*/\1/p'); do
+  grep -q -- "^\.BI $command " <<<"$tool_page" || missing+=("$command")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  pass "le7tool(1) documents every command of --help"
+else
+  fail "le7tool(1) lacks commands that --help lists" "${missing[*]}"
 fi
 
 # --- lintian, the desktop entry, AppStream --------------------------------------------------
