@@ -90,8 +90,15 @@ configure_file(${TESKARN_PACKAGING_DIR}/teskarn-bench.metainfo.xml.in
                ${TESKARN_STAGE_DIR}/${TESKARN_APP_ID}.metainfo.xml @ONLY)
 
 # The icons in the hicolor theme's sizes, drawn by the window icon's own code.
-add_executable(export-icons ${PROJECT_SOURCE_DIR}/tools/export-icons/main.cpp)
-target_link_libraries(export-icons PRIVATE teskarn teskarn_tools)
+# Built from the two sources it needs, so that it does not hang on how the libraries are cut.
+add_executable(export-icons ${PROJECT_SOURCE_DIR}/tools/export-icons/main.cpp
+                            ${PROJECT_SOURCE_DIR}/src/host/program_icon.cpp
+                            ${PROJECT_SOURCE_DIR}/tools/common/png_io.cpp)
+target_include_directories(export-icons PRIVATE ${PROJECT_SOURCE_DIR}/src
+                                                ${PROJECT_SOURCE_DIR}/tools/common)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TESKARN_ICON_PNG REQUIRED IMPORTED_TARGET libpng)
+target_link_libraries(export-icons PRIVATE PkgConfig::TESKARN_ICON_PNG)
 set(icon_files)
 foreach(size ${TESKARN_ICON_SIZES})
   list(APPEND icon_files ${TESKARN_STAGE_DIR}/hicolor/${size}x${size}/apps/${TESKARN_APP_ID}.png)
