@@ -6,6 +6,7 @@ CMAKE_FLAGS ?=
 
 .PHONY: all deps test-deps configure build run test test-fast test-asan bench score fuzz fuzz-build fuzz-smoke soak clean format
 .PHONY: windows windows-deps windows-configure test-windows
+.PHONY: dist dist-deps test-dist
 
 all: build
 
@@ -39,6 +40,7 @@ test: test-deps build
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz-smoke
 	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) --no-print-directory test-dist
 
 # Unit tests and whole-program scenarios again, under AddressSanitizer and UBSan.
 test-asan: test-deps
@@ -121,8 +123,26 @@ test-windows: windows
 	  --repeat until-pass:2
 	@cd $(WIN_BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
 
+# Release packages for Linux (cmake/packaging.cmake): a .deb and a portable tarball in dist/.
+# A Release build of its own, without the tests and benchmarks, which the packages do not carry.
+DIST_BUILD ?= build-dist
+
+dist-deps:
+	@scripts/install-deps.sh dist
+
+dist: dist-deps
+	@cmake -S . -B $(DIST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESKARN_BENCH=OFF \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DTESKARN_DIST_DIR=$(abspath dist) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(DIST_BUILD) -j $(JOBS)
+	@cd $(DIST_BUILD) && cpack
+
+# The packages' contents, lintian, the desktop entry and AppStream checks, and a measurement by
+# the unpacked programs (the .deb into a scratch root, never into the system).
+test-dist: test-deps dist
+	@tests/dist/check-packages.sh $(DIST_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(DIST_BUILD)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -3,13 +3,14 @@
 #   scripts/install-deps.sh            building and running the Linux program
 #   scripts/install-deps.sh test       the same, and the test tools
 #   scripts/install-deps.sh windows    the Windows cross-build and Wine to test it
+#   scripts/install-deps.sh dist       the Linux build and what CPack needs for the packages
 # Idempotent: packages already present are skipped, so a warm machine pays nothing.
 set -euo pipefail
 
 target=${1:-linux}
 
 case $target in
-  linux | test)
+  linux | test | dist)
     packages=(
       build-essential cmake ninja-build pkg-config
       libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev
@@ -21,6 +22,13 @@ case $target in
         clang clang-format libclang-rt-14-dev  # sanitizer and fuzz builds
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xdotool xauth imagemagick valgrind  # end-to-end runs and leak checks
+        lintian desktop-file-utils appstream     # checks of the release packages
+      )
+    fi
+    if [ "$target" = test ] || [ "$target" = dist ]; then
+      packages+=(
+        dpkg-dev  # dpkg-shlibdeps: the .deb's library dependencies
+        file      # CPack picks the executables for dpkg-shlibdeps with it
       )
     fi
     ;;
@@ -35,7 +43,7 @@ case $target in
     )
     ;;
   *)
-    echo "install-deps: unknown target '$target' (linux, test or windows)" >&2
+    echo "install-deps: unknown target '$target' (linux, test, windows or dist)" >&2
     exit 2
     ;;
 esac

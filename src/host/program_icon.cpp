@@ -36,7 +36,12 @@ bool in_letter(float x, float y) {
 
 std::vector<std::uint32_t> icon_resource(int resource) {
     if (resource != kProgramIconResource) return {};
-    constexpr int n = kProgramIconSize;
+    return draw_program_icon(kProgramIconSize);
+}
+
+std::vector<std::uint32_t> draw_program_icon(int size) {
+    if (size < 1) return {};
+    const int n = size;
     constexpr int sub = 4;  // samples per pixel side, for smooth edges
     const Rgb top{0.10f, 0.16f, 0.42f}, bottom{0.03f, 0.05f, 0.16f};
     const Rgb gold_light{1.0f, 0.88f, 0.45f}, gold_dark{0.85f, 0.55f, 0.12f};
@@ -53,7 +58,7 @@ std::vector<std::uint32_t> icon_resource(int resource) {
                     if (in_ring(x, y) || in_letter(x, y)) gold += 1.0f;
                 }
             }
-            const float t = static_cast<float>(py) / (n - 1);
+            const float t = n > 1 ? static_cast<float>(py) / (n - 1) : 0.0f;
             Rgb c = mix(top, bottom, t);
             if (cover > 0.0f) c = mix(c, mix(gold_light, gold_dark, t), gold / cover);
             auto byte = [](float v) {

@@ -14,4 +14,8 @@ inline constexpr int kProgramIconSize = 64;
 // for a resource number the program does not have.
 std::vector<std::uint32_t> icon_resource(int resource);
 
+// The same drawing at `size` pixels square (the shapes are defined on the unit square, so every
+// size is drawn, not scaled); the packages' desktop icons come from here. Empty for size < 1.
+std::vector<std::uint32_t> draw_program_icon(int size);
+
 }  // namespace host

@@ -43,5 +43,41 @@ TEST(ProgramIcon, RoundedBlueTileWithAGoldRingAndLetter) {
     EXPECT_TRUE(icon_resource(kProgramIconResource + 1).empty());
 }
 
+// The desktop icons of the packages are drawn at each theme size by the same code: the same
+// tile, ring and letter at every size, and the 64-pixel one is the window's icon exactly.
+TEST(ProgramIcon, DrawnAtEveryThemeSizeWithTheSameShapes) {
+    EXPECT_EQ(draw_program_icon(kProgramIconSize), icon_resource(kProgramIconResource));
+    EXPECT_TRUE(draw_program_icon(0).empty());
+    struct Spot {
+        float x, y;  // on the unit square
+        bool clear, gold;
+    };
+    const Spot spots[] = {
+        {0.0f, 0.0f, true, false},    // rounded corner (partly covered at 16)
+        {0.99f, 0.99f, true, false},  // rounded corner
+        {0.5f, 0.01f, false, false},  // the tile's top edge, blue
+        {0.35f, 0.6f, false, false},  // inside the ring, blue
+        {0.5f, 0.155f, false, true},  // the ring, above
+        {0.5f, 0.345f, false, true},  // the T's bar
+    };
+    for (int size : {16, 32, 48, 128, 256}) {
+        const std::vector<std::uint32_t> icon = draw_program_icon(size);
+        ASSERT_EQ(icon.size(), std::size_t(size) * size) << "size " << size;
+        for (const Spot& s : spots) {
+            const int px = static_cast<int>(s.x * size), py = static_cast<int>(s.y * size);
+            const std::uint32_t c = icon[static_cast<std::size_t>(py) * size + px];
+            const unsigned a = c >> 24, r = (c >> 16) & 0xFF, b = c & 0xFF;
+            SCOPED_TRACE(testing::Message()
+                         << "size " << size << " (" << px << ", " << py << ") = " << std::hex << c);
+            if (s.clear) {
+                EXPECT_LT(a, 64u);
+            } else {
+                EXPECT_EQ(a, 255u);
+                EXPECT_EQ(r > b, s.gold);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace host
