@@ -21,6 +21,7 @@ case $target in
         clang clang-format libclang-rt-14-dev  # sanitizer and fuzz builds
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xdotool xauth imagemagick valgrind  # end-to-end runs and leak checks
+        chromium                                 # teskarn-score's report in a real browser
       )
     fi
     ;;

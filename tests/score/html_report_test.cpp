@@ -156,7 +156,9 @@ TEST(ReportPage, OnePassHeaderScoreTableAndChart) {
     // 40 bins from 0 to 6 ms: 1.3, 1.5, 1.5 share no bin with 6.0; the slowest is in its own.
     EXPECT_NE(page.find("<title>5.850-6.000 ms: 1 frame</title>"), std::string::npos);
     // Ten frames: the 99th percentile is the slowest, so nothing lies beyond the range.
-    EXPECT_NE(page.find("40 bins from 0 to 6.000 ms, the slowest frame.</p>"), std::string::npos);
+    EXPECT_NE(page.find("40 bins from 0 to 6.000 ms, the slowest frame. The tallest bar holds 2 "
+                        "frames.</p>"),
+              std::string::npos);
     EXPECT_EQ(page.find("class=\"over\""), std::string::npos);
 }
 
@@ -242,7 +244,7 @@ TEST(ReportHistogram, RangeEndsAtThe99thPercentileWithTheRestInAnOverflowBar) {
     const std::string page = html_report(awkward_info(), 6000, {pass_with_a_stall()});
     EXPECT_NE(page.find("<p id=\"histogram-range\">40 bins from 0 to 4.000 ms, the 99th "
                         "percentile. The last bar (&gt; 4.000 ms) holds the slower ones: 1 frame, "
-                        "up to 40.000 ms.</p>"),
+                        "up to 40.000 ms. The tallest bar holds 60 frames.</p>"),
               std::string::npos);
     // Bars are 800 / 42 wide; the tallest (60 frames) fills the 240 high plot.
     EXPECT_NE(page.find("x=\"190.5\" y=\"0.0\" width=\"18.0\" height=\"240.0\"><title>1.000-1.100 "
@@ -259,7 +261,6 @@ TEST(ReportHistogram, RangeEndsAtThe99thPercentileWithTheRestInAnOverflowBar) {
                         "40.000 ms</title>"),
               std::string::npos);
     EXPECT_NE(page.find(">&gt; 4.000 ms</text>"), std::string::npos);
-    EXPECT_NE(page.find(">60 frames</text>"), std::string::npos);
     std::size_t bars = 0;
     for (std::size_t at = page.find("<rect "); at != std::string::npos;
          at = page.find("<rect ", at + 1))

@@ -119,13 +119,17 @@ std::uint32_t histogram_bin_start_ns(const HistogramBins& h, std::size_t bin) {
 
 namespace {
 
-constexpr int kAxisHeight = 20;  // below the bars: the range's labels
+constexpr int kAxisHeight = 36;  // below the bars: the range's labels, then the overflow's
+
+std::size_t tallest(const HistogramBins& h) {
+    std::size_t most = h.over;
+    for (const std::size_t n : h.counts) most = std::max(most, n);
+    return most;
+}
 
 // The bins side by side, then, one bar's width apart, the frames beyond the range.
 std::string histogram(const HistogramBins& h) {
-    std::size_t most = h.over;
-    for (const std::size_t n : h.counts) most = std::max(most, n);
-    if (most == 0) most = 1;
+    const std::size_t most = std::max<std::size_t>(1, tallest(h));
     const double bar = double(kWidth) / (kHistogramBins + 2);
     std::string svg = "<svg id=\"histogram\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                       std::to_string(kWidth) + "\" height=\"" +
@@ -144,18 +148,18 @@ std::string histogram(const HistogramBins& h) {
                     ms(histogram_bin_start_ns(h, i)) + "-" + ms(histogram_bin_start_ns(h, i + 1)) +
                         " ms: " + frames_text(h.counts[i]));
     }
-    const std::string label_y = std::to_string(kHeight + 15);
-    svg += "<text x=\"0\" y=\"" + label_y + "\" font-size=\"12\">0 ms</text>\n";
-    svg += "<text x=\"" + fixed(kHistogramBins * bar, 1) + "\" y=\"" + label_y +
+    const std::string range_y = std::to_string(kHeight + 15);
+    svg += "<text x=\"0\" y=\"" + range_y + "\" font-size=\"12\">0 ms</text>\n";
+    svg += "<text x=\"" + fixed(kHistogramBins * bar, 1) + "\" y=\"" + range_y +
            "\" text-anchor=\"end\" font-size=\"12\">" + ms(h.top_ns) + " ms</text>\n";
     if (h.over > 0) {
         const std::string over = "&gt; " + ms(h.top_ns) + " ms";
         svg += rect("over", "#e76f51", (kHistogramBins + 1) * bar, h.over,
                     over + ": " + frames_text(h.over) + ", up to " + ms(h.slowest_over_ns) + " ms");
-        svg += "<text class=\"over\" x=\"" + std::to_string(kWidth) + "\" y=\"" + label_y +
-               "\" text-anchor=\"end\" font-size=\"12\">" + over + "</text>\n";
+        svg += "<text class=\"over\" x=\"" + std::to_string(kWidth) + "\" y=\"" +
+               std::to_string(kHeight + 31) + "\" text-anchor=\"end\" font-size=\"12\">" + over +
+               "</text>\n";
     }
-    svg += "<text x=\"4\" y=\"14\" font-size=\"12\">" + frames_text(most) + "</text>\n";
     svg += "</svg>\n";
     return svg;
 }
@@ -215,7 +219,9 @@ std::string html_report(const RunInfo& info, std::uint32_t pass_ms,
         "body{font-family:sans-serif;margin:2em;color:#222}"
         "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.3em .6em;"
         "text-align:right}th{background:#eee}td.score{text-align:left}"
-        "svg{border:1px solid #bbb;display:block;margin:.5em 0}\n"
+        "svg{border:1px solid #bbb;display:block;margin:.5em 0}"
+        // Labels stay readable over the lines and bars they cross.
+        "svg text{paint-order:stroke;stroke:#fff;stroke-width:3px;stroke-linejoin:round}\n"
         "</style>\n</head>\n<body>\n<h1>teskarn-score report</h1>\n<table id=\"run\">\n";
     const std::pair<const char*, const std::string*> header[] = {{"Program", &info.version},
                                                                  {"Platform", &info.platform},
@@ -280,7 +286,7 @@ std::string html_report(const RunInfo& info, std::uint32_t pass_ms,
         page += " The last bar (&gt; " + ms(bins.top_ns) +
                 " ms) holds the slower ones: " + frames_text(bins.over) + ", up to " + ms(worst) +
                 " ms.";
-    page += "</p>\n" + histogram(bins);
+    page += " The tallest bar holds " + frames_text(tallest(bins)) + ".</p>\n" + histogram(bins);
 
     page +=
         "<h2>Percentiles</h2>\n<table id=\"percentiles\">\n<tr><th></th><th>Median</th>"
