@@ -280,4 +280,27 @@ TEST(ReportHistogram, RangeEndsAtThe99thPercentileWithTheRestInAnOverflowBar) {
               std::string::npos);
 }
 
+TEST(ReportPage, LongPassChartEndsAtThe99thPercentileOfItsPoints) {
+    // 4000 frames in buckets of two: 30 stalls of 5 ms (0.75 % of the frames, but 1.5 % of the
+    // 2000 points), every other frame 1 ms.
+    ReportPass p;
+    p.result.frames = 4000;
+    p.draw_ns.assign(4000, 800000);
+    p.present_ns.assign(4000, 200000);
+    for (int i = 0; i < 30; ++i) {
+        p.draw_ns[static_cast<std::size_t>(i) * 100 + 1] = 4000000;
+        p.present_ns[static_cast<std::size_t>(i) * 100 + 1] = 1000000;
+    }
+    const std::string page = html_report(awkward_info(), 6000, {p});
+    EXPECT_NE(page.find("up to 5.000 ms, the 99th percentile of the points drawn. Too many to "
+                        "draw: each of the 2000 points is the slowest of 2 frames.</p>"),
+              std::string::npos);
+    // 1 ms frames at 240 - 240 * 1 / 5; the stalls (point 0 among them) at the top.
+    EXPECT_NE(page.find("points=\"0.0,0.0 0.4,192.0 "), std::string::npos);
+    // The histogram counts frames, not points: its range ends at their 99th percentile.
+    EXPECT_NE(page.find("40 bins from 0 to 1.000 ms, the 99th percentile. The last bar (&gt; "
+                        "1.000 ms) holds the slower ones: 30 frames, up to 5.000 ms."),
+              std::string::npos);
+}
+
 }  // namespace

@@ -262,24 +262,39 @@ std::string html_report(const RunInfo& info, std::uint32_t pass_ms,
     const std::vector<ChartPoint> points = chart_points(last, bucket);
     std::uint32_t worst = 0;
     for (const std::uint32_t ns : frames) worst = std::max(worst, ns);
-    // The scale ends at the 99th percentile: a few stalls would otherwise squeeze every other
+    // The scales end at the 99th percentile: a few stalls would otherwise squeeze every other
     // frame into the bottom of the chart and the first bar of the histogram.
     const HistogramBins bins = histogram_bins(frames, percentile_ns(frames, 99));
     const std::string scale_end = bins.over == 0 ? ms(bins.top_ns) + " ms, the slowest frame"
                                                  : ms(bins.top_ns) + " ms, the 99th percentile";
+    // A long pass draws the slowest frame of each bucket: its chart ends at the 99th
+    // percentile of those points, or nearly every point would reach the top.
+    std::vector<std::uint32_t> point_ns;
+    for (const ChartPoint& p : points) point_ns.push_back(sum_ns(p.draw, p.present));
+    const std::uint32_t chart_top = percentile_ns(point_ns, 99);
+    std::size_t cut = 0;
+    for (const std::uint32_t ns : point_ns) cut += ns > chart_top ? 1 : 0;
     page += "<h2>Frame times of " + which + "</h2>\n<p>" + std::to_string(n) +
-            " frames timed; drawing (green) with presenting (orange) stacked on it, up to " +
-            scale_end + ".";
-    if (bins.over > 0)
-        page += " Slower than that: " + frames_text(bins.over) + ", up to " + ms(worst) +
-                " ms, cut at the top edge.";
-    if (bucket > 1)
-        page += " Too many to draw: each of the " + std::to_string(points.size()) +
-                " points is the slowest of " + std::to_string(bucket) + " frames.";
+            " frames timed; drawing (green) with presenting (orange) stacked on it, up to ";
+    if (bucket > 1) {
+        page += ms(chart_top) +
+                " ms, the 99th percentile of the points drawn. Too many to draw: "
+                "each of the " +
+                std::to_string(points.size()) + " points is the slowest of " +
+                std::to_string(bucket) + " frames.";
+        if (cut > 0)
+            page += " " + std::to_string(cut) + (cut == 1 ? " point" : " points") + ", up to " +
+                    ms(worst) + " ms, cut at the top edge.";
+    } else {
+        page += scale_end + ".";
+        if (cut > 0)
+            page += " Slower than that: " + frames_text(cut) + ", up to " + ms(worst) +
+                    " ms, cut at the top edge.";
+    }
     if (last.result.frames > n)
         page +=
             " " + std::to_string(last.result.frames - n) + " frames were counted but not timed.";
-    page += "</p>\n" + frame_chart(points, bins.top_ns);
+    page += "</p>\n" + frame_chart(points, chart_top);
     page += "<h2>Histogram of frame times</h2>\n<p id=\"histogram-range\">" +
             std::to_string(kHistogramBins) + " bins from 0 to " + scale_end + ".";
     if (bins.over > 0)
