@@ -23,6 +23,7 @@ case $target in
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xdotool xauth imagemagick valgrind  # end-to-end runs and leak checks
         lintian desktop-file-utils appstream     # checks of the release packages
+        chromium                                 # teskarn-score's report in a real browser
       )
     fi
     if [ "$target" = test ] || [ "$target" = dist ]; then

@@ -1,6 +1,7 @@
 #include "app/hotkeys.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/input.h"
 #include "app/message_box.h"
@@ -39,7 +40,10 @@ int check_hotkeys() {
         }
     }
     if (g_main_window.function_keys == kF8Only) {
-        save_screenshot(g_main_window.back_buffer, make_data_path("scr_shot.bmp"));
+        // The first folder that takes the whole picture keeps it; a failed try leaves nothing.
+        for (const std::string& path : user_file_paths("scr_shot.bmp")) {
+            if (save_screenshot(g_main_window.back_buffer, path.c_str()) == 0) break;
+        }
         clear_input();
     }
     return 0;

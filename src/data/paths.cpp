@@ -5,6 +5,7 @@
 
 #include "host/sjis.h"
 #include "host/system_info.h"
+#include "host/user_folders.h"
 
 namespace {
 
@@ -73,4 +74,24 @@ const char* make_data_path(const char* name) {
 
 bool data_path_fits(const char* path) {
     return std::strlen(path) < kMaxPath;
+}
+
+std::vector<std::string> user_file_paths(const char* name) {
+    std::vector<std::string> folders = {g_program_folder};
+    for (const std::string& user : {host::pictures_folder(), host::home_folder()}) {
+        if (user.empty()) continue;
+        std::string folder = user;
+        // A Shift-JIS trail byte may look like the backslash and is no separator.
+        const int last = static_cast<int>(folder.size()) - 1;
+        if (folder.back() != host::kPathSeparator ||
+            (host::path_encoding() == host::PathEncoding::ansi_code_page &&
+             is_trail_byte(folder.c_str(), last)))
+            folder += host::kPathSeparator;
+        bool known = false;
+        for (const std::string& f : folders) known = known || f == folder;
+        if (!known) folders.push_back(folder);
+    }
+    std::vector<std::string> paths;
+    for (const std::string& folder : folders) paths.push_back(folder + name);
+    return paths;
 }

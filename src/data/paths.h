@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // The longest path, terminator included, the system opens. The program folder is kept whole at
 // any length; a data path that would not fit is never cut to a shorter one (see
@@ -20,3 +22,9 @@ const char* program_folder();
 const char* make_data_path(const char* name);
 // True when a path made by make_data_path is short enough to be opened.
 bool data_path_fits(const char* path);
+
+// Where a file that the program writes for the user (the screenshot) may go, in the order to
+// try: the program folder, as always; then, for an installed copy whose folder is not the
+// user's to write, the user's pictures folder and the home folder. Each path is a folder with
+// its separator followed by `name`; no folder comes twice.
+std::vector<std::string> user_file_paths(const char* name);

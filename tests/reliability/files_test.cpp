@@ -19,6 +19,7 @@
 #endif
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -28,7 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
 
 #ifndef _WIN32
 std::string read_file(const fs::path& p) {
@@ -100,44 +100,85 @@ class ReadOnlyFolder {
 const char* const kScreenshotAtPrompt =
     "present-cost 50\non-message 1 300 key f8\non-message 1 800 key escape";
 
-TEST(ProgramFolder, ScreenshotInReadOnlyFolderFailsQuietlyAndLeavesNoFile) {
+// A home folder of its own for each run, so that a picture that leaves the program folder
+// lands where the test looks, never in the real one.
+std::map<std::string, std::string> fake_home(const fs::path& root) {
+    return {{"HOME", (root / "home").string()}, {"XDG_CONFIG_HOME", (root / "config").string()}};
+}
+
+// An installed copy: F8 cannot write into the program folder, so the picture goes to the
+// user's pictures folder; with no folder of the user's to take it, it fails quietly.
+TEST(ProgramFolder, ScreenshotFromReadOnlyFolderGoesToThePicturesFolder) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no folder permission that a test can set to refuse new files "
                     "(the read-only attribute of a folder does not)";
 #else
     constexpr std::uintmax_t kBmpSize = 54 + 800 * 600 * 3;
     const std::string old_picture = "an earlier screenshot";
+    std::string expected_picture;
     {
-        // Writable: the same run replaces the earlier picture.
+        // Writable: the same run replaces the earlier picture, in the program folder alone.
         ReliabilityFolder folder("f8-writable");
         ASSERT_TRUE(folder.add_default_data());
+        fs::create_directories(folder.work() / "home" / "Pictures");
         const fs::path shot = folder.program() / "scr_shot.bmp";
         std::ofstream(shot, std::ios::binary) << old_picture;
-        ProgramRun r = folder.run(kScreenshotAtPrompt);
+        ProgramRun r = folder.run(kScreenshotAtPrompt, "run", fake_home(folder.work()));
         EXPECT_EQ(r.exit_code, 0) << r.errors;
         EXPECT_EQ(r.lines_starting("file "), std::vector<std::string>{"file " + shot.string()});
         EXPECT_EQ(fs::file_size(shot), kBmpSize);
+        EXPECT_TRUE(fs::is_empty(folder.work() / "home" / "Pictures"));
+        expected_picture = read_file(shot);
     }
-    ReliabilityFolder folder("f8");
-    ASSERT_TRUE(folder.add_default_data());
-    const fs::path shot = folder.program() / "scr_shot.bmp";
-    std::ofstream(shot, std::ios::binary) << old_picture;
-    ProgramRun r;
-    {
-        ReadOnlyFolder read_only(folder.program());
-        if (!read_only.ok())
-            GTEST_SKIP() << "cannot make a read-only folder here: " << read_only.why();
-        r = folder.run(kScreenshotAtPrompt);
+    struct Case {
+        const char* what;
+        const char* user_dirs;  // nullptr: no file
+        const char* folder;     // made under the fake home; nullptr: none
+        const char* lands;      // under the fake home; nullptr: nowhere
+    };
+    const Case cases[] = {
+        {"the desktop's pictures folder", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Bilder",
+         "Bilder/scr_shot.bmp"},
+        {"no user-dirs.dirs: ~/Pictures", nullptr, "Pictures", "Pictures/scr_shot.bmp"},
+        {"no pictures folder: the home folder", nullptr, ".", "scr_shot.bmp"},
+        {"no home folder either: nowhere, quietly", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReliabilityFolder folder("f8");
+        ASSERT_TRUE(folder.add_default_data());
+        const fs::path home = folder.work() / "home";
+        if (c.folder) fs::create_directories(home / c.folder);
+        fs::create_directories(folder.work() / "config");
+        if (c.user_dirs) std::ofstream(folder.work() / "config" / "user-dirs.dirs") << c.user_dirs;
+        const fs::path shot = folder.program() / "scr_shot.bmp";
+        std::ofstream(shot, std::ios::binary) << old_picture;
+        ProgramRun r;
+        {
+            ReadOnlyFolder read_only(folder.program());
+            if (!read_only.ok())
+                GTEST_SKIP() << "cannot make a read-only folder here: " << read_only.why();
+            r = folder.run(kScreenshotAtPrompt, "run", fake_home(folder.work()));
+        }
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        EXPECT_FALSE(r.sanitizer_report()) << r.errors;
+        EXPECT_TRUE(r.lines_starting("dialog").empty()) << "no box either way";
+        // Nothing changed in the program folder.
+        EXPECT_EQ(read_file(shot), old_picture);
+        EXPECT_FALSE(fs::exists(folder.program() / "scr_shot.bmp.tmp"));
+        if (c.lands) {
+            const fs::path landed = (home / c.lands).lexically_normal();
+            EXPECT_EQ(r.lines_starting("file "),
+                      std::vector<std::string>{"file " + landed.string()});
+            EXPECT_TRUE(read_file(landed) == expected_picture) << "the picture's bytes differ";
+        } else {
+            EXPECT_TRUE(r.lines_starting("file ").empty());
+            EXPECT_FALSE(fs::exists(home));
+        }
+        // The program went on to the answer after the screenshot.
+        ASSERT_FALSE(r.lines_starting("note effect ").empty());
+        EXPECT_EQ(r.lines_starting("note effect ").back(), "note effect 5");
     }
-    EXPECT_EQ(r.exit_code, 0) << r.errors;
-    EXPECT_FALSE(r.sanitizer_report()) << r.errors;
-    EXPECT_TRUE(r.lines_starting("file ").empty());
-    EXPECT_TRUE(r.lines_starting("dialog").empty()) << "the failure is silent";
-    EXPECT_EQ(read_file(shot), old_picture);
-    EXPECT_FALSE(fs::exists(folder.program() / "scr_shot.bmp.tmp"));
-    // The program went on to the answer after the failed screenshot.
-    ASSERT_FALSE(r.lines_starting("note effect ").empty());
-    EXPECT_EQ(r.lines_starting("note effect ").back(), "note effect 5");
 #endif
 }
 

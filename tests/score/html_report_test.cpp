@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,7 +154,12 @@ TEST(ReportPage, OnePassHeaderScoreTableAndChart) {
     // The slowest frame (6.0 ms, the ninth) reaches the top of the chart: x = 8 * 800 / 9.
     EXPECT_NE(page.find(" 711.1,0.0 "), std::string::npos);
     // 40 bins from 0 to 6 ms: 1.3, 1.5, 1.5 share no bin with 6.0; the slowest is in its own.
-    EXPECT_NE(page.find("<title>5.850-6.000 ms: 1 frames</title>"), std::string::npos);
+    EXPECT_NE(page.find("<title>5.850-6.000 ms: 1 frame</title>"), std::string::npos);
+    // Ten frames: the 99th percentile is the slowest, so nothing lies beyond the range.
+    EXPECT_NE(page.find("40 bins from 0 to 6.000 ms, the slowest frame. The tallest bar holds 2 "
+                        "frames.</p>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("class=\"over\""), std::string::npos);
 }
 
 TEST(ReportPage, SeveralPassesEachScoreAndTheSpread) {
@@ -178,6 +184,123 @@ TEST(ReportPage, LongPassesKeepTheSlowestFrameOfEachBucket) {
     EXPECT_NE(page.find("each of the 1500 points is the slowest of 3 frames"), std::string::npos);
     // Bucket 1333 (frames 3999-4001) holds the spike at the top of the chart.
     EXPECT_NE(page.find(" 711.4,0.0 "), std::string::npos);
+}
+
+struct BinsCase {
+    const char* what;
+    std::vector<std::uint32_t> frames_ns;
+    std::uint32_t top_ns;
+    std::map<std::size_t, std::size_t> bins;  // the bins that are not empty
+    std::size_t over;
+    std::uint32_t slowest_over_ns;
+};
+
+TEST(ReportHistogram, LiteralFrameTimesInTheirBins) {
+    // Bins of 0.1 ms up to 4 ms.
+    const BinsCase cases[] = {
+        {"borders",
+         {0, 99999, 100000, 199999, 3899999, 3900000, 4000000},
+         4000000,
+         {{0, 2}, {1, 2}, {38, 1}, {39, 2}},
+         0,
+         0},
+        {"beyond the range", {4000001, 50000000, 2050000}, 4000000, {{20, 1}}, 2, 50000000},
+        {"all frames of no time", {0, 0}, 0, {{0, 2}}, 0, 0},
+        {"no frames", {}, 4000000, {}, 0, 0},
+    };
+    for (const BinsCase& c : cases) {
+        const HistogramBins h = histogram_bins(c.frames_ns, c.top_ns);
+        ASSERT_EQ(h.counts.size(), 40u) << c.what;
+        std::map<std::size_t, std::size_t> filled;
+        for (std::size_t i = 0; i < h.counts.size(); ++i)
+            if (h.counts[i] != 0) filled[i] = h.counts[i];
+        EXPECT_EQ(filled, c.bins) << c.what;
+        EXPECT_EQ(h.over, c.over) << c.what;
+        EXPECT_EQ(h.slowest_over_ns, c.slowest_over_ns) << c.what;
+    }
+    const HistogramBins h = histogram_bins({}, 6000000);
+    EXPECT_EQ(histogram_bin_start_ns(h, 1), 150000u);
+    EXPECT_EQ(histogram_bin_start_ns(h, 39), 5850000u);
+    EXPECT_EQ(histogram_bin_start_ns(h, 40), 6000000u);
+}
+
+// 100 frames, in ms: 60 of 1.05, 30 of 2.05, 9 of 4.0 and one stall of 40 (the 51st).
+ReportPass pass_with_a_stall() {
+    ReportPass p;
+    p.result.frames = 100;
+    auto add = [&](double draw_ms, double present_ms) {
+        p.draw_ns.push_back(static_cast<std::uint32_t>(draw_ms * 1e6 + 0.5));
+        p.present_ns.push_back(static_cast<std::uint32_t>(present_ms * 1e6 + 0.5));
+    };
+    for (int i = 0; i < 50; ++i) add(1.0, 0.05);
+    add(39.0, 1.0);
+    for (int i = 0; i < 10; ++i) add(1.0, 0.05);
+    for (int i = 0; i < 30; ++i) add(2.0, 0.05);
+    for (int i = 0; i < 9; ++i) add(3.5, 0.5);
+    return p;
+}
+
+TEST(ReportHistogram, RangeEndsAtThe99thPercentileWithTheRestInAnOverflowBar) {
+    const std::string page = html_report(awkward_info(), 6000, {pass_with_a_stall()});
+    EXPECT_NE(page.find("<p id=\"histogram-range\">40 bins from 0 to 4.000 ms, the 99th "
+                        "percentile. The last bar (&gt; 4.000 ms) holds the slower ones: 1 frame, "
+                        "up to 40.000 ms. The tallest bar holds 60 frames.</p>"),
+              std::string::npos);
+    // Bars are 800 / 42 wide; the tallest (60 frames) fills the 240 high plot.
+    EXPECT_NE(page.find("x=\"190.5\" y=\"0.0\" width=\"18.0\" height=\"240.0\"><title>1.000-1.100 "
+                        "ms: 60 frames</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find("x=\"381.0\" y=\"120.0\" width=\"18.0\" height=\"120.0\"><title>2.000-"
+                        "2.100 ms: 30 frames</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find("x=\"742.9\" y=\"204.0\" width=\"18.0\" height=\"36.0\"><title>3.900-"
+                        "4.000 ms: 9 frames</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<rect class=\"over\" fill=\"#e76f51\" x=\"781.0\" y=\"236.0\" "
+                        "width=\"18.0\" height=\"4.0\"><title>&gt; 4.000 ms: 1 frame, up to "
+                        "40.000 ms</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find(">&gt; 4.000 ms</text>"), std::string::npos);
+    std::size_t bars = 0;
+    for (std::size_t at = page.find("<rect "); at != std::string::npos;
+         at = page.find("<rect ", at + 1))
+        ++bars;
+    EXPECT_EQ(bars, 4u);
+
+    // The chart has the same top; the stall is cut there, and the worst frame is still told.
+    EXPECT_NE(page.find("up to 4.000 ms, the 99th percentile. Slower than that: 1 frame, up to "
+                        "40.000 ms, cut at the top edge."),
+              std::string::npos);
+    EXPECT_NE(page.find(">4.000 ms</text>\n</svg>"), std::string::npos);
+    // Frame 51 at x = 50 * 800 / 99; a 2.05 ms frame (the 62nd) at 240 - 240 * 2.05 / 4.
+    EXPECT_NE(page.find(" 404.0,0.0 "), std::string::npos);
+    EXPECT_NE(page.find(" 492.9,117.0 "), std::string::npos);
+    EXPECT_NE(page.find("<tr><th>Frame (ms)</th><td>1.050</td><td>2.050</td><td>4.000</td>"
+                        "<td>40.000</td></tr>"),
+              std::string::npos);
+}
+
+TEST(ReportPage, LongPassChartEndsAtThe99thPercentileOfItsPoints) {
+    // 4000 frames in buckets of two: 30 stalls of 5 ms (0.75 % of the frames, but 1.5 % of the
+    // 2000 points), every other frame 1 ms.
+    ReportPass p;
+    p.result.frames = 4000;
+    p.draw_ns.assign(4000, 800000);
+    p.present_ns.assign(4000, 200000);
+    for (int i = 0; i < 30; ++i) {
+        p.draw_ns[static_cast<std::size_t>(i) * 100 + 1] = 4000000;
+        p.present_ns[static_cast<std::size_t>(i) * 100 + 1] = 1000000;
+    }
+    const std::string page = html_report(awkward_info(), 6000, {p});
+    EXPECT_NE(page.find("up to 5.000 ms, the 99th percentile of the points drawn. Too many to "
+                        "draw: each of the 2000 points is the slowest of 2 frames.</p>"),
+              std::string::npos);
+    // 1 ms frames at 240 - 240 * 1 / 5; the stalls (point 0 among them) at the top.
+    EXPECT_NE(page.find("points=\"0.0,0.0 0.4,192.0 "), std::string::npos);
+    // The histogram counts frames, not points: its range ends at their 99th percentile.
+    EXPECT_NE(page.find("40 bins from 0 to 1.000 ms, the 99th percentile. The last bar (&gt; "
+                        "1.000 ms) holds the slower ones: 30 frames, up to 5.000 ms."),
+              std::string::npos);
 }
 
 }  // namespace

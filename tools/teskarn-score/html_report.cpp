@@ -48,10 +48,17 @@ std::vector<ChartPoint> chart_points(const ReportPass& pass, std::size_t& bucket
 constexpr int kWidth = 800;
 constexpr int kHeight = 240;
 
+std::string frames_text(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " frame" : " frames");
+}
+
+// The frame times up to `top_ns` fill the height; slower frames are cut at the top edge.
 std::string frame_chart(const std::vector<ChartPoint>& points, std::uint32_t top_ns) {
     const double top = top_ns == 0 ? 1.0 : top_ns;
     const double step = points.size() > 1 ? double(kWidth) / (points.size() - 1) : 0;
-    auto y = [&](std::uint32_t ns) { return fixed(kHeight - kHeight * (ns / top), 1); };
+    auto y = [&](std::uint32_t ns) {
+        return fixed(kHeight - kHeight * std::min(1.0, ns / top), 1);
+    };
     std::string draw_line, frame_line;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::string x = fixed(i * step, 1);
@@ -80,28 +87,78 @@ std::string frame_chart(const std::vector<ChartPoint>& points, std::uint32_t top
             "points=\"" +
             draw_line + "\"/>\n";
     }
+    svg += "<text class=\"top\" x=\"" + std::to_string(kWidth - 4) +
+           "\" y=\"14\" text-anchor=\"end\" font-size=\"12\">" + ms(top_ns) + " ms</text>\n";
     svg += "</svg>\n";
     return svg;
 }
 
-constexpr int kBins = 40;
+}  // namespace
 
-std::string histogram(const std::vector<std::uint32_t>& frames, std::uint32_t worst) {
-    std::vector<std::size_t> bins(kBins, 0);
-    const double width = worst == 0 ? 1.0 : (worst + 1.0) / kBins;
-    for (const std::uint32_t ns : frames) ++bins[std::min<std::size_t>(kBins - 1, ns / width)];
-    const std::size_t most = frames.empty() ? 1 : *std::max_element(bins.begin(), bins.end());
+HistogramBins histogram_bins(const std::vector<std::uint32_t>& frames_ns, std::uint32_t top_ns) {
+    HistogramBins h;
+    h.top_ns = top_ns;
+    h.counts.assign(kHistogramBins, 0);
+    for (const std::uint32_t ns : frames_ns) {
+        if (ns > top_ns) {
+            ++h.over;
+            h.slowest_over_ns = std::max(h.slowest_over_ns, ns);
+        } else if (top_ns == 0) {
+            ++h.counts[0];
+        } else {
+            const std::uint64_t bin = std::uint64_t{ns} * kHistogramBins / top_ns;
+            ++h.counts[std::min<std::uint64_t>(kHistogramBins - 1, bin)];
+        }
+    }
+    return h;
+}
+
+std::uint32_t histogram_bin_start_ns(const HistogramBins& h, std::size_t bin) {
+    return static_cast<std::uint32_t>(std::uint64_t{h.top_ns} * bin / kHistogramBins);
+}
+
+namespace {
+
+constexpr int kAxisHeight = 36;  // below the bars: the range's labels, then the overflow's
+
+std::size_t tallest(const HistogramBins& h) {
+    std::size_t most = h.over;
+    for (const std::size_t n : h.counts) most = std::max(most, n);
+    return most;
+}
+
+// The bins side by side, then, one bar's width apart, the frames beyond the range.
+std::string histogram(const HistogramBins& h) {
+    const std::size_t most = std::max<std::size_t>(1, tallest(h));
+    const double bar = double(kWidth) / (kHistogramBins + 2);
     std::string svg = "<svg id=\"histogram\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) + "\">\n";
-    const double bar = double(kWidth) / kBins;
-    for (int i = 0; i < kBins; ++i) {
-        if (bins[i] == 0) continue;
-        const double h = kHeight * double(bins[i]) / most;
-        svg += "<rect fill=\"#264653\" x=\"" + fixed(i * bar, 1) + "\" y=\"" +
-               fixed(kHeight - h, 1) + "\" width=\"" + fixed(bar - 1, 1) + "\" height=\"" +
-               fixed(h, 1) + "\"><title>" + ms(static_cast<std::uint32_t>(i * width)) + "-" +
-               ms(static_cast<std::uint32_t>((i + 1) * width)) + " ms: " + std::to_string(bins[i]) +
-               " frames</title></rect>\n";
+                      std::to_string(kWidth) + "\" height=\"" +
+                      std::to_string(kHeight + kAxisHeight) + "\">\n";
+    auto rect = [&](const char* cls, const char* colour, double x, std::size_t n,
+                    const std::string& title) {
+        const double height = kHeight * double(n) / most;
+        return "<rect class=\"" + std::string(cls) + "\" fill=\"" + colour + "\" x=\"" +
+               fixed(x, 1) + "\" y=\"" + fixed(kHeight - height, 1) + "\" width=\"" +
+               fixed(bar - 1, 1) + "\" height=\"" + fixed(height, 1) + "\"><title>" + title +
+               "</title></rect>\n";
+    };
+    for (std::size_t i = 0; i < h.counts.size(); ++i) {
+        if (h.counts[i] == 0) continue;
+        svg += rect("bin", "#264653", i * bar, h.counts[i],
+                    ms(histogram_bin_start_ns(h, i)) + "-" + ms(histogram_bin_start_ns(h, i + 1)) +
+                        " ms: " + frames_text(h.counts[i]));
+    }
+    const std::string range_y = std::to_string(kHeight + 15);
+    svg += "<text x=\"0\" y=\"" + range_y + "\" font-size=\"12\">0 ms</text>\n";
+    svg += "<text x=\"" + fixed(kHistogramBins * bar, 1) + "\" y=\"" + range_y +
+           "\" text-anchor=\"end\" font-size=\"12\">" + ms(h.top_ns) + " ms</text>\n";
+    if (h.over > 0) {
+        const std::string over = "&gt; " + ms(h.top_ns) + " ms";
+        svg += rect("over", "#e76f51", (kHistogramBins + 1) * bar, h.over,
+                    over + ": " + frames_text(h.over) + ", up to " + ms(h.slowest_over_ns) + " ms");
+        svg += "<text class=\"over\" x=\"" + std::to_string(kWidth) + "\" y=\"" +
+               std::to_string(kHeight + 31) + "\" text-anchor=\"end\" font-size=\"12\">" + over +
+               "</text>\n";
     }
     svg += "</svg>\n";
     return svg;
@@ -162,7 +219,9 @@ std::string html_report(const RunInfo& info, std::uint32_t pass_ms,
         "body{font-family:sans-serif;margin:2em;color:#222}"
         "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.3em .6em;"
         "text-align:right}th{background:#eee}td.score{text-align:left}"
-        "svg{border:1px solid #bbb;display:block;margin:.5em 0}\n"
+        "svg{border:1px solid #bbb;display:block;margin:.5em 0}"
+        // Labels stay readable over the lines and bars they cross.
+        "svg text{paint-order:stroke;stroke:#fff;stroke-width:3px;stroke-linejoin:round}\n"
         "</style>\n</head>\n<body>\n<h1>teskarn-score report</h1>\n<table id=\"run\">\n";
     const std::pair<const char*, const std::string*> header[] = {{"Program", &info.version},
                                                                  {"Platform", &info.platform},
@@ -203,18 +262,46 @@ std::string html_report(const RunInfo& info, std::uint32_t pass_ms,
     const std::vector<ChartPoint> points = chart_points(last, bucket);
     std::uint32_t worst = 0;
     for (const std::uint32_t ns : frames) worst = std::max(worst, ns);
+    // The scales end at the 99th percentile: a few stalls would otherwise squeeze every other
+    // frame into the bottom of the chart and the first bar of the histogram.
+    const HistogramBins bins = histogram_bins(frames, percentile_ns(frames, 99));
+    const std::string scale_end = bins.over == 0 ? ms(bins.top_ns) + " ms, the slowest frame"
+                                                 : ms(bins.top_ns) + " ms, the 99th percentile";
+    // A long pass draws the slowest frame of each bucket: its chart ends at the 99th
+    // percentile of those points, or nearly every point would reach the top.
+    std::vector<std::uint32_t> point_ns;
+    for (const ChartPoint& p : points) point_ns.push_back(sum_ns(p.draw, p.present));
+    const std::uint32_t chart_top = percentile_ns(point_ns, 99);
+    std::size_t cut = 0;
+    for (const std::uint32_t ns : point_ns) cut += ns > chart_top ? 1 : 0;
     page += "<h2>Frame times of " + which + "</h2>\n<p>" + std::to_string(n) +
-            " frames timed; drawing (green) with presenting (orange) stacked on it, up to " +
-            ms(worst) + " ms.";
-    if (bucket > 1)
-        page += " Too many to draw: each of the " + std::to_string(points.size()) +
-                " points is the slowest of " + std::to_string(bucket) + " frames.";
+            " frames timed; drawing (green) with presenting (orange) stacked on it, up to ";
+    if (bucket > 1) {
+        page += ms(chart_top) +
+                " ms, the 99th percentile of the points drawn. Too many to draw: "
+                "each of the " +
+                std::to_string(points.size()) + " points is the slowest of " +
+                std::to_string(bucket) + " frames.";
+        if (cut > 0)
+            page += " " + std::to_string(cut) + (cut == 1 ? " point" : " points") + ", up to " +
+                    ms(worst) + " ms, cut at the top edge.";
+    } else {
+        page += scale_end + ".";
+        if (cut > 0)
+            page += " Slower than that: " + frames_text(cut) + ", up to " + ms(worst) +
+                    " ms, cut at the top edge.";
+    }
     if (last.result.frames > n)
         page +=
             " " + std::to_string(last.result.frames - n) + " frames were counted but not timed.";
-    page += "</p>\n" + frame_chart(points, worst);
-    page += "<h2>Histogram of frame times</h2>\n<p>" + std::to_string(kBins) + " bins from 0 to " +
-            ms(worst) + " ms.</p>\n" + histogram(frames, worst);
+    page += "</p>\n" + frame_chart(points, chart_top);
+    page += "<h2>Histogram of frame times</h2>\n<p id=\"histogram-range\">" +
+            std::to_string(kHistogramBins) + " bins from 0 to " + scale_end + ".";
+    if (bins.over > 0)
+        page += " The last bar (&gt; " + ms(bins.top_ns) +
+                " ms) holds the slower ones: " + frames_text(bins.over) + ", up to " + ms(worst) +
+                " ms.";
+    page += " The tallest bar holds " + frames_text(tallest(bins)) + ".</p>\n" + histogram(bins);
 
     page +=
         "<h2>Percentiles</h2>\n<table id=\"percentiles\">\n<tr><th></th><th>Median</th>"

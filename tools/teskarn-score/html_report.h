@@ -27,6 +27,19 @@ std::string html_escape(const std::string& text);
 // Charts hold at most this many points; longer passes keep the slowest frame of each bucket.
 inline constexpr std::size_t kMaxChartPoints = 2000;
 
+// The histogram's bars: kHistogramBins equal bins from 0 to `top_ns` (a frame of exactly
+// `top_ns` is in the last), and the frames slower than that counted apart.
+inline constexpr std::size_t kHistogramBins = 40;
+struct HistogramBins {
+    std::uint32_t top_ns = 0;
+    std::vector<std::size_t> counts;  // kHistogramBins
+    std::size_t over = 0;
+    std::uint32_t slowest_over_ns = 0;
+};
+HistogramBins histogram_bins(const std::vector<std::uint32_t>& frames_ns, std::uint32_t top_ns);
+// Where bin `bin` starts (bin kHistogramBins: where the last ends), in ns.
+std::uint32_t histogram_bin_start_ns(const HistogramBins& h, std::size_t bin);
+
 // The page: the run's header, every pass's score, and the last pass's frame times as a stacked
 // chart, a histogram and a table of percentiles.
 std::string html_report(const RunInfo& info, std::uint32_t pass_ms,
