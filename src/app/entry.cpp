@@ -5,8 +5,8 @@
 
 #include "app/input.h"
 #include "app/main_loop.h"
-#include "app/message_box.h"
-#include "app/status.h"
+#include "core/message_box.h"
+#include "core/status.h"
 #include "data/assets.h"
 #include "data/file_handle.h"
 #include "data/le7_archive.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/input.h"
-#include "app/message_box.h"
-#include "app/status.h"
+#include "core/message_box.h"
+#include "core/status.h"
 #include "data/paths.h"
 #include "data/save_data.h"
 #include "host/host.h"

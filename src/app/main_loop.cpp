@@ -2,8 +2,8 @@
 
 #include "app/hotkeys.h"
 #include "app/input.h"
-#include "app/message_box.h"
-#include "app/status.h"
+#include "core/message_box.h"
+#include "core/status.h"
 #include "host/host.h"
 #include "host/sjis.h"
 #include "render/pixel_math.h"
@@ -14,19 +14,11 @@
 #include "window/cwind_main.h"
 
 std::int32_t g_scene_state = kSceneStart;
-std::uint16_t g_frame_period = 50;
-std::uint32_t g_frame_counter = 0;
-std::uint32_t g_frame_rate_value = 0;
 
 namespace {
 
 FrameCallback g_frame_callback = nullptr;
-bool g_pacing_started = false;
-std::uint32_t g_next_tick = 0;
-std::uint32_t g_frame_rate_calls = 0;
-std::uint32_t g_frame_rate_last_time = 0;
 
-constexpr std::uint16_t kDefaultFramePeriod = 50;
 constexpr int kHoverEffect = 19;
 
 void hover_sound(Button*, int) {
@@ -68,14 +60,9 @@ bool main_window_idle() {
 
 void reset_main_loop_state() {
     g_scene_state = kSceneStart;
-    g_frame_period = kDefaultFramePeriod;
-    g_frame_counter = 0;
-    g_frame_rate_value = 0;
     g_frame_callback = nullptr;
-    g_pacing_started = false;
-    g_next_tick = 0;
-    g_frame_rate_calls = 0;
-    g_frame_rate_last_time = 0;
+    reset_frame_clock();
+    reset_frame_rate();
 }
 
 int main_loop() {
@@ -138,23 +125,6 @@ int run_frame_callback() {
     return g_frame_callback ? g_frame_callback(0) : 0;
 }
 
-void set_frame_period(const std::uint16_t* period) {
-    g_frame_period = *period;
-}
-
-int pace_frame() {
-    if (!g_pacing_started) {
-        g_pacing_started = true;
-        g_next_tick = host::time_get_time();
-    }
-    std::uint32_t now = host::time_get_time();
-    if (g_next_tick >= now) return 0;
-    // A late frame runs once; the ticks missed meanwhile are skipped, not made up.
-    g_next_tick += g_frame_period;
-    while (g_next_tick < now) g_next_tick += g_frame_period;
-    return 1;
-}
-
 int present_frame(int drain) {
     CWindMain& w = g_main_window;
     if (w.window_flags & CWindMain::kMinimised) return 0;
@@ -184,27 +154,4 @@ int wait_ms(std::uint32_t ms) {
         }
     } while (host::time_get_time() < end);
     return 0;
-}
-
-int drain_messages() {
-    host::MSG msg;
-    while (host::peek_message(&msg, false)) {
-        if (msg.message == host::WM_QUIT) return -1;
-        host::peek_message(&msg, true);
-        host::translate_message(msg);
-        host::dispatch_message(msg);
-    }
-    return 0;
-}
-
-void update_frame_rate() {
-    if (++g_frame_rate_calls < 5) return;
-    g_frame_rate_calls = 0;
-    std::uint32_t t = host::time_get_time();
-    if (t == g_frame_rate_last_time) {
-        g_frame_rate_value = 5000;
-    } else {
-        g_frame_rate_value = 5000u / (t - g_frame_rate_last_time);
-        g_frame_rate_last_time = t + 1;
-    }
 }

@@ -1,8 +1,12 @@
-// The message loop, the four-state scene driver, frame pacing and the services screens use to
-// run frames of their own (present_frame, wait_ms, drain_messages).
+// The message loop, the four-state scene driver and the services screens use to run frames of
+// their own (present_frame, wait_ms; frame pacing and the message pump come from core/).
 #pragma once
 
 #include <cstdint>
+
+#include "core/frame_clock.h"
+#include "core/frame_rate.h"
+#include "core/message_pump.h"
 
 using FrameCallback = int (*)(int);
 
@@ -14,20 +18,13 @@ enum SceneState : std::int32_t {
 };
 
 extern std::int32_t g_scene_state;
-extern std::uint16_t g_frame_period;
-extern std::uint32_t g_frame_counter;
-extern std::uint32_t g_frame_rate_value;
 
 int main_loop();
 int scene_step();
 FrameCallback set_frame_callback(FrameCallback callback);
 int run_frame_callback();
-void set_frame_period(const std::uint16_t* period);
-int pace_frame();
 int present_frame(int drain);
 int wait_ms(std::uint32_t ms);
-int drain_messages();
-void update_frame_rate();
 
 // Puts the driver's state back as at program load (tests run many programs in one process).
 void reset_main_loop_state();

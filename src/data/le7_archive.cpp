@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
-#include "app/status.h"
+#include "core/message_box.h"
+#include "core/status.h"
 #include "data/bytes.h"
 #include "data/lzss.h"
 #include "data/paths.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/status.h"
+#include "core/status.h"
 #include "data/bytes.h"
 #include "data/file_handle.h"
 #include "data/lzss.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/status.h"
+#include "core/status.h"
 #include "data/bytes.h"
 #include "data/owned_buffer.h"
 

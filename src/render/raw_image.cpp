@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/status.h"
+#include "core/status.h"
 #include "data/bytes.h"
 
 int allocate_raw_image(RawImage& image, int width, int height) {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/status.h"
+#include "core/status.h"
 #include "data/owned_buffer.h"
 
 TextLine* g_text_lines = nullptr;

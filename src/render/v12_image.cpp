@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/status.h"
+#include "core/status.h"
 #include "data/bytes.h"
 #include "data/owned_buffer.h"
 #include "render/v12_rows.h"

@@ -10,7 +10,7 @@
 #include "render/pixel_math.h"
 #include "render/rect_ops.h"
 #include "render/scene_images.h"
-#include "render/transitions.h"
+#include "screens/transitions.h"
 #include "sound/sound_service.h"
 #include "text/system_text.h"
 

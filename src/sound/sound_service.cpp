@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_loop.h"
+#include "core/message_pump.h"
 #include "data/bytes.h"
 #include "data/save_data.h"
 #include "host/host.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/status.h"
+#include "core/status.h"
 #include "data/file_handle.h"
 #include "data/owned_buffer.h"
 #include "data/paths.h"

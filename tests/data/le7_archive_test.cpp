@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status.h"
+#include "core/status.h"
 #include "data/owned_buffer.h"
 #include "host/sjis.h"
 #include "le7_test_archive.h"

@@ -13,7 +13,7 @@
 
 #include "app/entry.h"
 #include "app/main_loop.h"
-#include "app/status.h"
+#include "core/status.h"
 #include "data/assets.h"
 #include "data/paths.h"
 #include "host/desktop.h"
