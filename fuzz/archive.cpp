@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/owned_buffer.h"
 #include "data/le7_archive.h"
-#include "data/owned_buffer.h"
 #include "data/paths.h"
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"

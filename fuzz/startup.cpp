@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/input.h"
-#include "app/main_loop.h"
 #include "data/assets.h"
 #include "data/le7_archive.h"
 #include "data/paths.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
+#include "program/main_loop.h"
 #include "render/back_buffer.h"
 #include "render/pixel_math.h"
 #include "render/scene_images.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/message_box.h"
 #include "core/status.h"
-#include "data/bytes.h"
 #include "data/lzss.h"
 #include "data/paths.h"
 #include "host/sjis.h"

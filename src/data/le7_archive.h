@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/owned_buffer.h"
 #include "data/file_handle.h"
-#include "data/owned_buffer.h"
 
 class CV12HF;
 struct RawImage;

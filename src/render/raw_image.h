@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
 #include "render/surface.h"
 
 // VH file: 0 u8[4] identification, 4 u16 width, 6 u16 height, 8 RGB555 pixels row by row.

@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "core/bytes.h"
+#include "core/owned_buffer.h"
 #include "core/status.h"
-#include "data/bytes.h"
-#include "data/owned_buffer.h"
 #include "render/v12_rows.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "screens/message_window.h"
 
+#include "app/frame_services.h"
 #include "app/hotkeys.h"
 #include "app/input.h"
-#include "app/main_loop.h"
 #include "host/host.h"
 #include "host/sjis.h"
 #include "render/back_buffer.h"

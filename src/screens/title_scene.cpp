@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/frame_services.h"
 #include "app/input.h"
-#include "app/main_loop.h"
 #include "core/status.h"
 #include "data/assets.h"
 #include "data/save_data.h"

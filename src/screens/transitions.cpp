@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "app/frame_services.h"
 #include "app/input.h"
-#include "app/main_loop.h"
 #include "host/host.h"
 #include "render/back_buffer.h"
 #include "render/dissolve.h"

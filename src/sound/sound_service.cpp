@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/bytes.h"
 #include "core/message_pump.h"
-#include "data/bytes.h"
 #include "data/save_data.h"
 #include "host/host.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/owned_buffer.h"
 #include "core/status.h"
-#include "data/owned_buffer.h"
 #include "host/sjis.h"
 #include "le7_test_archive.h"
 #include "render/raw_image.h"

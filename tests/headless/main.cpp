@@ -32,9 +32,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/entry.h"
 #include "host/headless/headless_backend.h"
 #include "host/sjis.h"
+#include "program/entry.h"
 #include "support/platform.h"
 
 namespace {

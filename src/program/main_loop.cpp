@@ -1,4 +1,4 @@
-#include "app/main_loop.h"
+#include "program/main_loop.h"
 
 #include "app/hotkeys.h"
 #include "app/input.h"
@@ -10,14 +10,11 @@
 #include "screens/buttons.h"
 #include "screens/title_scene.h"
 #include "sound/sound_service.h"
-#include "text/bitmap_font.h"
 #include "window/cwind_main.h"
 
 std::int32_t g_scene_state = kSceneStart;
 
 namespace {
-
-FrameCallback g_frame_callback = nullptr;
 
 constexpr int kHoverEffect = 19;
 
@@ -60,7 +57,7 @@ bool main_window_idle() {
 
 void reset_main_loop_state() {
     g_scene_state = kSceneStart;
-    g_frame_callback = nullptr;
+    set_frame_callback(nullptr);
     reset_frame_clock();
     reset_frame_rate();
 }
@@ -113,45 +110,4 @@ int scene_step() {
         default:
             return -1;
     }
-}
-
-FrameCallback set_frame_callback(FrameCallback callback) {
-    FrameCallback previous = g_frame_callback;
-    g_frame_callback = callback;
-    return previous;
-}
-
-int run_frame_callback() {
-    return g_frame_callback ? g_frame_callback(0) : 0;
-}
-
-int present_frame(int drain) {
-    CWindMain& w = g_main_window;
-    if (w.window_flags & CWindMain::kMinimised) return 0;
-    if (w.control_keys & CWindMain::kShift) {
-        update_frame_rate();
-        int x = draw_frame_rate_number();
-        draw_frame_rate_label(x + 7);
-    }
-    w.Redraw(0);
-    if (drain && drain_messages() == -1) return -1;
-    return 0;
-}
-
-int wait_ms(std::uint32_t ms) {
-    CWindMain& w = g_main_window;
-    w.control_keys = 0;
-    std::uint32_t now = host::time_get_time();
-    std::uint32_t end = now + ms;
-    if (end < ms) return 0;  // the deadline would wrap
-    if (end <= now) return 0;
-    do {
-        host::sleep(1);
-        if (drain_messages() == -1) return -1;
-        if ((w.state_flags & (CWind::kLeftDown | CWind::kRightDown)) ||
-            (w.control_keys & CWindMain::kEnter)) {
-            return 0;
-        }
-    } while (host::time_get_time() < end);
-    return 0;
 }

@@ -1,10 +1,9 @@
-#include "app/entry.h"
+#include "program/entry.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "app/input.h"
-#include "app/main_loop.h"
 #include "core/message_box.h"
 #include "core/status.h"
 #include "data/assets.h"
@@ -15,6 +14,7 @@
 #include "host/host.h"
 #include "host/instance_lock.h"
 #include "host/sjis.h"
+#include "program/main_loop.h"
 #include "render/back_buffer.h"
 #include "sound/sound_service.h"
 #include "text/bitmap_font.h"

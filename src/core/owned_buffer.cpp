@@ -1,4 +1,4 @@
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
 
 #include <new>
 
