@@ -15,6 +15,6 @@ FrameCallback set_frame_callback(FrameCallback callback);
 int run_frame_callback();
 // Draws the frame-rate meter while Shift is held and shows the back buffer; with `drain`, hands
 // on waiting messages too. -1 when the program was told to quit.
-int present_frame(int drain);
+[[nodiscard]] int present_frame(int drain);
 // Waits `ms` milliseconds handling messages; a click or Enter ends the wait early.
-int wait_ms(std::uint32_t ms);
+[[nodiscard]] int wait_ms(std::uint32_t ms);

@@ -3,4 +3,4 @@
 #pragma once
 
 // -1 when the program was told to quit (the quit message stays queued for the main loop), else 0.
-int drain_messages();
+[[nodiscard]] int drain_messages();

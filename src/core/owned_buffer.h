@@ -17,7 +17,7 @@ struct OwnedBuffer {
 
     // 0, or -1 with the out-of-memory flag set. A block of the same size already owned is
     // reused with its contents.
-    int allocate(std::int32_t bytes);
+    [[nodiscard]] int allocate(std::int32_t bytes);
     void release();
     // Takes a block from the program's allocator (new std::uint8_t[]) as owned.
     void adopt(std::uint8_t* block, std::int32_t bytes);

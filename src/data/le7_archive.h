@@ -45,7 +45,7 @@ struct Le7Found {
 };
 
 // Opens `name` in the program folder, replacing any open archive. 0, or -1 after a message.
-int open_archive(const char* name);
+[[nodiscard]] int open_archive(const char* name);
 // The message of an archive that cannot be opened, naming its whole path.
 void show_archive_not_found(const char* full_path);
 void close_archive();

@@ -44,7 +44,7 @@ int run_frame() {
     ++g_frame_counter;
     if (run_frame_callback() == -1) return -1;
     draw_cursor();
-    present_frame(0);
+    (void)present_frame(0);  // without draining there is no quit to report
     return 0;
 }
 

@@ -18,7 +18,7 @@ struct RawImage {
 };
 
 // Rows rounded up to whole 4-byte units. 0, or -1 (out of memory).
-int allocate_raw_image(RawImage& image, int width, int height);
+[[nodiscard]] int allocate_raw_image(RawImage& image, int width, int height);
 void release_raw_image(RawImage& image);
 // Takes ownership of a VH file block; -1 (block freed) unless it holds 8 + 2 x W x H bytes.
 // A null block changes nothing and returns -1.
