@@ -40,8 +40,8 @@ enum class Le7Lookup { found, not_found, not_loadable };
 
 struct Le7Found {
     Le7Lookup result = Le7Lookup::not_found;
-    std::uint8_t* block = nullptr;  // from allocate_block(); the caller owns it when found
-    std::uint32_t size = 0;         // expanded size
+    Block block;             // the entry's bytes when found
+    std::uint32_t size = 0;  // expanded size
 };
 
 // Opens `name` in the program folder, replacing any open archive. 0, or -1 after a message.
@@ -50,6 +50,9 @@ struct Le7Found {
 void show_archive_not_found(const char* full_path);
 void close_archive();
 // Looks up a backslash-separated path such as "DATA\\font_alf.v12", ignoring ASCII case.
+// Directories match whole; an entry's stored name is matched by its own length against the rest
+// of the path, and the first match in directory order wins (a stored "a.bin" also answers
+// "a.bin2"), as the format is read. The entry's bytes come back owned by the result.
 Le7Found find_entry(const char* path);
 // Upper-cases ASCII letters in place, leaving double-byte Shift-JIS characters alone.
 void normalise_name(char* text);
