@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
-#include "app/main_loop.h"
-#include "app/status.h"
+#include "core/status.h"
 #include "data/assets.h"
 #include "data/paths.h"
 #include "host/host.h"
 #include "host/pixel_convert.h"
 #include "host/sdl/sdl_backend.h"
+#include "program/entry.h"
+#include "program/main_loop.h"
 #include "render/back_buffer.h"
 #include "render/pixel_math.h"
 #include "screens/title_scene.h"

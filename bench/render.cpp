@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
 #include "render/back_buffer.h"
 #include "render/blit.h"
 #include "render/dissolve.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/owned_buffer.h"
 #include "data/le7_archive.h"
-#include "data/owned_buffer.h"
 #include "data/paths.h"
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"
@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Le7Listing& e : list_archive()) {
             if (e.directory) continue;
             Le7Found r = load_listed_entry(e.position);
-            free_block(r.block);
             if (e.path.size() < 260) {
                 OwnedBuffer buffer;
                 load_entry_to_buffer(e.path.c_str(), buffer);
@@ -54,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         Le7Found r = find_entry("DATA\\title.v12");
-        free_block(r.block);
     }
     close_archive();
     host::set_backend(nullptr);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
 #include "render/blit.h"
 #include "render/index_image.h"
 #include "render/raw_image.h"

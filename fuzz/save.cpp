@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/bytes.h"
+#include "core/bytes.h"
 #include "data/save_data.h"
 #include "host/headless/headless_backend.h"
 

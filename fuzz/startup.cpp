@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/input.h"
-#include "app/main_loop.h"
 #include "data/assets.h"
 #include "data/le7_archive.h"
 #include "data/paths.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
+#include "program/main_loop.h"
 #include "render/back_buffer.h"
 #include "render/pixel_math.h"
 #include "render/scene_images.h"
@@ -50,14 +50,14 @@ struct Program {
         host::reset();
         reset_window_framework();
         reset_main_loop_state();
-        create_fonts();
+        (void)create_fonts();  // set-up for the runs; a failure shows in them
         create_back_buffer(g_main_window.back_buffer);
         g_back_buffer_surface =
             Surface{g_main_window.back_buffer.pixels, 0, 0, kScreenWidth, kScreenHeight, 0};
         window_class.lpszClassName = "fuzz main window";
         g_main_window.CreateMain(window_class, "fuzz", 112, 76, kScreenWidth, kScreenHeight, 0);
         g_main_window_handle = g_main_window.window;
-        drain_messages();
+        (void)drain_messages();
         set_up_screen_state(true);
         build_brightness_tables();
         // The font library builds its caches on first use and keeps them: have that happen
@@ -94,9 +94,9 @@ void ask(Program& p, int kind) {
     clear_input();
     p.backend.add_event_after(50, {0, host::ScriptedEvent::Type::key_down, host::VK_ESCAPE, 0});
     p.backend.add_event_after(120, {0, host::ScriptedEvent::Type::key_up, host::VK_ESCAPE, 0});
-    show_message_window(0, "A\n\nB", kind, 3);
+    (void)show_message_window(0, "A\n\nB", kind, 3);
     // The key is up again before the next run's box opens.
-    wait_ms(150);
+    (void)wait_ms(150);
 }
 
 Program& program() {

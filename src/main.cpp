@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/entry.h"
 #include "host/desktop.h"
+#include "program/entry.h"
 
 int main() {
     host::DesktopOptions options;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/input.h"
-#include "app/message_box.h"
-#include "app/status.h"
+#include "core/message_box.h"
+#include "core/status.h"
 #include "data/paths.h"
 #include "data/save_data.h"
 #include "host/host.h"
@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kVkV = 0x56;
-constexpr int kVkT = 0x54;
+constexpr int kVkV = 'V';
+constexpr int kVkT = 'T';
 constexpr std::uint16_t kF8Only = 0x80;
 
 // The credit lines below the version.
@@ -27,14 +27,14 @@ constexpr const char* kCredit =
 
 int check_hotkeys() {
     if (g_input.buttons & kInputCtrl) {
-        if (key_state(kVkV) & 0x8000) {
+        if (key_held(kVkV)) {
             char text[1024];
             std::snprintf(text, sizeof text, "Game Version : %s\n\n%s", kGameVersion, kCredit);
             show_message_box(0, text, window_title());
             clear_input();
             return 0;
         }
-        if (play_time() != 0 && (key_state(kVkT) & 0x8000)) {
+        if (play_time() != 0 && key_held(kVkT)) {
             show_play_time();
             return 0;
         }

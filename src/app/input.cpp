@@ -6,6 +6,11 @@
 #include "render/scene_images.h"
 #include "window/cwind_main.h"
 
+// The snapshot starts from the main window's control bits unchanged.
+static_assert(kInputShift == CWindMain::kShift && kInputSpace == CWindMain::kSpace &&
+              kInputEnter == CWindMain::kEnter && kInputEscape == CWindMain::kEscape &&
+              kInputTab == CWindMain::kTab && kInputCtrl == CWindMain::kCtrl);
+
 InputSnapshot g_input;
 std::uint8_t g_buttons_swapped = 0;
 
@@ -30,7 +35,7 @@ void take_input_snapshot() {
     // The asynchronous state reports physical buttons.
     int primary = g_buttons_swapped ? host::VK_RBUTTON : host::VK_LBUTTON;
     if (key_state(primary) == 0) g_input.buttons &= ~kInputLeft;
-    if (key_state(host::VK_MBUTTON) & 0x8000) g_input.buttons |= kInputCtrl;
+    if (key_held(host::VK_MBUTTON)) g_input.buttons |= kInputCtrl;
     if (w.window_flags & CWindMain::kLeftClick) {
         g_input.buttons |= kInputLeft;
         g_input.mouse_x = w.left_click_x;
@@ -58,6 +63,10 @@ void clear_input() {
 int key_state(int vk) {
     if (!(g_main_window.window_flags & CWindMain::kActive)) return 0;
     return static_cast<int>(host::get_async_key_state(vk));
+}
+
+bool key_held(int vk) {
+    return (key_state(vk) & 0x8000) != 0;
 }
 
 void flush_key_states() {

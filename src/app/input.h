@@ -25,5 +25,7 @@ extern std::uint8_t g_buttons_swapped;
 void take_input_snapshot();
 void clear_input();
 int key_state(int vk);
+// The key is held now (the top bit of key_state): the one way code asks about a key by number.
+bool key_held(int vk);
 void flush_key_states();
 void draw_cursor();

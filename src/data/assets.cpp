@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/message_box.h"
-#include "app/status.h"
+#include "core/message_box.h"
+#include "core/owned_buffer.h"
+#include "core/status.h"
 #include "data/le7_archive.h"
-#include "data/owned_buffer.h"
 #include "host/sjis.h"
 #include "render/scene_images.h"
 #include "text/bitmap_font.h"

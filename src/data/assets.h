@@ -3,7 +3,7 @@
 
 // Version text, the four glyph-strip fonts, the large font and its advance table, the cursor
 // and the message box. 0, or -1 (start-up then ends the program).
-int load_startup_assets();
+[[nodiscard]] int load_startup_assets();
 // Both title pictures into scene raw images 0 and 1 and the logo into the scene image.
 int load_title_assets();
 // The message for an entry that is missing or damaged.

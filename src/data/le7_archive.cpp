@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
-#include "app/status.h"
-#include "data/bytes.h"
+#include "core/bytes.h"
+#include "core/message_box.h"
+#include "core/status.h"
 #include "data/lzss.h"
 #include "data/paths.h"
 #include "host/sjis.h"
@@ -103,7 +103,7 @@ Le7Found load_entry_at(Le7Archive& a, std::uint32_t pos) {
         return r;
     }
     r.result = Le7Lookup::found;
-    r.block = block;
+    r.block.reset(block);
     return r;
 }
 
@@ -319,27 +319,26 @@ int load_entry_to_buffer(const char* path, OwnedBuffer& buffer) {
         return -1;
     }
     if (r.result == Le7Lookup::not_loadable) return -1;
-    buffer.adopt(r.block, static_cast<std::int32_t>(r.size));
+    buffer.adopt(r.block.release(), static_cast<std::int32_t>(r.size));
     return 0;
 }
 
 int load_entry_to_image(const char* path, CV12HF& image) {
     Le7Found r = find_entry(path);
     if (r.result == Le7Lookup::not_loadable) return -1;
-    if (r.result == Le7Lookup::not_found || validate_v12(r.block, r.size) != 0) {
-        free_block(r.block);
+    if (r.result == Le7Lookup::not_found || validate_v12(r.block.get(), r.size) != 0) {
         show_load_failure();
         return -1;
     }
     // Past the check only memory can fail; an image without its colour table is not loaded.
-    return image.load_from_memory(r.block, static_cast<std::int32_t>(r.size));
+    return image.load_from_memory(r.block.release(), static_cast<std::int32_t>(r.size));
 }
 
 int load_entry_to_raw_image(const char* path, RawImage& image) {
     Le7Found r = find_entry(path);
     if (r.result == Le7Lookup::not_loadable) return -1;
     if (r.result == Le7Lookup::not_found ||
-        load_from_memory(image, r.block, static_cast<std::int32_t>(r.size)) != 0) {
+        load_from_memory(image, r.block.release(), static_cast<std::int32_t>(r.size)) != 0) {
         show_load_failure();
         return -1;
     }

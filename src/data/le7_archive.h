@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/owned_buffer.h"
 #include "data/file_handle.h"
-#include "data/owned_buffer.h"
 
 class CV12HF;
 struct RawImage;
@@ -40,16 +40,19 @@ enum class Le7Lookup { found, not_found, not_loadable };
 
 struct Le7Found {
     Le7Lookup result = Le7Lookup::not_found;
-    std::uint8_t* block = nullptr;  // from allocate_block(); the caller owns it when found
-    std::uint32_t size = 0;         // expanded size
+    Block block;             // the entry's bytes when found
+    std::uint32_t size = 0;  // expanded size
 };
 
 // Opens `name` in the program folder, replacing any open archive. 0, or -1 after a message.
-int open_archive(const char* name);
+[[nodiscard]] int open_archive(const char* name);
 // The message of an archive that cannot be opened, naming its whole path.
 void show_archive_not_found(const char* full_path);
 void close_archive();
 // Looks up a backslash-separated path such as "DATA\\font_alf.v12", ignoring ASCII case.
+// Directories match whole; an entry's stored name is matched by its own length against the rest
+// of the path, and the first match in directory order wins (a stored "a.bin" also answers
+// "a.bin2"), as the format is read. The entry's bytes come back owned by the result.
 Le7Found find_entry(const char* path);
 // Upper-cases ASCII letters in place, leaving double-byte Shift-JIS characters alone.
 void normalise_name(char* text);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "data/bytes.h"
+#include "core/bytes.h"
 #include "data/file_handle.h"
 #include "data/le7_archive.h"
 #include "data/lzss.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/status.h"
-#include "data/bytes.h"
+#include "core/bytes.h"
+#include "core/owned_buffer.h"
+#include "core/status.h"
 #include "data/file_handle.h"
 #include "data/lzss.h"
-#include "data/owned_buffer.h"
 #include "data/paths.h"
 #include "data/save_checksum.h"
 #include "host/host.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/bytes.h"
+#include "core/bytes.h"
 #include "data/file_handle.h"
 #include "data/lzss.h"
 #include "data/save_checksum.h"

@@ -21,4 +21,4 @@ std::vector<std::uint8_t> make_save_file(std::uint16_t kind, std::uint32_t play_
                                          std::uint8_t key);
 
 // Writes bytes to a file: 0, or -1 if it cannot be created or written whole.
-int write_save_file(const char* path, const std::vector<std::uint8_t>& file);
+[[nodiscard]] int write_save_file(const char* path, const std::vector<std::uint8_t>& file);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/cpu_features.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define TESKARN_CONVERT_AVX2 1
@@ -73,8 +75,7 @@ __attribute__((target("avx2"))) void convert_span_avx2(const std::uint16_t* src,
 }
 
 bool has_avx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return processor_has_avx2();
 }
 
 #endif

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/status.h"
-#include "data/bytes.h"
-#include "data/owned_buffer.h"
+#include "core/bytes.h"
+#include "core/owned_buffer.h"
+#include "core/status.h"
 
 Surface g_back_buffer_surface;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
 
 class CV12;
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/status.h"
-#include "data/bytes.h"
+#include "core/bytes.h"
+#include "core/status.h"
 
 int allocate_raw_image(RawImage& image, int width, int height) {
     if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF) return -1;

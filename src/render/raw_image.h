@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
 #include "render/surface.h"
 
 // VH file: 0 u8[4] identification, 4 u16 width, 6 u16 height, 8 RGB555 pixels row by row.
@@ -18,7 +18,7 @@ struct RawImage {
 };
 
 // Rows rounded up to whole 4-byte units. 0, or -1 (out of memory).
-int allocate_raw_image(RawImage& image, int width, int height);
+[[nodiscard]] int allocate_raw_image(RawImage& image, int width, int height);
 void release_raw_image(RawImage& image);
 // Takes ownership of a VH file block; -1 (block freed) unless it holds 8 + 2 x W x H bytes.
 // A null block changes nothing and returns -1.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "data/bytes.h"
-#include "data/owned_buffer.h"
+#include "core/bytes.h"
+#include "core/owned_buffer.h"
 #include "host/backend.h"
 #include "host/file_io.h"
 

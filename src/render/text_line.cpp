@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/status.h"
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
+#include "core/status.h"
 
 TextLine* g_text_lines = nullptr;
 std::int16_t g_text_line_count = 0;

@@ -42,7 +42,7 @@ extern TextLineBitmapInfo g_text_line_palette;
 // Runs once before the program starts (static initialisation).
 void prepare_text_line_palette();
 // 0, or -1 (out of memory).
-int allocate_text_lines();
+[[nodiscard]] int allocate_text_lines();
 // 0, or -1 for an index not below the count (nothing changes) or when memory runs out.
 int create_text_line(int index);
 void free_text_line(int index);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/bytes.h"
+#include "core/bytes.h"
 #include "render/raw_image.h"
 #include "render/v12_image.h"
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "app/status.h"
-#include "data/bytes.h"
-#include "data/owned_buffer.h"
+#include "core/bytes.h"
+#include "core/owned_buffer.h"
+#include "core/status.h"
 #include "render/v12_rows.h"
 
 namespace {

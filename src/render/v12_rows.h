@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "data/bytes.h"
+#include "core/bytes.h"
 
 // One coded row: the bytes after its length field.
 struct V12Row {

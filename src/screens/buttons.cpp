@@ -1,7 +1,7 @@
 #include "screens/buttons.h"
 
+#include "app/frame_services.h"
 #include "app/input.h"
-#include "app/main_loop.h"
 
 ButtonManager g_button_manager;
 

@@ -1,8 +1,8 @@
 #include "screens/message_window.h"
 
+#include "app/frame_services.h"
 #include "app/hotkeys.h"
 #include "app/input.h"
-#include "app/main_loop.h"
 #include "host/host.h"
 #include "host/sjis.h"
 #include "render/back_buffer.h"
@@ -10,7 +10,7 @@
 #include "render/pixel_math.h"
 #include "render/rect_ops.h"
 #include "render/scene_images.h"
-#include "render/transitions.h"
+#include "screens/transitions.h"
 #include "sound/sound_service.h"
 #include "text/system_text.h"
 

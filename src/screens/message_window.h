@@ -23,7 +23,7 @@ extern MessageWindowState g_message_window;
 
 // 0 first button (also Space or Enter), 1 second button (also Escape; in a one-button box the
 // right mouse button), -1 when the program must end.
-int show_message_window(int offset_y, const char* text, int kind, int confirm_effect);
+[[nodiscard]] int show_message_window(int offset_y, const char* text, int kind, int confirm_effect);
 int message_frame(int step);
 int decide_message_answer(int choice, const Surface& target);
 void message_button_painter(const Surface& target, Button& button, std::uint32_t frame_counter);

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/frame_services.h"
 #include "app/input.h"
-#include "app/main_loop.h"
-#include "app/status.h"
+#include "core/status.h"
 #include "data/assets.h"
 #include "data/save_data.h"
 #include "host/host.h"
@@ -15,8 +15,8 @@
 #include "render/dissolve.h"
 #include "render/rect_ops.h"
 #include "render/scene_images.h"
-#include "render/transitions.h"
 #include "screens/message_window.h"
+#include "screens/transitions.h"
 #include "sound/sound_service.h"
 #include "text/bitmap_font.h"
 #include "window/cwind_main.h"

@@ -24,7 +24,7 @@ inline constexpr std::uint32_t kRequiredFrames = 120;
 int run_title_scene(int);
 // Allocates the title work image, fills it with the first title picture and starts the
 // cross-fade at its first step (the state the measured frames begin from). 0, or -1.
-int start_title_animation();
+[[nodiscard]] int start_title_animation();
 void draw_title_frame();
 int set_up_screen_state(bool allocate);
 // Formats the score message for a frame count into `out` (Shift-JIS); returns its length.

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_loop.h"
-#include "data/bytes.h"
+#include "core/bytes.h"
+#include "core/message_pump.h"
 #include "data/save_data.h"
 #include "host/host.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/main_loop.h"
+#include "core/frame_rate.h"
 #include "host/sjis.h"
 #include "render/back_buffer.h"
 #include "render/blit.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
 #include "render/surface.h"
 #include "render/v12_image.h"
 

@@ -19,7 +19,7 @@ inline constexpr int kMessageLineBytes = 256;  // a line and its terminator
 extern host::LOGFONTA g_logical_font;
 
 // Creates the text lines and the four fonts. 0, or -1 when a font cannot be created.
-int create_fonts();
+[[nodiscard]] int create_fonts();
 void free_fonts();
 // Null for an index outside 0-3 or a font not created.
 const host::Font* font_for_index(int index);

@@ -1,12 +1,11 @@
 #include "window/cwind_main.h"
 
-#include "app/message_box.h"
+#include "core/message_box.h"
 #include "host/sjis.h"
 #include "render/present.h"
 #include "sound/sound_service.h"
 
 CWindMain g_main_window;
-HWND g_main_window_handle = nullptr;
 
 std::uint16_t control_bit_for_key(WPARAM key) {
     switch (key) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/main_window_handle.h"
 #include "render/back_buffer.h"
 #include "window/cwind.h"
 
@@ -55,4 +56,3 @@ std::uint16_t control_bit_for_key(WPARAM key);
 std::uint16_t function_bit_for_key(WPARAM key);
 
 extern CWindMain g_main_window;
-extern HWND g_main_window_handle;

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "app/main_loop.h"
+#include "program/main_loop.h"
 #include "support/program_fixture.h"
 
 namespace {

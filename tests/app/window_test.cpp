@@ -1,4 +1,4 @@
-#include "app/entry.h"
+#include "program/entry.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/main_loop.h"
-#include "data/bytes.h"
+#include "core/bytes.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
+#include "program/main_loop.h"
 #include "render/back_buffer.h"
 #include "sound/sound_service.h"
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/status.h"
+#include "core/owned_buffer.h"
+#include "core/status.h"
 #include "data/file_handle.h"
-#include "data/owned_buffer.h"
 #include "data/paths.h"
 #include "host/headless/headless_backend.h"
 #include "host/system_info.h"

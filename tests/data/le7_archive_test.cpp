@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/status.h"
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
+#include "core/status.h"
 #include "host/sjis.h"
 #include "le7_test_archive.h"
 #include "render/raw_image.h"
@@ -123,7 +123,6 @@ TEST_F(ArchiveReader, LookupsIgnoreTheCaseOfLetters) {
     for (const char* path : {"DATA\\a.bin", "data\\A.BIN", "DaTa\\A.bIn", "data\\sub\\C.BIN"}) {
         Le7Found r = find_entry(path);
         EXPECT_EQ(r.result, Le7Lookup::found) << path;
-        free_block(r.block);
     }
 }
 
@@ -155,6 +154,30 @@ TEST_F(ArchiveReader, DescendsOnlyIntoTheMatchingSubdirectory) {
     EXPECT_EQ(find_entry("DATA\\FOUR\\x.bin").result, Le7Lookup::not_found);
 }
 
+// A stored name is matched by its own length, the first in directory order winning; a lookup
+// hands back the entry's bytes, owned by the result.
+TEST_F(ArchiveReader, StoredNamesMatchByTheirOwnLengthFirstOneWinning) {
+    Le7Node root;
+    root.name = "DATA";
+    root.files = {{"ab", text("short")}, {"abc", text("long")}};
+    ASSERT_EQ(open_tree(root), 0);
+    struct Case {
+        const char* path;
+        const char* bytes;  // null: not found
+    };
+    for (const Case& c : {Case{"DATA\\ab", "short"}, Case{"DATA\\abc", "short"},
+                          Case{"DATA\\abcd", "short"}, Case{"DATA\\a", nullptr}}) {
+        Le7Found r = find_entry(c.path);
+        if (c.bytes == nullptr) {
+            EXPECT_EQ(r.result, Le7Lookup::not_found) << c.path;
+            continue;
+        }
+        ASSERT_EQ(r.result, Le7Lookup::found) << c.path;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.block.get()), r.size), c.bytes)
+            << c.path;
+    }
+}
+
 TEST_F(ArchiveReader, EmptyListsAreSkipped) {
     Le7Node root;
     root.name = "DATA";
@@ -167,7 +190,6 @@ TEST_F(ArchiveReader, EmptyListsAreSkipped) {
     ASSERT_EQ(open_tree(root), 0);
     Le7Found r = find_entry("DATA\\FILLED\\f.bin");
     ASSERT_EQ(r.result, Le7Lookup::found);
-    free_block(r.block);
     EXPECT_EQ(find_entry("DATA\\f.bin").result, Le7Lookup::not_found);
     EXPECT_EQ(find_entry("DATA\\EMPTY\\f.bin").result, Le7Lookup::not_found);
 }
@@ -236,7 +258,6 @@ TEST_F(ArchiveReader, OpeningAgainReplacesTheArchive) {
     EXPECT_EQ(find_entry("DATA\\a.bin").result, Le7Lookup::not_found);
     Le7Found r = find_entry("DATA\\only.bin");
     EXPECT_EQ(r.result, Le7Lookup::found);
-    free_block(r.block);
 }
 
 // An LZSS stream shorter than its entry's expanded size leaves the rest of the block zero.

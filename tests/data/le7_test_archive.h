@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data/bytes.h"
+#include "core/bytes.h"
 #include "data/le7_archive.h"
 #include "data/le7_writer.h"
 #include "data/lzss.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/owned_buffer.h"
 #include "data/le7_archive.h"
-#include "data/owned_buffer.h"
 #include "data/paths.h"
 #include "host/headless/headless_backend.h"
 #include "host/sjis.h"

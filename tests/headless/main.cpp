@@ -19,6 +19,7 @@
 //
 // Exit status: the program's exit code, 2 for a bad scenario, 3 when the scenario ran out of
 // time while the program still waited.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +33,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/entry.h"
 #include "host/headless/headless_backend.h"
 #include "host/sjis.h"
+#include "program/entry.h"
 #include "support/platform.h"
 
 namespace {
@@ -42,14 +43,21 @@ namespace {
 using host::ScriptedEvent;
 using Type = ScriptedEvent::Type;
 
+// A key by name ("enter", "f8"), a letter ("v" or "V": the letter's key), or a number.
 int parse_key(const std::string& word) {
     static const std::map<std::string, int> names = {
-        {"enter", 0x0D}, {"return", 0x0D}, {"escape", 0x1B}, {"esc", 0x1B}, {"space", 0x20},
-        {"shift", 0x10}, {"ctrl", 0x11},   {"alt", 0x12},    {"tab", 0x09}, {"f4", 0x73},
-        {"f7", 0x76},    {"f8", 0x77},     {"f10", 0x79},    {"v", 0x56},   {"t", 0x54},
+        {"enter", host::VK_RETURN}, {"return", host::VK_RETURN}, {"escape", host::VK_ESCAPE},
+        {"esc", host::VK_ESCAPE},   {"space", host::VK_SPACE},   {"shift", host::VK_SHIFT},
+        {"ctrl", host::VK_CONTROL}, {"alt", host::VK_MENU},      {"tab", host::VK_TAB},
+        {"f4", host::VK_F4},        {"f7", host::VK_F7},         {"f8", host::VK_F8},
+        {"f10", host::VK_F10},
     };
     auto it = names.find(word);
     if (it != names.end()) return it->second;
+    // A letter's key code is the capital letter.
+    if (word.size() == 1 && std::isalpha(static_cast<unsigned char>(word[0]))) {
+        return std::toupper(static_cast<unsigned char>(word[0]));
+    }
     return static_cast<int>(std::strtol(word.c_str(), nullptr, 0));
 }
 
@@ -197,8 +205,17 @@ struct MonkeyRandom {
 // first events (to go on after a run the program ended) and starts the rest at 10 ms.
 void add_monkey_events(host::HeadlessBackend& b, std::uint64_t seed, std::uint64_t count,
                        std::uint64_t skip) {
-    static const int program_keys[] = {0x0D, 0x20, 0x1B, 0x10, 0x11, 0x09,
-                                       'V',  'T',  0x77, 0x76, 0x79};
+    static const int program_keys[] = {host::VK_RETURN,
+                                       host::VK_SPACE,
+                                       host::VK_ESCAPE,
+                                       host::VK_SHIFT,
+                                       host::VK_CONTROL,
+                                       host::VK_TAB,
+                                       'V',
+                                       'T',
+                                       host::VK_F8,
+                                       host::VK_F7,
+                                       host::VK_F10};
     MonkeyRandom rng(seed);
     std::uint64_t t = 0;
     std::uint64_t shift = 0;
@@ -213,7 +230,7 @@ void add_monkey_events(host::HeadlessBackend& b, std::uint64_t seed, std::uint64
             if (rng.below(30) == 0) {
                 // Alt with a key (Alt+F4 among them) arrives as a system key.
                 e.type = down ? Type::sys_key_down : Type::sys_key_up;
-                key = rng.below(2) == 0 ? 0x73 : key;
+                key = rng.below(2) == 0 ? host::VK_F4 : key;
             } else {
                 e.type = down ? Type::key_down : Type::key_up;
             }

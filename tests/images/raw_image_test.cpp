@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "data/bytes.h"
-#include "data/owned_buffer.h"
+#include "core/bytes.h"
+#include "core/owned_buffer.h"
 #include "render/raw_image.h"
 #include "render/scene_images.h"
 #include "render/v12_encode.h"

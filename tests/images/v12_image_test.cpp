@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/bytes.h"
-#include "data/owned_buffer.h"
+#include "core/bytes.h"
+#include "core/owned_buffer.h"
 #include "render/blit.h"
 #include "render/index_image.h"
 #include "render/v12_encode.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status.h"
+#include "core/status.h"
 #include "data/save_data.h"
 #include "data/save_writer.h"
 #include "support/headless_run.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "data/bytes.h"
+#include "core/bytes.h"
 #include "host/headless/headless_backend.h"
 #include "support/platform.h"
 

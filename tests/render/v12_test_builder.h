@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "data/bytes.h"
-#include "data/owned_buffer.h"
+#include "core/bytes.h"
+#include "core/owned_buffer.h"
 #include "render/v12_image.h"
 
 namespace v12test {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "data/bytes.h"
+#include "core/bytes.h"
 #include "save_test_folder.h"
 #include "support/platform.h"
 

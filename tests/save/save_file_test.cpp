@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/bytes.h"
+#include "core/bytes.h"
 #include "save_test_folder.h"
 
 namespace {

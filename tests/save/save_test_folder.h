@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status.h"
+#include "core/status.h"
 #include "data/paths.h"
 #include "data/save_data.h"
 #include "data/save_writer.h"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/input.h"
-#include "app/main_loop.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
+#include "program/main_loop.h"
 #include "window/cwind.h"
 #include "window/cwind_main.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "core/frame_rate.h"
 #include "host/sjis.h"
 #include "render/back_buffer.h"
 #include "render/scene_images.h"

@@ -1,4 +1,4 @@
-#include "render/transitions.h"
+#include "screens/transitions.h"
 
 #include <algorithm>
 #include <cstring>

@@ -180,8 +180,7 @@ int run_extract_command(int argc, char** argv) {
             return fail("extract",
                         "entry " + host::cp932_to_utf8(e.path) + " is damaged or unreadable");
         }
-        std::vector<std::uint8_t> bytes(found.block, found.block + found.size);
-        free_block(found.block);
+        std::vector<std::uint8_t> bytes(found.block.get(), found.block.get() + found.size);
         if (!write_file(target.string(), bytes, &why)) return fail("extract", why);
     }
     close_archive();

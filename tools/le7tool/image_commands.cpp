@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
 #include "png_io.h"
 #include "render/channel_widen.h"
 #include "render/raw_image.h"

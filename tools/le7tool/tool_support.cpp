@@ -6,33 +6,17 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/backend.h"
+#include "host/quiet_backend.h"
 #include "host/sjis.h"
 
 namespace {
 
-using host::HWND;
-using host::POINT;
-
 std::vector<std::string> g_messages;
 
 // The tool has no windows, clock or sound; it needs a backend only for the reader's messages.
-class ToolBackend : public host::Backend {
+class ToolBackend : public host::QuietBackend {
   public:
-    std::uint32_t now_ms() override { return 0; }
-    void sleep_ms(std::uint32_t) override {}
-    bool create_native_window(HWND, const char*, int, int, int, int, std::uint32_t,
-                              std::uint32_t) override {
-        return false;
-    }
-    void destroy_native_window(HWND) override {}
-    void show_native_window(HWND) override {}
-    void raise_native_window(HWND) override {}
-    void set_native_enabled(HWND, bool) override {}
-    void pump_events() override {}
-    void wait_events() override {}
-    void present(HWND, const std::uint16_t*, int, int) override {}
-    int show_dialog(HWND, const host::DialogRequest& request) override {
+    int show_dialog(host::HWND, const host::DialogRequest& request) override {
         std::string text = host::cp932_to_utf8(request.text);
         for (char& c : text) {
             if (c == '\n' || c == '\r') c = ' ';
@@ -40,17 +24,6 @@ class ToolBackend : public host::Backend {
         g_messages.push_back(text);
         return host::IDOK;
     }
-    host::ScreenMetrics screen_metrics() override { return {}; }
-    POINT cursor_position() override { return {}; }
-    POINT client_origin(HWND) override { return {}; }
-    void set_cursor_visible(HWND, bool) override {}
-    void capture_mouse(HWND, bool) override {}
-    void stop_text_input(HWND) override {}
-    std::uint64_t free_disk_bytes() override { return 0; }
-    std::string executable_path() override { return {}; }
-    bool swap_mouse_buttons(bool) override { return false; }
-    bool open_audio() override { return false; }
-    void close_audio() override {}
     std::string lock_folder() override { return "/tmp"; }
 };
 

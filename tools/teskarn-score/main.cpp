@@ -11,9 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/entry.h"
-#include "app/main_loop.h"
-#include "app/status.h"
+#include "core/status.h"
 #include "data/assets.h"
 #include "data/paths.h"
 #include "host/desktop.h"
@@ -21,6 +19,8 @@
 #include "host/sjis.h"
 #include "host/system_info.h"
 #include "html_report.h"
+#include "program/entry.h"
+#include "program/main_loop.h"
 #include "render/back_buffer.h"
 #include "render/pixel_math.h"
 #include "results_file.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/main_loop.h"
+#include "app/frame_services.h"
 #include "host/host.h"
 #include "screens/title_scene.h"
 

@@ -3,27 +3,10 @@
 #include <utility>
 
 #include "host/desktop.h"
+#include "host/hooked_backend.h"
 #include "host/sdl/sdl_backend.h"
 
 namespace host {
-namespace {
-
-class HookedSdlBackend : public SdlBackend {
-  public:
-    explicit HookedSdlBackend(DesktopHooks hooks) : hooks_(std::move(hooks)) {}
-    void note(const std::string& what, const std::string& detail) override {
-        if (hooks_.note) hooks_.note(what, detail);
-    }
-    int show_dialog(HWND owner, const DialogRequest& request) override {
-        if (hooks_.dialog) return hooks_.dialog(request);
-        return SdlBackend::show_dialog(owner, request);
-    }
-
-  private:
-    DesktopHooks hooks_;
-};
-
-}  // namespace
 
 DesktopStart create_desktop_backend(const DesktopOptions& options) {
     DesktopStart start;
@@ -33,7 +16,7 @@ DesktopStart create_desktop_backend(const DesktopOptions& options) {
             "no display (DISPLAY and WAYLAND_DISPLAY are unset): measuring on SDL's offscreen "
             "video driver";
     }
-    auto backend = std::make_unique<HookedSdlBackend>(options.hooks);
+    auto backend = std::make_unique<HookedBackend<SdlBackend>>(options.hooks);
     if (!backend->ok()) {
         start.error = "cannot open the display: " + backend->error();
         return start;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/desktop.h"
+#include "host/hooked_backend.h"
 #include "host/win32/win32_backend.h"
 
 #include "host/win32/windows_api.h"
@@ -11,21 +12,11 @@
 namespace host {
 namespace {
 
-class HookedWin32Backend : public Win32Backend {
+class DesktopWin32Backend : public HookedBackend<Win32Backend> {
   public:
-    explicit HookedWin32Backend(DesktopHooks hooks) : hooks_(std::move(hooks)) {}
-    void note(const std::string& what, const std::string& detail) override {
-        if (hooks_.note) hooks_.note(what, detail);
-    }
-    int show_dialog(HWND owner, const DialogRequest& request) override {
-        if (hooks_.dialog) return hooks_.dialog(request);
-        return Win32Backend::show_dialog(owner, request);
-    }
+    using HookedBackend::HookedBackend;
     // No folder: the single-instance guard is the program's named mutex itself, system-wide.
     std::string lock_folder() override { return {}; }
-
-  private:
-    DesktopHooks hooks_;
 };
 
 // The system's own version numbers (the compatibility layer would report an older one to a
@@ -64,7 +55,7 @@ std::string windows_version() {
 DesktopStart create_desktop_backend(const DesktopOptions& options) {
     DesktopStart start;
     // A Windows session always has its display; there is nothing to fall back to.
-    auto backend = std::make_unique<HookedWin32Backend>(options.hooks);
+    auto backend = std::make_unique<DesktopWin32Backend>(options.hooks);
     if (!backend->ok()) {
         start.error = "cannot open the display: " + backend->error();
         return start;

@@ -1,12 +1,11 @@
-#include "app/entry.h"
+#include "program/entry.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "app/input.h"
-#include "app/main_loop.h"
-#include "app/message_box.h"
-#include "app/status.h"
+#include "core/message_box.h"
+#include "core/status.h"
 #include "data/assets.h"
 #include "data/file_handle.h"
 #include "data/le7_archive.h"
@@ -15,6 +14,7 @@
 #include "host/host.h"
 #include "host/instance_lock.h"
 #include "host/sjis.h"
+#include "program/main_loop.h"
 #include "render/back_buffer.h"
 #include "sound/sound_service.h"
 #include "text/bitmap_font.h"

@@ -1,7 +1,9 @@
 // A byte block that either owns its memory or refers to memory owned elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct OwnedBuffer {
     static constexpr std::uint16_t kBorrowed = 0x8000;
@@ -17,7 +19,7 @@ struct OwnedBuffer {
 
     // 0, or -1 with the out-of-memory flag set. A block of the same size already owned is
     // reused with its contents.
-    int allocate(std::int32_t bytes);
+    [[nodiscard]] int allocate(std::int32_t bytes);
     void release();
     // Takes a block from the program's allocator (new std::uint8_t[]) as owned.
     void adopt(std::uint8_t* block, std::int32_t bytes);
@@ -28,3 +30,10 @@ struct OwnedBuffer {
 // Allocation from the program's general allocator without throwing: null on failure.
 std::uint8_t* allocate_block(std::size_t bytes);
 void free_block(std::uint8_t* block);
+
+// A block from allocate_block() that frees itself; release() hands it on to an owner that frees
+// it with free_block().
+struct BlockFree {
+    void operator()(std::uint8_t* block) const { free_block(block); }
+};
+using Block = std::unique_ptr<std::uint8_t[], BlockFree>;

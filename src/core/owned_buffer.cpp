@@ -1,8 +1,8 @@
-#include "data/owned_buffer.h"
+#include "core/owned_buffer.h"
 
 #include <new>
 
-#include "app/status.h"
+#include "core/status.h"
 
 std::uint8_t* allocate_block(std::size_t bytes) {
     return new (std::nothrow) std::uint8_t[bytes == 0 ? 1 : bytes];

@@ -1,9 +1,9 @@
-#include "render/transitions.h"
+#include "screens/transitions.h"
 
 #include <cstring>
 
+#include "app/frame_services.h"
 #include "app/input.h"
-#include "app/main_loop.h"
 #include "host/host.h"
 #include "render/back_buffer.h"
 #include "render/dissolve.h"

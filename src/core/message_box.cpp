@@ -1,11 +1,11 @@
-#include "app/message_box.h"
+#include "core/message_box.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/status.h"
+#include "core/main_window_handle.h"
+#include "core/status.h"
 #include "host/host.h"
-#include "window/cwind_main.h"
 
 namespace {
 
@@ -34,6 +34,8 @@ std::uint32_t message_box_type(int kind) {
 }
 
 }  // namespace
+
+host::HWND g_main_window_handle = nullptr;
 
 int show_message_box(int kind, const char* text, const char* caption) {
     host::DialogRequest request;

@@ -1,0 +1,52 @@
+#include "app/frame_services.h"
+
+#include "host/host.h"
+#include "text/bitmap_font.h"
+#include "window/cwind_main.h"
+
+namespace {
+
+FrameCallback g_frame_callback = nullptr;
+
+}  // namespace
+
+FrameCallback set_frame_callback(FrameCallback callback) {
+    FrameCallback previous = g_frame_callback;
+    g_frame_callback = callback;
+    return previous;
+}
+
+int run_frame_callback() {
+    return g_frame_callback ? g_frame_callback(0) : 0;
+}
+
+int present_frame(int drain) {
+    CWindMain& w = g_main_window;
+    if (w.window_flags & CWindMain::kMinimised) return 0;
+    if (w.control_keys & CWindMain::kShift) {
+        update_frame_rate();
+        int x = draw_frame_rate_number();
+        draw_frame_rate_label(x + 7);
+    }
+    w.Redraw(0);
+    if (drain && drain_messages() == -1) return -1;
+    return 0;
+}
+
+int wait_ms(std::uint32_t ms) {
+    CWindMain& w = g_main_window;
+    w.control_keys = 0;
+    std::uint32_t now = host::time_get_time();
+    std::uint32_t end = now + ms;
+    if (end < ms) return 0;  // the deadline would wrap
+    if (end <= now) return 0;
+    do {
+        host::sleep(1);
+        if (drain_messages() == -1) return -1;
+        if ((w.state_flags & (CWind::kLeftDown | CWind::kRightDown)) ||
+            (w.control_keys & CWindMain::kEnter)) {
+            return 0;
+        }
+    } while (host::time_get_time() < end);
+    return 0;
+}
