@@ -25,6 +25,11 @@ int run_frame_callback();
 void set_frame_period(const std::uint16_t* period);
 int pace_frame();
 int present_frame(int drain);
+// present_frame for loops whose every frame repaints the whole back buffer: the frame may still
+// be on its way to the window when this returns, and the back buffer then holds an older
+// picture (see present_full_frame_to_window). End such a loop with end_full_frames().
+int present_full_frame(int drain);
+void end_full_frames();
 int wait_ms(std::uint32_t ms);
 int drain_messages();
 void update_frame_rate();
