@@ -32,7 +32,6 @@ ConvertWorker::~ConvertWorker() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
-        stopping_.store(true, std::memory_order_release);
     }
     wake_.notify_one();
     thread_.join();
@@ -41,7 +40,6 @@ ConvertWorker::~ConvertWorker() {
 void ConvertWorker::start(const ConvertJob& job) {
     if (busy_) finish();
     const int bands = job.height > 0 ? (job.height + kBandRows - 1) / kBandRows : 0;
-    bool wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         job_ = job;
@@ -49,11 +47,9 @@ void ConvertWorker::start(const ConvertJob& job) {
         ++generation_;
         converted_.store(0, std::memory_order_relaxed);
         next_.store(static_cast<std::uint64_t>(generation_) << 32, std::memory_order_release);
-        posted_.store(generation_, std::memory_order_release);
-        wake = sleeping_;
     }
     busy_ = true;
-    if (wake) wake_.notify_one();
+    wake_.notify_one();
 }
 
 int ConvertWorker::claim(std::uint32_t generation, int bands) {
@@ -89,7 +85,7 @@ void ConvertWorker::finish() {
     convert_bands(job, generation, bands);
     // The thread's last band is a few microseconds away: look a while before sleeping (giving
     // up the processor instead would hand it to another program on a busy machine).
-    for (int i = 0; i < 4000 && converted_.load(std::memory_order_acquire) != bands; ++i) {
+    for (int i = 0; i < 1000 && converted_.load(std::memory_order_acquire) != bands; ++i) {
         spin_pause();
     }
     std::unique_lock<std::mutex> lock(mutex_);
@@ -100,21 +96,14 @@ void ConvertWorker::finish() {
 void ConvertWorker::run() {
     std::uint32_t seen = 0;
     for (;;) {
-        // Frames follow each other within a fraction of a millisecond while a loop runs: stay on
-        // the processor that long rather than wait for the system to wake this thread.
-        for (int i = 0; i < kSpinRounds && posted_.load(std::memory_order_acquire) == seen &&
-                        !stopping_.load(std::memory_order_acquire);
-             ++i) {
-            spin_pause();
-        }
         ConvertJob job;
         std::uint32_t generation;
         int bands;
         {
+            // Sleeps between frames: on a busy machine a thread that kept looking for work would
+            // take processor time from the main thread (measured: fewer frames, not more).
             std::unique_lock<std::mutex> lock(mutex_);
-            sleeping_ = true;
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-            sleeping_ = false;
             if (stop_) return;
             seen = generation_;
             job = job_;

@@ -28,8 +28,6 @@ struct ConvertJob {
 class ConvertWorker {
   public:
     static constexpr int kBandRows = 20;
-    // About a millisecond of looking for the next job before the thread sleeps.
-    static constexpr int kSpinRounds = 20000;
 
     ConvertWorker();
     ~ConvertWorker();  // lets a started job finish, then ends the thread
@@ -56,10 +54,7 @@ class ConvertWorker {
     std::uint32_t generation_ = 0;
     int bands_ = 0;
     bool stop_ = false;
-    bool sleeping_ = false;                 // waiting on wake_, so a new job must wake it
-    std::atomic<std::uint32_t> posted_{0};  // generation_, to look at without the lock
-    std::atomic<bool> stopping_{false};     // stop_, likewise
-    bool busy_ = false;                     // the caller's view: started and not finished
+    bool busy_ = false;  // the caller's view: started and not finished
     // Generation in the top half, next band in the bottom: a late thread of an old job can never
     // take a band of a new one.
     std::atomic<std::uint64_t> next_{0};
