@@ -5,7 +5,9 @@
 //   naive  the same loop with an RGB555 texture, SDL converting,
 //   floor_surface  the true floor of our own path: a bare loop that copies an already 32-bit
 //          frame into a window's own surface and calls SDL_UpdateWindowSurface,
-//   ours   the program's own frame, draw_title_frame + present_frame, on the real main window.
+//   ours   the program's own frame, draw_title_frame + present_full_frame, on the real main
+//          window, as TESKARN_PRESENT_THREADS sets it; also ours_sequential (converted on the main
+//          thread) and ours_thread (converted on a second thread while the next is drawn).
 // Each figure is frames per 6000 ms. The loops take turns in short slices, round after round,
 // so that the load of a shared machine falls on all of them alike; a figure is its frames over
 // its slices' wall time, scaled to 6000 ms.
@@ -306,26 +308,33 @@ void BM_Limit(benchmark::State& state, const char* driver) {
     // Left shown throughout (hiding it would reach the program as window messages); every other
     // window is hidden while this one runs. With and without the present thread, side by side.
     host::SdlBackend* be = backend.get();
+    const bool thread_by_default = be->presents_in_background();
     loops.push_back({"ours_sequential", nullptr,
                      [be] {
                          be->set_present_thread(false);
                          draw_title_frame();
                          return present_full_frame(1) == 0;
                      },
+                     [be] { end_full_frames(); }});
+    loops.push_back({"ours_thread", nullptr,
                      [be] {
-                         end_full_frames();
                          be->set_present_thread(true);
-                     }});
-    loops.push_back({"ours", nullptr,
-                     [] {
                          draw_title_frame();
                          return present_full_frame(1) == 0;
                      },
-                     [] { end_full_frames(); }});
+                     [be] { end_full_frames(); }});
+    // The program as it runs, with the thread as TESKARN_PRESENT_THREADS sets it.
+    loops.push_back({"ours", nullptr,
+                     [be, thread_by_default] {
+                         be->set_present_thread(thread_by_default);
+                         draw_title_frame();
+                         return present_full_frame(1) == 0;
+                     },
+                     [be] { end_full_frames(); }});
 
     for (auto _ : state) run_rounds(loops, rounds());
 
-    double floor = 0, naive = 0, ours = 0, floor_surface = 0, ours_sequential = 0;
+    double floor = 0, naive = 0, ours = 0, floor_surface = 0, sequential = 0, thread = 0;
     std::string floor_name, naive_name;
     std::printf("\n%-22s %12s   (video driver %s, %d rounds of %.0f ms slices)\n", "loop",
                 "frames/6000ms", backend->video_driver().c_str(), rounds(), kSliceSeconds * 1000);
@@ -344,24 +353,25 @@ void BM_Limit(benchmark::State& state, const char* driver) {
             naive_name = l.name;
         }
         if (l.name == "ours") ours = f;
-        if (l.name == "ours_sequential") ours_sequential = f;
+        if (l.name == "ours_sequential") sequential = f;
+        if (l.name == "ours_thread") thread = f;
     }
-    std::printf("floor (1) = %s %.0f, naive (2) = %s %.0f, ours (3) = %s %.0f\n",
-                floor_name.c_str(), floor, naive_name.c_str(), naive, ours_presenter.c_str(), ours);
-    std::printf("floor_surface (4) = %.0f, ours without the present thread = %.0f\n", floor_surface,
-                ours_sequential);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    std::printf(
+        "floor (1) = %s %.0f, naive (2) = %s %.0f, ours (3) = %s%s %.0f, floor_surface (4) "
+        "= %.0f\n",
+        floor_name.c_str(), floor, naive_name.c_str(), naive, ours_presenter.c_str(),
+        thread_by_default ? " + present thread" : "", ours, floor_surface);
     std::printf("(3)/(1) = %.2f (target >= 0.9), (3)/(2) = %.2f, (3)/(4) = %.2f (target >= 1.0)\n",
-                floor > 0 ? ours / floor : 0, naive > 0 ? ours / naive : 0,
-                floor_surface > 0 ? ours / floor_surface : 0);
-    std::printf("without the present thread: (3)/(1) = %.2f, (3)/(4) = %.2f\n\n",
-                floor > 0 ? ours_sequential / floor : 0,
-                floor_surface > 0 ? ours_sequential / floor_surface : 0);
+                ratio(ours, floor), ratio(ours, naive), ratio(ours, floor_surface));
+    std::printf("(3)/(4) one after the other = %.2f, with the present thread = %.2f\n\n",
+                ratio(sequential, floor_surface), ratio(thread, floor_surface));
     std::fflush(stdout);
-    state.counters["ours_per_floor"] = floor > 0 ? ours / floor : 0;
-    state.counters["ours_per_naive"] = naive > 0 ? ours / naive : 0;
-    state.counters["ours_per_floor_surface"] = floor_surface > 0 ? ours / floor_surface : 0;
-    state.counters["sequential_per_floor_surface"] =
-        floor_surface > 0 ? ours_sequential / floor_surface : 0;
+    state.counters["ours_per_floor"] = ratio(ours, floor);
+    state.counters["ours_per_naive"] = ratio(ours, naive);
+    state.counters["ours_per_floor_surface"] = ratio(ours, floor_surface);
+    state.counters["sequential_per_floor_surface"] = ratio(sequential, floor_surface);
+    state.counters["thread_per_floor_surface"] = ratio(thread, floor_surface);
 }
 
 // Times `ours` and `reference` alternately on this thread's CPU clock; returns ours / reference.

@@ -123,7 +123,7 @@ TEST_F(TeskarnScore, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
         }
         EXPECT_EQ(f["pass"], std::to_string(pass));
         EXPECT_EQ(f["driver"], "\"offscreen\"");
-        EXPECT_EQ(f["renderer"], "\"window surface + present thread\"");
+        EXPECT_EQ(f["renderer"], "\"window surface\"");
         const long frames = std::stol(f["frames"]);
         EXPECT_GE(frames, 1);
         EXPECT_EQ(std::stol(f["timed_frames"]), frames);  // nothing counted went untimed

@@ -85,6 +85,7 @@ class MeasuredPass : public ::testing::Test {
   protected:
     void SetUp() override {
         sdltest::start_offscreen(backend_, "MeasuredPass");
+        backend_->set_present_thread(true);
         set_program_folder(TESKARN_BINARY_DIR "/");
         BackBuffer& bb = g_main_window.back_buffer;
         ASSERT_EQ(create_back_buffer(bb), static_cast<int>(kBackBufferBytes));

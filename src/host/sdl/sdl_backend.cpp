@@ -76,10 +76,13 @@ std::string requested_presenter() {
     return v != nullptr && v[0] != '\0' ? std::string(v) : std::string("surface");
 }
 
-// TESKARN_PRESENT_THREADS=0 converts each frame on the main thread, one step after the other.
+// TESKARN_PRESENT_THREADS=1 converts the measured pass's frames on a second thread while the
+// next one is drawn. Off by default: on the shared two-core machine we measure on, the thread
+// lost frames (15 % fewer offscreen, at a load of 4), as the main thread, which has just drawn
+// the frame, converts it faster from its own cache than a thread woken on the other core.
 bool requested_present_thread() {
     const char* v = std::getenv("TESKARN_PRESENT_THREADS");
-    return v == nullptr || v[0] == '\0' || std::atoi(v) != 0;
+    return v != nullptr && std::atoi(v) > 0;
 }
 
 // A 32-bit desktop reports 24 bits of colour in 4 bytes; the program counts such a desktop as
