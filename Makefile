@@ -38,6 +38,7 @@ test: test-deps build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
 	@cd $(BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory fuzz-smoke
 	@$(MAKE) --no-print-directory test-windows
 	@$(MAKE) --no-print-directory test-dist
@@ -48,6 +49,19 @@ test-asan: test-deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
+
+# The present thread, its frames' order and the measured pass under ThreadSanitizer, briefly:
+# only the tests that run a second thread.
+TSAN_BUILD ?= build-tsan
+TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
+.PHONY: test-tsan
+test-tsan: test-deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DTESKARN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test-sdl test-render
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -R 'PresentThread|MeasuredPass|FullFrames'
 
 test-fast: test-deps build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
@@ -142,7 +156,7 @@ test-dist: test-deps dist
 	@tests/dist/check-packages.sh $(DIST_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(DIST_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(DIST_BUILD)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

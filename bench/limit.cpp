@@ -3,7 +3,11 @@
 //   floor  a bare SDL loop that uploads an already 32-bit 800 x 600 frame to a streaming
 //          texture, copies it and presents it (every renderer SDL offers; the fastest counts),
 //   naive  the same loop with an RGB555 texture, SDL converting,
-//   ours   the program's own frame, draw_title_frame + present_frame, on the real main window.
+//   floor_surface  the true floor of our own path: a bare loop that copies an already 32-bit
+//          frame into a window's own surface and calls SDL_UpdateWindowSurface,
+//   ours   the program's own frame, draw_title_frame + present_full_frame, on the real main
+//          window, as TESKARN_PRESENT_THREADS sets it; also ours_sequential (converted on the main
+//          thread) and ours_thread (converted on a second thread while the next is drawn).
 // Each figure is frames per 6000 ms. The loops take turns in short slices, round after round,
 // so that the load of a shared machine falls on all of them alike; a figure is its frames over
 // its slices' wall time, scaled to 6000 ms.
@@ -112,7 +116,8 @@ class Program {
 struct Loop {
     std::string name;
     SDL_Window* window = nullptr;
-    std::function<bool()> frame;  // false: stop (the window was closed)
+    std::function<bool()> frame;   // false: stop (the window was closed)
+    std::function<void()> finish;  // at the end of a slice: the last frame onto the window
     double seconds = 0;
     long frames = 0;
     double per_6000ms() const { return seconds > 0 ? frames * 6.0 / seconds : 0; }
@@ -162,6 +167,35 @@ struct BareLoop {
     }
 };
 
+// A bare copy-to-window-surface loop with its own window: the floor of how our frames travel.
+struct SurfaceLoop {
+    SDL_Window* window = nullptr;
+    ~SurfaceLoop() {
+        if (window) SDL_DestroyWindow(window);
+    }
+    bool open() {
+        window = SDL_CreateWindow("bare surface", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+        SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
+        return s != nullptr && s->w >= kWidth && s->h >= kHeight && s->format->BytesPerPixel == 4;
+    }
+    void frame(const std::uint32_t* pixels) {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        if (s == nullptr) return;
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+        constexpr std::size_t row = kWidth * 4;
+        if (static_cast<std::size_t>(s->pitch) == row) {
+            std::memcpy(s->pixels, pixels, row * kHeight);
+        } else {
+            for (int y = 0; y < kHeight; ++y) {
+                std::memcpy(static_cast<char*>(s->pixels) + std::size_t(s->pitch) * y,
+                            pixels + std::size_t(kWidth) * y, row);
+            }
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        SDL_UpdateWindowSurface(window);
+    }
+};
+
 // Brings `current` forward by hiding every other window it could be covered by.
 void show_only(std::vector<Loop>& loops, const Loop& current) {
     for (Loop& l : loops) {
@@ -183,6 +217,10 @@ void run_rounds(std::vector<Loop>& loops, int round_count) {
             while (now < end) {
                 if (!l.frame()) return;
                 ++n;
+                now = Clock::now();
+            }
+            if (l.finish) {
+                l.finish();
                 now = Clock::now();
             }
             l.seconds += std::chrono::duration<double>(now - start).count();
@@ -216,13 +254,27 @@ void BM_Limit(benchmark::State& state, const char* driver) {
             BareLoop* p = b.get();
             const void* pixels = naive ? static_cast<const void*>(frame16.data()) : frame32.data();
             const int bpp = naive ? 2 : 4;
-            loops.push_back({std::string(naive ? "naive_" : "floor_") + p->renderer_name, p->window,
+            loops.push_back({std::string(naive ? "naive_" : "floor_") + p->renderer_name,
+                             p->window,
                              [p, pixels, bpp] {
                                  p->frame(pixels, bpp);
                                  return true;
-                             }});
+                             },
+                             {}});
             bare.push_back(std::move(b));
         }
+    }
+    SurfaceLoop surface_loop;
+    if (surface_loop.open()) {
+        SurfaceLoop* p = &surface_loop;
+        const std::uint32_t* pixels = frame32.data();
+        loops.push_back({"floor_surface",
+                         p->window,
+                         [p, pixels] {
+                             p->frame(pixels);
+                             return true;
+                         },
+                         {}});
     }
     // Our frame through each other way of presenting, on windows of the backend itself.
     static int keys[8];
@@ -235,13 +287,15 @@ void BM_Limit(benchmark::State& state, const char* driver) {
             continue;
         if (backend->presenter_name(hwnd) != presenter) continue;
         host::SdlBackend* be = backend.get();
-        loops.push_back(
-            {std::string("ours_") + presenter, backend->native_window(hwnd), [be, hwnd] {
-                 draw_title_frame();
-                 const BackBuffer& bb = g_main_window.back_buffer;
-                 be->present(hwnd, bb.pixels, bb.width, bb.height);
-                 return true;
-             }});
+        loops.push_back({std::string("ours_") + presenter,
+                         backend->native_window(hwnd),
+                         [be, hwnd] {
+                             draw_title_frame();
+                             const BackBuffer& bb = g_main_window.back_buffer;
+                             be->present(hwnd, bb.pixels, bb.width, bb.height);
+                             return true;
+                         },
+                         {}});
     }
     unsetenv("TESKARN_PRESENT");
     // The program's own measured frame on its main window, presented as the program chooses.
@@ -252,15 +306,35 @@ void BM_Limit(benchmark::State& state, const char* driver) {
     }
     const std::string ours_presenter = backend->presenter_name(g_main_window_handle);
     // Left shown throughout (hiding it would reach the program as window messages); every other
-    // window is hidden while this one runs.
-    loops.push_back({"ours", nullptr, [] {
+    // window is hidden while this one runs. With and without the present thread, side by side.
+    host::SdlBackend* be = backend.get();
+    const bool thread_by_default = be->presents_in_background();
+    loops.push_back({"ours_sequential", nullptr,
+                     [be] {
+                         be->set_present_thread(false);
                          draw_title_frame();
-                         return present_frame(1) == 0;
-                     }});
+                         return present_full_frame(1) == 0;
+                     },
+                     [be] { end_full_frames(); }});
+    loops.push_back({"ours_thread", nullptr,
+                     [be] {
+                         be->set_present_thread(true);
+                         draw_title_frame();
+                         return present_full_frame(1) == 0;
+                     },
+                     [be] { end_full_frames(); }});
+    // The program as it runs, with the thread as TESKARN_PRESENT_THREADS sets it.
+    loops.push_back({"ours", nullptr,
+                     [be, thread_by_default] {
+                         be->set_present_thread(thread_by_default);
+                         draw_title_frame();
+                         return present_full_frame(1) == 0;
+                     },
+                     [be] { end_full_frames(); }});
 
     for (auto _ : state) run_rounds(loops, rounds());
 
-    double floor = 0, naive = 0, ours = 0;
+    double floor = 0, naive = 0, ours = 0, floor_surface = 0, sequential = 0, thread = 0;
     std::string floor_name, naive_name;
     std::printf("\n%-22s %12s   (video driver %s, %d rounds of %.0f ms slices)\n", "loop",
                 "frames/6000ms", backend->video_driver().c_str(), rounds(), kSliceSeconds * 1000);
@@ -268,7 +342,9 @@ void BM_Limit(benchmark::State& state, const char* driver) {
         const double f = l.per_6000ms();
         std::printf("%-22s %12.0f\n", l.name.c_str(), f);
         state.counters[l.name] = f;
-        if (l.name.rfind("floor_", 0) == 0 && f > floor) {
+        if (l.name == "floor_surface") {
+            floor_surface = f;
+        } else if (l.name.rfind("floor_", 0) == 0 && f > floor) {
             floor = f;
             floor_name = l.name;
         }
@@ -277,14 +353,25 @@ void BM_Limit(benchmark::State& state, const char* driver) {
             naive_name = l.name;
         }
         if (l.name == "ours") ours = f;
+        if (l.name == "ours_sequential") sequential = f;
+        if (l.name == "ours_thread") thread = f;
     }
-    std::printf("floor (1) = %s %.0f, naive (2) = %s %.0f, ours (3) = %s %.0f\n",
-                floor_name.c_str(), floor, naive_name.c_str(), naive, ours_presenter.c_str(), ours);
-    std::printf("(3)/(1) = %.2f (target >= 0.9), (3)/(2) = %.2f\n\n", floor > 0 ? ours / floor : 0,
-                naive > 0 ? ours / naive : 0);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    std::printf(
+        "floor (1) = %s %.0f, naive (2) = %s %.0f, ours (3) = %s%s %.0f, floor_surface (4) "
+        "= %.0f\n",
+        floor_name.c_str(), floor, naive_name.c_str(), naive, ours_presenter.c_str(),
+        thread_by_default ? " + present thread" : "", ours, floor_surface);
+    std::printf("(3)/(1) = %.2f (target >= 0.9), (3)/(2) = %.2f, (3)/(4) = %.2f (target >= 1.0)\n",
+                ratio(ours, floor), ratio(ours, naive), ratio(ours, floor_surface));
+    std::printf("(3)/(4) one after the other = %.2f, with the present thread = %.2f\n\n",
+                ratio(sequential, floor_surface), ratio(thread, floor_surface));
     std::fflush(stdout);
-    state.counters["ours_per_floor"] = floor > 0 ? ours / floor : 0;
-    state.counters["ours_per_naive"] = naive > 0 ? ours / naive : 0;
+    state.counters["ours_per_floor"] = ratio(ours, floor);
+    state.counters["ours_per_naive"] = ratio(ours, naive);
+    state.counters["ours_per_floor_surface"] = ratio(ours, floor_surface);
+    state.counters["sequential_per_floor_surface"] = ratio(sequential, floor_surface);
+    state.counters["thread_per_floor_surface"] = ratio(thread, floor_surface);
 }
 
 // Times `ours` and `reference` alternately on this thread's CPU clock; returns ours / reference.

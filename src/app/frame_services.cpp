@@ -1,6 +1,7 @@
 #include "app/frame_services.h"
 
 #include "host/host.h"
+#include "render/present.h"
 #include "text/bitmap_font.h"
 #include "window/cwind_main.h"
 
@@ -31,6 +32,29 @@ int present_frame(int drain) {
     w.Redraw(0);
     if (drain && drain_messages() == -1) return -1;
     return 0;
+}
+
+int present_full_frame(int drain) {
+    CWindMain& w = g_main_window;
+    if (w.window_flags & CWindMain::kMinimised) {
+        end_full_frames(w.back_buffer);
+        return 0;
+    }
+    if (w.control_keys & CWindMain::kShift) {
+        update_frame_rate();
+        int x = draw_frame_rate_number();
+        draw_frame_rate_label(x + 7);
+    }
+    present_full_frame_to_window(w.window, w.back_buffer);
+    if (drain && drain_messages() == -1) {
+        end_full_frames(w.back_buffer);
+        return -1;
+    }
+    return 0;
+}
+
+void end_full_frames() {
+    end_full_frames(g_main_window.back_buffer);
 }
 
 int wait_ms(std::uint32_t ms) {

@@ -16,5 +16,10 @@ int run_frame_callback();
 // Draws the frame-rate meter while Shift is held and shows the back buffer; with `drain`, hands
 // on waiting messages too. -1 when the program was told to quit.
 [[nodiscard]] int present_frame(int drain);
+// present_frame for loops whose every frame repaints the whole back buffer: the frame may still
+// be on its way to the window when this returns, and the back buffer then holds an older
+// picture (see present_full_frame_to_window). End such a loop with end_full_frames().
+[[nodiscard]] int present_full_frame(int drain);
+void end_full_frames();
 // Waits `ms` milliseconds handling messages; a click or Enter ends the wait early.
 [[nodiscard]] int wait_ms(std::uint32_t ms);

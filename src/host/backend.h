@@ -55,6 +55,17 @@ class Backend {
 
     // Copies a top-down 800x600 RGB555 picture unscaled to the client area at (0, 0).
     virtual void present(HWND hwnd, const std::uint16_t* pixels, int width, int height) = 0;
+    // Starts presenting like present(), but the backend may go on reading `pixels` in the
+    // background until finish_present() returns; the caller leaves them untouched until then.
+    // Any earlier frame still on its way reaches the window first.
+    virtual void present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
+        present(hwnd, pixels, width, height);
+    }
+    // Puts the frame present_async started, if any, on the window and lets go of its pixels.
+    virtual void finish_present() {}
+    // Whether present_async overlaps with the caller's next frame (else a second buffer gains
+    // nothing).
+    virtual bool presents_in_background() { return false; }
 
     // Modal dialogs; return IDOK, IDCANCEL, IDYES or IDNO.
     virtual int show_dialog(HWND owner, const DialogRequest& request) = 0;

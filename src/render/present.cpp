@@ -1,8 +1,48 @@
 #include "render/present.h"
 
+#include <cstring>
+#include <utility>
+
+#include "core/owned_buffer.h"
+
+namespace {
+
+// The loop of full frames in progress: whose back buffer, its second block, and the frame on
+// its way to the window (the picture the window is to show).
+struct FullFrames {
+    BackBuffer* bb = nullptr;
+    host::HWND hwnd = nullptr;
+    std::uint8_t* spare_block = nullptr;
+    std::uint16_t* spare_pixels = nullptr;
+    const std::uint16_t* latest = nullptr;
+};
+FullFrames g_full;
+
+void swap_blocks(BackBuffer& bb) {
+    const std::uint16_t* old_pixels = bb.pixels;
+    std::swap(bb.block, g_full.spare_block);
+    std::swap(bb.pixels, g_full.spare_pixels);
+    if (g_back_buffer_surface.pixels == old_pixels) g_back_buffer_surface.pixels = bb.pixels;
+}
+
+bool begin_full_frames(host::HWND hwnd, BackBuffer& bb) {
+    const std::size_t bytes = kBitmapHeaderSize + kBackBufferBytes;
+    std::uint8_t* block = allocate_block(bytes);
+    if (block == nullptr) return false;  // then frames go one after the other
+    std::memcpy(block, bb.block, bytes);
+    g_full = FullFrames{&bb, hwnd, block,
+                        reinterpret_cast<std::uint16_t*>(block + kBitmapHeaderSize), nullptr};
+    return true;
+}
+
+}  // namespace
+
 void paint_to_dc(const BackBuffer& bb, host::HDC dc) {
     if (bb.block == nullptr || dc == nullptr || dc->hwnd == nullptr) return;
-    host::backend().present(dc->hwnd, bb.pixels, bb.width, bb.height);
+    // Mid-loop the back buffer is behind the window: a repaint shows the latest frame.
+    const std::uint16_t* pixels =
+        g_full.bb == &bb && g_full.latest != nullptr ? g_full.latest : bb.pixels;
+    host::backend().present(dc->hwnd, pixels, bb.width, bb.height);
 }
 
 void present_to_window(host::HWND hwnd, const BackBuffer& bb) {
@@ -10,4 +50,27 @@ void present_to_window(host::HWND hwnd, const BackBuffer& bb) {
     host::HDC dc = host::get_dc(hwnd);
     paint_to_dc(bb, dc);
     host::release_dc(hwnd, dc);
+}
+
+void present_full_frame_to_window(host::HWND hwnd, BackBuffer& bb) {
+    if (bb.block == nullptr || hwnd == nullptr) return;
+    if (g_full.bb != nullptr && (g_full.bb != &bb || g_full.hwnd != hwnd))
+        end_full_frames(*g_full.bb);
+    if (!host::backend().presents_in_background() ||
+        (g_full.bb == nullptr && !begin_full_frames(hwnd, bb))) {
+        present_to_window(hwnd, bb);
+        return;
+    }
+    // The backend puts the frame before on the window, then starts this one.
+    host::backend().present_async(hwnd, bb.pixels, bb.width, bb.height);
+    g_full.latest = bb.pixels;
+    swap_blocks(bb);
+}
+
+void end_full_frames(BackBuffer& bb) {
+    if (g_full.bb != &bb) return;
+    host::backend().finish_present();
+    if (g_full.latest != nullptr && bb.pixels != g_full.latest) swap_blocks(bb);
+    free_block(g_full.spare_block);
+    g_full = FullFrames{};
 }

@@ -124,6 +124,22 @@ void draw_title_frame() {
     draw_large_line();
 }
 
+int measure_frames(std::uint32_t pass_ms, std::uint32_t* count) {
+    std::uint32_t t = host::time_get_time();
+    std::uint32_t deadline = t + pass_ms;
+    if (deadline < t) return -1;  // the clock would wrap within the pass
+    *count = 0;
+    // Every frame repaints the whole back buffer, so each is drawn while the one before is
+    // still being presented; the last one is on the window before the count is shown.
+    while (host::time_get_time() < deadline) {
+        ++*count;
+        draw_title_frame();
+        if (present_full_frame(1) == -1) return -1;
+    }
+    end_full_frames();
+    return 0;
+}
+
 int run_title_scene(int) {
     if (set_up_screen_state(true) == -1) return -1;
     clear_game_data();
@@ -175,15 +191,8 @@ int run_title_scene(int) {
     if (answer == -1 || answer == 1) return -1;
 
     for (;;) {
-        std::uint32_t t = host::time_get_time();
-        std::uint32_t deadline = t + kMeasurePassMs;
-        if (deadline < t) return -1;  // the clock would wrap within the pass
         std::uint32_t count = 0;
-        while (host::time_get_time() < deadline) {
-            ++count;
-            draw_title_frame();
-            if (present_frame(1) == -1) return -1;
-        }
+        if (measure_frames(kMeasurePassMs, &count) == -1) return -1;
         char text[1024];
         format_score_text(count, text, sizeof text);
         host::backend().note("score", std::to_string(count));

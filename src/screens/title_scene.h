@@ -22,6 +22,10 @@ inline constexpr std::uint32_t kMeasurePassMs = 6000;
 inline constexpr std::uint32_t kRequiredFrames = 120;
 
 int run_title_scene(int);
+// The measured pass: title frames drawn and presented until `pass_ms` have gone by, each one
+// counted before it is drawn; every counted frame is on the window when this returns. 0, or -1
+// when the program was told to quit meanwhile.
+int measure_frames(std::uint32_t pass_ms, std::uint32_t* count);
 // Allocates the title work image, fills it with the first title picture and starts the
 // cross-fade at its first step (the state the measured frames begin from). 0, or -1.
 [[nodiscard]] int start_title_animation();

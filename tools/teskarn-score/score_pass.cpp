@@ -56,7 +56,7 @@ int run_measured_pass(std::uint32_t pass_ms, FrameTimes& times, PassResult& resu
         const Clock::time_point a = Clock::now();
         draw_title_frame();
         const Clock::time_point b = Clock::now();
-        if (present_frame(1) == -1) return -1;
+        if (present_full_frame(1) == -1) return -1;
         const Clock::time_point c = Clock::now();
         if (recorded < capacity) {
             draw[recorded] = ns_between(a, b);
@@ -65,6 +65,7 @@ int run_measured_pass(std::uint32_t pass_ms, FrameTimes& times, PassResult& resu
             ++recorded;
         }
     }
+    end_full_frames();
     times.recorded = recorded;
     result.frames = count;
     result.timed_frames = recorded;

@@ -1,4 +1,4 @@
-// One measurement pass of the benchmark's frame: draw_title_frame, then present_frame, counted
+// One measurement pass of the benchmark's frame: draw_title_frame, then present_full_frame, counted
 // until the pass time has gone by on the program's clock, exactly as the title scene counts.
 #pragma once
 

@@ -27,7 +27,11 @@ DesktopStart create_desktop_backend(const DesktopOptions& options) {
 
 DesktopInfo desktop_info(Backend& backend, HWND window) {
     auto& sdl = static_cast<SdlBackend&>(backend);
-    return {"SDL " + SdlBackend::library_version(), sdl.video_driver(), sdl.presenter_name(window)};
+    std::string presenter = sdl.presenter_name(window);
+    // The measured pass converts on a second thread only into window surfaces.
+    if (presenter == "window surface" && sdl.presents_in_background())
+        presenter += " + present thread";
+    return {"SDL " + SdlBackend::library_version(), sdl.video_driver(), presenter};
 }
 
 }  // namespace host

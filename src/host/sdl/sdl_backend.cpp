@@ -76,6 +76,15 @@ std::string requested_presenter() {
     return v != nullptr && v[0] != '\0' ? std::string(v) : std::string("surface");
 }
 
+// TESKARN_PRESENT_THREADS=1 converts the measured pass's frames on a second thread while the
+// next one is drawn. Off by default: on the shared two-core machine we measure on, the thread
+// lost frames (15 % fewer offscreen, at a load of 4), as the main thread, which has just drawn
+// the frame, converts it faster from its own cache than a thread woken on the other core.
+bool requested_present_thread() {
+    const char* v = std::getenv("TESKARN_PRESENT_THREADS");
+    return v != nullptr && std::atoi(v) > 0;
+}
+
 // A 32-bit desktop reports 24 bits of colour in 4 bytes; the program counts such a desktop as
 // 32 bits per pixel.
 int desktop_bits(Uint32 format) {
@@ -137,6 +146,7 @@ SdlBackend::SdlBackend() {
         SDL_Delay(kVideoRetryMs);  // a display server may still be starting
     }
     ok_ = true;
+    present_thread_ = requested_present_thread();
     // The program paces its own frames and draws 1:1.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -151,6 +161,8 @@ SdlBackend::SdlBackend() {
 }
 
 SdlBackend::~SdlBackend() {
+    finish_present();
+    converter_.reset();
     audio_.reset();
     windows_.clear();
     if (audio_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -287,6 +299,7 @@ bool SdlBackend::create_native_window(HWND hwnd, const char* title, int x, int y
 }
 
 void SdlBackend::destroy_native_window(HWND hwnd) {
+    finish_present();  // its surface must outlive the conversion into it
     if (pointer_window_ == hwnd) pointer_window_ = nullptr;
     std::erase_if(windows_,
                   [hwnd](const std::unique_ptr<NativeWindow>& w) { return w->hwnd == hwnd; });
@@ -391,6 +404,7 @@ void SdlBackend::wait_events() {
     // A short sleep, not SDL's blocking wait: that wait is ended by an event another thread
     // sends to one of our windows over a second X connection, and when the window is being
     // destroyed meanwhile (a close while the program idles) the X error ends the process.
+    finish_present();  // an idle program shows its last frame
     if (ok_) SDL_Delay(kIdleWaitMs);
 }
 
@@ -417,7 +431,55 @@ void SdlBackend::present_to_surface(NativeWindow& w, const std::uint16_t* pixels
     SDL_UpdateWindowSurface(w.window.get());
 }
 
+void SdlBackend::set_present_thread(bool on) {
+    finish_present();
+    present_thread_ = on;
+}
+
+bool SdlBackend::presents_in_background() {
+    return ok_ && present_thread_;
+}
+
+void SdlBackend::present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
+    finish_present();
+    NativeWindow* w = find(hwnd);
+    if (!present_thread_ || w == nullptr || !w->window_surface || pixels == nullptr || width <= 0 ||
+        height <= 0) {
+        present(hwnd, pixels, width, height);
+        return;
+    }
+    // The surface is fetched and locked here, on the window's thread; the converter only writes
+    // its memory, and nothing here asks SDL for the surface again until finish_present.
+    SDL_Surface* s = SDL_GetWindowSurface(w->window.get());
+    if (s == nullptr || !surface_order(s->format->format, &w->order)) return;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    if (!converter_) converter_ = std::make_unique<ConvertWorker>();
+    ConvertJob job;
+    job.src = pixels;
+    job.src_pitch = width;
+    job.width = std::min({width, w->width, s->w});
+    job.height = std::min({height, w->height, s->h});
+    job.dst = s->pixels;
+    job.dst_pitch = s->pitch;
+    job.order = w->order;
+    converter_->start(job);
+    in_flight_ = true;
+    in_flight_id_ = w->id;
+}
+
+void SdlBackend::finish_present() {
+    if (!in_flight_) return;
+    converter_->finish();
+    NativeWindow* w = find_id(in_flight_id_);
+    in_flight_ = false;
+    if (w == nullptr) return;
+    SDL_Surface* s = SDL_GetWindowSurface(w->window.get());
+    if (s != nullptr && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    SDL_UpdateWindowSurface(w->window.get());
+}
+
 void SdlBackend::present(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
+    finish_present();
     NativeWindow* w = find(hwnd);
     if (w == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
     if (w->window_surface) {
@@ -462,6 +524,7 @@ std::string SdlBackend::presenter_name(HWND hwnd) {
 }
 
 std::vector<std::uint32_t> SdlBackend::read_client_pixels(HWND hwnd) {
+    finish_present();
     NativeWindow* w = find(hwnd);
     if (w == nullptr) return {};
     std::vector<std::uint32_t> out(static_cast<std::size_t>(w->width) * w->height);
@@ -486,6 +549,7 @@ std::vector<std::uint32_t> SdlBackend::read_client_pixels(HWND hwnd) {
 }
 
 int SdlBackend::show_dialog(HWND owner, const DialogRequest& request) {
+    finish_present();
     std::string caption;
     std::uint32_t type = request.type;
     if (request.kind == DialogRequest::Kind::already_running) {

@@ -8,6 +8,7 @@
 
 #include "host/backend.h"
 #include "host/pixel_convert.h"
+#include "host/sdl/convert_worker.h"
 #include "host/sdl/event_translate.h"
 #include "host/sdl/sdl_handles.h"
 
@@ -48,6 +49,14 @@ class SdlBackend : public Backend {
     void pump_events() override;
     void wait_events() override;
     void present(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
+    // On window surfaces a second thread converts the frame while the caller goes on; the
+    // window gets it (SDL_UpdateWindowSurface, on this thread) in finish_present.
+    void present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
+    void finish_present() override;
+    bool presents_in_background() override;
+    // Off (the default, or TESKARN_PRESENT_THREADS=0): every frame is converted on the calling
+    // thread; on (TESKARN_PRESENT_THREADS=1): full frames are converted on a second thread.
+    void set_present_thread(bool on);
     int show_dialog(HWND owner, const DialogRequest& request) override;
     ScreenMetrics screen_metrics() override;
     POINT cursor_position() override;
@@ -101,6 +110,10 @@ class SdlBackend : public Backend {
     int caption_height_ = 0;  // measured from a decorated window, 0 until known
     bool audio_subsystem_ = false;
     SdlAudioDevice audio_;
+    bool present_thread_ = false;
+    std::unique_ptr<ConvertWorker> converter_;  // started with the first frame it converts
+    bool in_flight_ = false;                    // a frame is being converted
+    std::uint32_t in_flight_id_ = 0;            // into the surface of this SDL window
 };
 
 }  // namespace host

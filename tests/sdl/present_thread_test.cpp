@@ -1,0 +1,136 @@
+// The SDL backend's present thread: frames converted in the background land on the window
+// exactly as frames converted one after the other, and the measured pass runs on it to the end,
+// or to a quit, with nothing left in flight. ThreadSanitizer runs this file (make test-tsan).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/frame_services.h"
+#include "core/main_window_handle.h"
+#include "data/assets.h"
+#include "data/paths.h"
+#include "host/host.h"
+#include "host/pixel_convert.h"
+#include "host/sdl/sdl_backend.h"
+#include "render/back_buffer.h"
+#include "render/pixel_math.h"
+#include "render/present.h"
+#include "render/scene_images.h"
+#include "screens/title_scene.h"
+#include "support/sdl_offscreen.h"
+#include "window/cwind_main.h"
+
+namespace host {
+namespace {
+
+// How many pixels of the window differ from the picture (the top bit of RGB555 is noise).
+int wrong_pixels(SdlBackend& backend, HWND hwnd, const std::uint16_t* picture) {
+    const std::vector<std::uint32_t> shown = backend.read_client_pixels(hwnd);
+    if (shown.size() != std::size_t(kScreenWidth) * kScreenHeight) return -1;
+    int wrong = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if ((shown[i] & 0xFFFFFF) != (rgb555_to_rgb32(picture[i], Rgb32Order::argb8888) & 0xFFFFFF))
+            ++wrong;
+    }
+    return wrong;
+}
+
+class PresentThread : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        sdltest::start_offscreen(backend_, "PresentThread");
+        backend_->set_present_thread(GetParam());
+    }
+    void TearDown() override { sdltest::stop_offscreen(backend_); }
+    std::unique_ptr<SdlBackend> backend_;
+};
+
+TEST_P(PresentThread, EachFrameLandsWholeAndUnchanged) {
+    EXPECT_EQ(backend_->presents_in_background(), GetParam());
+    HWND hwnd = create_window(0, "PresentThread", "t", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    BackBuffer bb;
+    ASSERT_EQ(create_back_buffer(bb), static_cast<int>(kBackBufferBytes));
+    // Every pixel differs from its neighbours and from the frame before, so a band converted
+    // from the wrong frame, twice or not at all shows.
+    auto draw = [&](int n) {
+        for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
+            bb.pixels[i] = static_cast<std::uint16_t>(i * 37 + i / 800 * 1031 + n * 4099);
+    };
+    for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(n);
+        draw(n);
+        present_full_frame_to_window(hwnd, bb);
+        end_full_frames(bb);  // the frame on the window and in the back buffer again
+        EXPECT_EQ(wrong_pixels(*backend_, hwnd, bb.pixels), 0);
+    }
+    for (int n = 6; n < 40; ++n) {
+        draw(n);
+        present_full_frame_to_window(hwnd, bb);
+    }
+    end_full_frames(bb);
+    EXPECT_EQ(wrong_pixels(*backend_, hwnd, bb.pixels), 0);
+    free_back_buffer(bb);
+    destroy_window(hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presenting, PresentThread, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return info.param ? std::string("InTheBackground")
+                                               : std::string("OneAfterTheOther");
+                         });
+
+// The program as far as the measured pass, on the real backend's offscreen driver.
+class MeasuredPass : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sdltest::start_offscreen(backend_, "MeasuredPass");
+        backend_->set_present_thread(true);
+        set_program_folder(TESKARN_BINARY_DIR "/");
+        BackBuffer& bb = g_main_window.back_buffer;
+        ASSERT_EQ(create_back_buffer(bb), static_cast<int>(kBackBufferBytes));
+        surface_of_back_buffer(bb, g_back_buffer_surface);
+        ASSERT_EQ(load_startup_assets(), 0) << "needs the build's data.le7";
+        ASSERT_EQ(load_title_assets(), 0);
+        build_brightness_tables();
+        ASSERT_EQ(start_title_animation(), 0);
+        window_class_ = WNDCLASSEX{};
+        window_class_.hbrBackground = 1;
+        window_class_.lpszClassName = "MeasuredPassMain";
+        ASSERT_EQ(g_main_window.CreateMain(window_class_, "t", 0, 0, 800, 600, 0), 0);
+        g_main_window_handle = g_main_window.window;
+        ASSERT_EQ(drain_messages(), 0);
+    }
+    void TearDown() override {
+        g_main_window.reset();
+        g_main_window_handle = nullptr;
+        release_scene_images();
+        g_back_buffer_surface = Surface{};
+        sdltest::stop_offscreen(backend_);
+    }
+    std::unique_ptr<SdlBackend> backend_;
+    WNDCLASSEX window_class_;
+};
+
+TEST_F(MeasuredPass, EndsWithTheLastFrameOnTheWindowAndInTheBackBuffer) {
+    std::uint32_t count = 0;
+    ASSERT_EQ(measure_frames(300, &count), 0);
+    EXPECT_GT(count, 0u);
+    const BackBuffer& bb = g_main_window.back_buffer;
+    EXPECT_EQ(g_back_buffer_surface.pixels, bb.pixels);
+    EXPECT_EQ(wrong_pixels(*backend_, g_main_window.window, bb.pixels), 0);
+}
+
+TEST_F(MeasuredPass, QuitMidPassLeavesNothingInFlight) {
+    post_quit_message(0);
+    std::uint32_t count = 0;
+    EXPECT_EQ(measure_frames(300, &count), -1);
+    EXPECT_EQ(count, 1u);
+    const BackBuffer& bb = g_main_window.back_buffer;
+    EXPECT_EQ(g_back_buffer_surface.pixels, bb.pixels);
+    EXPECT_EQ(wrong_pixels(*backend_, g_main_window.window, bb.pixels), 0);
+}
+
+}  // namespace
+}  // namespace host
