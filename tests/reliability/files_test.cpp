@@ -100,11 +100,13 @@ class ReadOnlyFolder {
 const char* const kScreenshotAtPrompt =
     "present-cost 50\non-message 1 300 key f8\non-message 1 800 key escape";
 
+#ifndef _WIN32
 // A home folder of its own for each run, so that a picture that leaves the program folder
 // lands where the test looks, never in the real one.
 std::map<std::string, std::string> fake_home(const fs::path& root) {
     return {{"HOME", (root / "home").string()}, {"XDG_CONFIG_HOME", (root / "config").string()}};
 }
+#endif
 
 // An installed copy: F8 cannot write into the program folder, so the picture goes to the
 // user's pictures folder; with no folder of the user's to take it, it fails quietly.
