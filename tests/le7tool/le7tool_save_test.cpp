@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/bytes.h"
-#include "save_test_folder.h"
+#include "data/save_test_folder.h"
 #include "support/platform.h"
 
 namespace {
