@@ -30,13 +30,10 @@ class Le7Tool : public ::testing::Test {
 
     // Exit status of le7tool with these arguments; its stderr is kept in errors_.
     int run(const std::string& args) {
-        const std::string out = (dir_ / "stdout.txt").string();
-        const std::string err = (dir_ / "stderr.txt").string();
-        const int status = test_support::run_program(test_support::built_program("le7tool"),
-                                                     test_support::split_words(args), out, err);
-        std::ifstream in(err);
-        errors_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return status;
+        const test_support::ProgramOutput r = test_support::run_captured(
+            test_support::built_program("le7tool"), test_support::split_words(args));
+        errors_ = r.err;
+        return r.status;
     }
 
     std::string at(const std::string& name) const { return (dir_ / name).string(); }

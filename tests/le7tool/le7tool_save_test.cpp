@@ -16,22 +16,8 @@ namespace {
 
 const std::string kTool = test_support::built_program("le7tool");
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun run_tool(const std::string& args) {
-    ToolRun r;
-    const std::filesystem::path folder = test_support::make_temp_folder("teskarn-le7tool-out");
-    const std::string out = (folder / "out.txt").string();
-    r.status = test_support::run_program(kTool, test_support::split_words(args), out, out);
-    std::ifstream in(out, std::ios::binary);
-    r.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    in.close();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return r;
+test_support::ProgramOutput run_tool(const std::string& args) {
+    return test_support::run_captured(kTool, test_support::split_words(args));
 }
 
 class Le7toolSave : public SaveFolderTest {
@@ -45,11 +31,12 @@ class Le7toolSave : public SaveFolderTest {
 };
 
 TEST_F(Le7toolSave, WrittenFileIsAcceptedByInfoAndReader) {
-    const ToolRun save = run_tool("save --play-time 3725 --kind 100 --key 0x00 " + save_path());
-    ASSERT_EQ(save.status, 0) << save.out;
+    const test_support::ProgramOutput save =
+        run_tool("save --play-time 3725 --kind 100 --key 0x00 " + save_path());
+    ASSERT_EQ(save.status, 0) << save.err;
 
-    const ToolRun info = run_tool("save-info " + save_path());
-    EXPECT_EQ(info.status, 0) << info.out;
+    const test_support::ProgramOutput info = run_tool("save-info " + save_path());
+    EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("accepted: kind 100, play time 3725 s (1:02:05)"), std::string::npos)
         << info.out;
 
@@ -62,7 +49,7 @@ TEST_F(Le7toolSave, InfoNamesTheFirstFailedCheck) {
     std::vector<std::uint8_t> file = make_save_file(110, 50, 7);
     file.back() ^= 0xFF;
     put_save(file);
-    const ToolRun info = run_tool("save-info " + save_path());
+    const test_support::ProgramOutput info = run_tool("save-info " + save_path());
     EXPECT_EQ(info.status, 1);
     EXPECT_NE(info.out.find("rejected: block checksum mismatch"), std::string::npos) << info.out;
 }
@@ -75,10 +62,11 @@ TEST_F(Le7toolSave, BadArgumentsFailWithOneLine) {
           "save --play-time 5 --bogus " + out, std::string("save --play-time 5"),
           std::string("save-info"), "save-info " + folder_ + "/missing.dat"}) {
         SCOPED_TRACE(args);
-        const ToolRun r = run_tool(args);
+        const test_support::ProgramOutput r = run_tool(args);
         EXPECT_NE(r.status, 0);
-        EXPECT_FALSE(r.out.empty());
-        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+        const std::string said = r.out + r.err;  // a refusal may go to either stream
+        EXPECT_FALSE(said.empty());
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
 }

@@ -7,9 +7,6 @@ TEST(TeskarnScore, RunsOnLinuxOnly) {
                     "a real window and is run under Wine and Xvfb by the end-to-end test";
 }
 #else
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +21,7 @@ TEST(TeskarnScore, RunsOnLinuxOnly) {
 #include <vector>
 
 #include "score_report.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -37,6 +35,14 @@ struct Outcome {
 
 std::vector<std::string> lines_of(const fs::path& file) {
     std::ifstream in(file);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> lines_in(const std::string& text) {
+    std::istringstream in(text);
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
@@ -71,32 +77,11 @@ class TeskarnScore : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome run(const std::vector<std::string>& args) {
-        const fs::path out = dir_ / "stdout.txt";
-        const fs::path err = dir_ / "stderr.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("SDL_VIDEODRIVER", driver_.c_str(), 1);
-            unsetenv("TESKARN_PRESENT");  // the default way of presenting
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv;
-            std::string program = TESKARN_BINARY_DIR "/teskarn-score";
-            argv.push_back(program.data());
-            std::vector<std::string> copy = args;
-            for (auto& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        Outcome r;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            r.status = WEXITSTATUS(status);
-        r.out = lines_of(out);
-        r.err = lines_of(err);
-        return r;
+        // An empty TESKARN_PRESENT is the default way of presenting.
+        const test_support::ProgramOutput p =
+            test_support::run_captured(test_support::built_program("teskarn-score"), args,
+                                       {{"SDL_VIDEODRIVER", driver_}, {"TESKARN_PRESENT", ""}});
+        return {p.status, lines_in(p.out), lines_in(p.err)};
     }
 
     fs::path dir_;
