@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(OwnedBufferTest, ReusesSameSizeAndNeverFreesBorrowed) {
+TEST(OwnedBuffer, ReusesSameSizeAndNeverFreesBorrowed) {
     OwnedBuffer b;
     ASSERT_EQ(b.allocate(13), 0);
     EXPECT_EQ(b.size, 13);
@@ -33,7 +33,7 @@ TEST(OwnedBufferTest, ReusesSameSizeAndNeverFreesBorrowed) {
     EXPECT_EQ(outside[3], 4);
 }
 
-TEST(OwnedBufferTest, FailedAllocationSetsOutOfMemoryAndLeavesItEmpty) {
+TEST(OwnedBuffer, FailedAllocationSetsOutOfMemoryAndLeavesItEmpty) {
     g_status_word = 0;
     OwnedBuffer b;
     EXPECT_EQ(b.allocate(-1), -1);

@@ -20,7 +20,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Le7Tool : public ::testing::Test {
+class Le7ToolTest : public ::testing::Test {
   protected:
     void SetUp() override { dir_ = test_support::make_temp_folder("teskarn-le7tool"); }
     void TearDown() override {
@@ -60,7 +60,7 @@ Bytes random_bytes(std::size_t n, unsigned seed) {
     return b;
 }
 
-TEST_F(Le7Tool, PackThenExtractGivesTheSameFolderByteForByte) {
+TEST_F(Le7ToolTest, PackThenExtractGivesTheSameFolderByteForByte) {
     const fs::path data = dir_ / "in" / "DATA";
     const std::vector<std::pair<std::string, Bytes>> files = {
         {"title01.vh", random_bytes(50000, 1)},
@@ -84,7 +84,7 @@ TEST_F(Le7Tool, PackThenExtractGivesTheSameFolderByteForByte) {
     EXPECT_EQ(count, 1 + 4 + 3);  // DATA, four files, SUB, DEEP, NOTHING
 }
 
-TEST_F(Le7Tool, ExtractRefusesNamesThatLeaveTheFolder) {
+TEST_F(Le7ToolTest, ExtractRefusesNamesThatLeaveTheFolder) {
     for (const char* bad : {"..", ".", "a/b", ""}) {
         Le7Node root;
         root.name = "DATA";
@@ -100,7 +100,7 @@ TEST_F(Le7Tool, ExtractRefusesNamesThatLeaveTheFolder) {
     }
 }
 
-TEST_F(Le7Tool, PngFramesRoundTripThroughV12) {
+TEST_F(Le7ToolTest, PngFramesRoundTripThroughV12) {
     if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     RgbaImage a;
     a.width = 3;
@@ -124,7 +124,7 @@ TEST_F(Le7Tool, PngFramesRoundTripThroughV12) {
     EXPECT_EQ(back.rgba, b.rgba);
 }
 
-TEST_F(Le7Tool, PngToV12RefusesMoreThan256Colours) {
+TEST_F(Le7ToolTest, PngToV12RefusesMoreThan256Colours) {
     if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     RgbaImage many;
     many.width = 257;
@@ -139,7 +139,7 @@ TEST_F(Le7Tool, PngToV12RefusesMoreThan256Colours) {
 }
 
 // A VH picture exported as the program shows it: each 5-bit level to its full-range byte.
-TEST_F(Le7Tool, VhToPngWidensEveryChannelToTheFullRange) {
+TEST_F(Le7ToolTest, VhToPngWidensEveryChannelToTheFullRange) {
     if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     struct Level {
         std::uint16_t c5;
@@ -179,7 +179,7 @@ TEST_F(Le7Tool, VhToPngWidensEveryChannelToTheFullRange) {
 
 // An exported picture read back and exported again is the same file, and reading it gives the
 // pixels it was made from: the narrowing undoes the widening at every level.
-TEST_F(Le7Tool, VhPicturesRoundTripThroughPng) {
+TEST_F(Le7ToolTest, VhPicturesRoundTripThroughPng) {
     if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     std::vector<std::uint16_t> pixels;
     for (std::uint16_t c = 0; c < 32; ++c)
@@ -192,7 +192,7 @@ TEST_F(Le7Tool, VhPicturesRoundTripThroughPng) {
     EXPECT_EQ(get(dir_ / "b.png"), get(dir_ / "a.png"));
 }
 
-TEST_F(Le7Tool, FailuresExitNonZeroWithOneLine) {
+TEST_F(Le7ToolTest, FailuresExitNonZeroWithOneLine) {
     put(dir_ / "junk.bin", Bytes(40, 0x11));
     const char* cases[] = {"list /nonexistent/a.le7",
                            "list JUNK",
@@ -220,7 +220,7 @@ TEST_F(Le7Tool, FailuresExitNonZeroWithOneLine) {
 }
 
 // Without a PNG library the picture commands refuse with one line that says where they are.
-TEST_F(Le7Tool, PngCommandsOfABuildWithoutPngSayWhereTheyAre) {
+TEST_F(Le7ToolTest, PngCommandsOfABuildWithoutPngSayWhereTheyAre) {
     if (png_supported()) GTEST_SKIP() << "this build converts PNG";
     put(dir_ / "a.vh", Bytes(40, 0x11));
     for (const std::string c : {"vh-to-png A OUT", "png-to-vh A OUT", "v12-to-png A OUT"}) {

@@ -20,7 +20,7 @@ test_support::ProgramOutput run_tool(const std::string& args) {
     return test_support::run_captured(kTool, test_support::split_words(args));
 }
 
-class Le7toolSave : public SaveFolderTest {
+class Le7ToolSaveTest : public SaveFolderTest {
   protected:
     void SetUp() override {
         if (!std::filesystem::exists(kTool)) {
@@ -30,7 +30,7 @@ class Le7toolSave : public SaveFolderTest {
     }
 };
 
-TEST_F(Le7toolSave, WrittenFileIsAcceptedByInfoAndReader) {
+TEST_F(Le7ToolSaveTest, WrittenFileIsAcceptedByInfoAndReader) {
     const test_support::ProgramOutput save =
         run_tool("save --play-time 3725 --kind 100 --key 0x00 " + save_path());
     ASSERT_EQ(save.status, 0) << save.err;
@@ -45,7 +45,7 @@ TEST_F(Le7toolSave, WrittenFileIsAcceptedByInfoAndReader) {
     EXPECT_EQ(read_u32le(g_game_data + kGameDataKindOffset), 100u);
 }
 
-TEST_F(Le7toolSave, InfoNamesTheFirstFailedCheck) {
+TEST_F(Le7ToolSaveTest, InfoNamesTheFirstFailedCheck) {
     std::vector<std::uint8_t> file = make_save_file(110, 50, 7);
     file.back() ^= 0xFF;
     put_save(file);
@@ -54,7 +54,7 @@ TEST_F(Le7toolSave, InfoNamesTheFirstFailedCheck) {
     EXPECT_NE(info.out.find("rejected: block checksum mismatch"), std::string::npos) << info.out;
 }
 
-TEST_F(Le7toolSave, BadArgumentsFailWithOneLine) {
+TEST_F(Le7ToolSaveTest, BadArgumentsFailWithOneLine) {
     const std::string out = folder_ + "/out.dat";
     for (const std::string& args :
          {"save " + out, "save --play-time 0 " + out, "save --play-time 5 --kind 105 " + out,

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(BackBufferTest, HeaderAndZeroedPixels) {
+TEST(BackBuffer, HeaderAndZeroedPixels) {
     BackBuffer bb;
     ASSERT_EQ(create_back_buffer(bb), 960000);
     const std::uint8_t* h = bb.block;

@@ -67,7 +67,7 @@ std::map<std::string, std::string> parse_flat_json(const std::string& text) {
     return {};
 }
 
-class TeskarnScore : public ::testing::Test {
+class TeskarnScoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("teskarn-score-test-" + std::to_string(getpid()));
@@ -88,7 +88,7 @@ class TeskarnScore : public ::testing::Test {
     std::string driver_ = "offscreen";
 };
 
-TEST_F(TeskarnScore, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
+TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     const Outcome r = run({"--json", "--passes", "2", "--pass-ms", "300"});
     ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
     ASSERT_EQ(r.out.size(), 4u);  // header, two passes, mean and spread
@@ -129,7 +129,7 @@ TEST_F(TeskarnScore, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     EXPECT_DOUBLE_EQ(std::stod(last["mean"]), (counts[0] + counts[1]) / 2.0);
 }
 
-TEST_F(TeskarnScore, WithoutJsonPrintsTheScoreMessageLineByLine) {
+TEST_F(TeskarnScoreTest, WithoutJsonPrintsTheScoreMessageLineByLine) {
     const Outcome r = run({"--pass-ms", "200"});
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.out.size(), 5u);  // header and the four lines of the box, one of them empty
@@ -141,7 +141,7 @@ TEST_F(TeskarnScore, WithoutJsonPrintsTheScoreMessageLineByLine) {
     EXPECT_EQ(std::vector<std::string>(r.out.begin() + 1, r.out.end()), box);
 }
 
-TEST_F(TeskarnScore, ResultsFileGetsOneHeaderAndARowPerPass) {
+TEST_F(TeskarnScoreTest, ResultsFileGetsOneHeaderAndARowPerPass) {
     const std::string csv = (dir_ / "results.csv").string();
     const Outcome first =
         run({"--json", "--passes", "2", "--pass-ms", "100", "--results-file", csv});
@@ -185,7 +185,7 @@ TEST_F(TeskarnScore, ResultsFileGetsOneHeaderAndARowPerPass) {
     }
 }
 
-TEST_F(TeskarnScore, HelpAndVersionNeedNoArchive) {
+TEST_F(TeskarnScoreTest, HelpAndVersionNeedNoArchive) {
     const Outcome help = run({"--help", "--data", (dir_ / "nowhere").string()});
     EXPECT_EQ(help.status, 0);
     std::string text;
@@ -207,7 +207,7 @@ void expect_one_line_refusal(const Outcome& r, const std::string& mentions) {
     EXPECT_NE(r.err[0].find(mentions), std::string::npos) << r.err[0];
 }
 
-TEST_F(TeskarnScore, BadCommandLinesAreRefusedInOneLine) {
+TEST_F(TeskarnScoreTest, BadCommandLinesAreRefusedInOneLine) {
     const struct {
         std::vector<std::string> args;
         const char* mentions;
@@ -230,7 +230,7 @@ TEST_F(TeskarnScore, BadCommandLinesAreRefusedInOneLine) {
     }
 }
 
-TEST_F(TeskarnScore, MissingOrDamagedArchiveIsRefusedInOneLine) {
+TEST_F(TeskarnScoreTest, MissingOrDamagedArchiveIsRefusedInOneLine) {
     std::ifstream real(TESKARN_BINARY_DIR "/data.le7", std::ios::binary);
     const std::string archive((std::istreambuf_iterator<char>(real)),
                               std::istreambuf_iterator<char>());
@@ -259,7 +259,7 @@ TEST_F(TeskarnScore, MissingOrDamagedArchiveIsRefusedInOneLine) {
     expect_one_line_refusal(run({"--data", (dir_ / "other.bin").string()}), "other.bin");
 }
 
-TEST_F(TeskarnScore, UnwritableResultsFileIsRefusedBeforeMeasuring) {
+TEST_F(TeskarnScoreTest, UnwritableResultsFileIsRefusedBeforeMeasuring) {
     expect_one_line_refusal(run({"--results-file", (dir_ / "no" / "such" / "r.csv").string()}),
                             "r.csv");
 }
@@ -279,7 +279,7 @@ void write_results(const fs::path& file, const std::vector<std::uint32_t>& count
     }
 }
 
-TEST_F(TeskarnScore, CompareReadsTwoResultsFilesWithoutWindowOrArchive) {
+TEST_F(TeskarnScoreTest, CompareReadsTwoResultsFilesWithoutWindowOrArchive) {
     const std::string a = (dir_ / "a.csv").string();
     const std::string b = (dir_ / "b.csv").string();
     write_results(a, {100, 102, 98});
@@ -296,7 +296,7 @@ TEST_F(TeskarnScore, CompareReadsTwoResultsFilesWithoutWindowOrArchive) {
     EXPECT_NE(r.out[3].find("larger than the noise"), std::string::npos) << r.out[3];
 }
 
-TEST_F(TeskarnScore, CompareRefusesWhatIsNotAResultsFile) {
+TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
     const fs::path good = dir_ / "good.csv";
     write_results(good, {100, 101});
     const struct {
@@ -329,7 +329,7 @@ TEST_F(TeskarnScore, CompareRefusesWhatIsNotAResultsFile) {
     EXPECT_EQ(r.status, 2);
 }
 
-TEST_F(TeskarnScore, ReportWritesOneWellFormedPageOfTheRun) {
+TEST_F(TeskarnScoreTest, ReportWritesOneWellFormedPageOfTheRun) {
     const fs::path page_path = dir_ / "out.html";
     const Outcome r = run({"--json", "--pass-ms", "200", "--report", page_path.string()});
     ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
@@ -366,7 +366,7 @@ TEST_F(TeskarnScore, ReportWritesOneWellFormedPageOfTheRun) {
         << timed << " frames timed";
 }
 
-TEST_F(TeskarnScore, UnwritableReportIsAnErrorLine) {
+TEST_F(TeskarnScoreTest, UnwritableReportIsAnErrorLine) {
     const fs::path page_path = dir_ / "no-such-folder" / "out.html";
     const Outcome r = run({"--pass-ms", "50", "--report", page_path.string()});
     EXPECT_EQ(r.status, 1);
