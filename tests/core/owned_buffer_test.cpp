@@ -1,3 +1,5 @@
+// Owned memory blocks: reuse of a block of the same size, borrowed blocks never freed, and a
+// failed allocation setting the out-of-memory status.
 #include "core/owned_buffer.h"
 
 #include <gtest/gtest.h>

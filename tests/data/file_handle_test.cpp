@@ -1,3 +1,5 @@
+// Files as the program opens them (modes, a file another program holds) and the program folder
+// cut from the program's own path on each platform's rule.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

@@ -1,3 +1,5 @@
+// The archive reader on archives written by the writer: every entry read back, name lookup, the
+// images it loads, and each kind of damage ending in the load-failure path.
 #include <gtest/gtest.h>
 
 #include <algorithm>

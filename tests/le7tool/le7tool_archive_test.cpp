@@ -1,3 +1,5 @@
+// le7tool's archive and picture commands run as a user runs them: pack and extract round trips,
+// PNG to V12 and VH and back, and one line and a non-zero exit for each failure.
 #include <gtest/gtest.h>
 
 #include <algorithm>

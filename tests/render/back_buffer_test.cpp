@@ -1,3 +1,4 @@
+// The back buffer: its bitmap header, zeroed pixels and the surface over it.
 #include "render/back_buffer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The F8 screenshot as a 24-bit BMP: its layout and channel widening, overwriting, and failed
+// writes that report failure and leave no partial file.
 #include "render/screenshot.h"
 
 #include <gtest/gtest.h>

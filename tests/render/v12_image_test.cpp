@@ -1,3 +1,5 @@
+// V12 images: palettes in RGB555, decoding indices with clipping, the encoder, and every kind of
+// damaged block refused whole.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// SDL events translated into the program's window messages: keys and their state, the mouse,
+// window events in order, quitting and display changes.
 #include "host/sdl/event_translate.h"
 
 #include <gtest/gtest.h>

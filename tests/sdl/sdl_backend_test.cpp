@@ -1,3 +1,5 @@
+// The SDL backend on the offscreen driver: exact client areas, frames presented one to one,
+// events to their windows, focus and pointer, dialogs without a display, and the lock folder.
 #include "host/sdl/sdl_backend.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The sound service: nothing plays before the device is open, after it failed or after silence,
+// and stopping music that never started.
 #include <gtest/gtest.h>
 
 #include "host/headless/headless_backend.h"

@@ -1,3 +1,4 @@
+// The system calls behind platform.h, for Linux and Windows.
 #include "support/platform.h"
 
 #ifdef _WIN32

@@ -1,3 +1,5 @@
+// The main window and owned windows: presses, activation and minimising, key bits, Alt+F4, the
+// cursor over the client, the class icon, placement and the Program Files warning.
 #include "program/entry.h"
 
 #include <string>
