@@ -1,3 +1,5 @@
+// The hotkeys: Ctrl+V and Ctrl+T once per press (the middle button standing for Ctrl), F8's
+// screenshot, and nothing at all while the window is inactive.
 #include "app/hotkeys.h"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// The input snapshot screens read: clicks between snapshots, the clamped pointer, swapped mouse
+// buttons and what an inactive window reports.
 #include "app/input.h"
 
 #include "support/program_fixture.h"

@@ -1,3 +1,5 @@
+// The archive reader on archives written by the writer: every entry read back, name lookup, the
+// images it loads, and each kind of damage ending in the load-failure path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,9 +88,9 @@ std::string not_found_text(const std::string& path) {
     return buffer;
 }
 
-using ArchiveReader = ArchiveFolder;
+using ArchiveReaderTest = ArchiveFolder;
 
-TEST_F(ArchiveReader, EveryEntryReadsBackAsWritten) {
+TEST_F(ArchiveReaderTest, EveryEntryReadsBackAsWritten) {
     const Le7Node tree = sample_tree();
     ASSERT_EQ(open_tree(tree), 0);
     std::vector<std::pair<std::string, const Le7File*>> expected;
@@ -102,7 +104,7 @@ TEST_F(ArchiveReader, EveryEntryReadsBackAsWritten) {
     EXPECT_TRUE(dialogs().empty());
 }
 
-TEST_F(ArchiveReader, PacksWhatShrinksAndStoresTheRest) {
+TEST_F(ArchiveReaderTest, PacksWhatShrinksAndStoresTheRest) {
     ASSERT_EQ(open_tree(sample_tree()), 0);
     int packed = 0;
     for (const Le7Listing& e : list_archive()) {
@@ -118,7 +120,7 @@ TEST_F(ArchiveReader, PacksWhatShrinksAndStoresTheRest) {
     EXPECT_EQ(packed, 1);
 }
 
-TEST_F(ArchiveReader, LookupsIgnoreTheCaseOfLetters) {
+TEST_F(ArchiveReaderTest, LookupsIgnoreTheCaseOfLetters) {
     ASSERT_EQ(open_tree(sample_tree()), 0);
     for (const char* path : {"DATA\\a.bin", "data\\A.BIN", "DaTa\\A.bIn", "data\\sub\\C.BIN"}) {
         Le7Found r = find_entry(path);
@@ -126,7 +128,7 @@ TEST_F(ArchiveReader, LookupsIgnoreTheCaseOfLetters) {
     }
 }
 
-TEST_F(ArchiveReader, NormaliseLeavesDoubleByteCharactersAlone) {
+TEST_F(ArchiveReaderTest, NormaliseLeavesDoubleByteCharactersAlone) {
     // 0x83 0x61 is one katakana character whose trail byte is 'a'.
     char name[] = "ab\x83\x61z";
     normalise_name(name);
@@ -136,7 +138,7 @@ TEST_F(ArchiveReader, NormaliseLeavesDoubleByteCharactersAlone) {
     EXPECT_STREQ(ends_in_lead, "A\x83");
 }
 
-TEST_F(ArchiveReader, DescendsOnlyIntoTheMatchingSubdirectory) {
+TEST_F(ArchiveReaderTest, DescendsOnlyIntoTheMatchingSubdirectory) {
     Le7Node root;
     root.name = "DATA";
     for (const char* name : {"ONE", "TWO", "THREE"}) {
@@ -156,7 +158,7 @@ TEST_F(ArchiveReader, DescendsOnlyIntoTheMatchingSubdirectory) {
 
 // A stored name is matched by its own length, the first in directory order winning; a lookup
 // hands back the entry's bytes, owned by the result.
-TEST_F(ArchiveReader, StoredNamesMatchByTheirOwnLengthFirstOneWinning) {
+TEST_F(ArchiveReaderTest, StoredNamesMatchByTheirOwnLengthFirstOneWinning) {
     Le7Node root;
     root.name = "DATA";
     root.files = {{"ab", text("short")}, {"abc", text("long")}};
@@ -178,7 +180,7 @@ TEST_F(ArchiveReader, StoredNamesMatchByTheirOwnLengthFirstOneWinning) {
     }
 }
 
-TEST_F(ArchiveReader, EmptyListsAreSkipped) {
+TEST_F(ArchiveReaderTest, EmptyListsAreSkipped) {
     Le7Node root;
     root.name = "DATA";
     Le7Node empty;
@@ -194,7 +196,7 @@ TEST_F(ArchiveReader, EmptyListsAreSkipped) {
     EXPECT_EQ(find_entry("DATA\\EMPTY\\f.bin").result, Le7Lookup::not_found);
 }
 
-TEST_F(ArchiveReader, AStoredEntryOfSizeZeroGivesAnEmptyBlock) {
+TEST_F(ArchiveReaderTest, AStoredEntryOfSizeZeroGivesAnEmptyBlock) {
     ASSERT_EQ(open_tree(sample_tree()), 0);
     OwnedBuffer buffer;
     ASSERT_EQ(load_entry_to_buffer("DATA\\empty.bin", buffer), 0);
@@ -202,7 +204,7 @@ TEST_F(ArchiveReader, AStoredEntryOfSizeZeroGivesAnEmptyBlock) {
     EXPECT_EQ(buffer.size, 0);
 }
 
-TEST_F(ArchiveReader, AMissingEntryShowsTheLoadFailure) {
+TEST_F(ArchiveReaderTest, AMissingEntryShowsTheLoadFailure) {
     ASSERT_EQ(open_tree(sample_tree()), 0);
     OwnedBuffer buffer;
     for (const char* path : {"DATA\\nothing.bin", "OTHER\\a.bin", "DATA\\SUB\\a.bin"}) {
@@ -216,7 +218,7 @@ TEST_F(ArchiveReader, AMissingEntryShowsTheLoadFailure) {
     }
 }
 
-TEST_F(ArchiveReader, ImagesLoadIntoTheirObjects) {
+TEST_F(ArchiveReaderTest, ImagesLoadIntoTheirObjects) {
     ASSERT_EQ(open_tree(sample_tree()), 0);
     CV12HF image;
     ASSERT_EQ(load_entry_to_image("DATA\\pic.v12", image), 0);
@@ -228,7 +230,7 @@ TEST_F(ArchiveReader, ImagesLoadIntoTheirObjects) {
     EXPECT_EQ(raw.pixels[3], 4);
 }
 
-TEST_F(ArchiveReader, ABadMagicShowsBothMessagesInOrder) {
+TEST_F(ArchiveReaderTest, ABadMagicShowsBothMessagesInOrder) {
     Bytes archive = write_le7_archive(sample_tree());
     archive[3] = '8';
     write("data.le7", archive);
@@ -243,13 +245,13 @@ TEST_F(ArchiveReader, ABadMagicShowsBothMessagesInOrder) {
     EXPECT_EQ(find_entry("DATA\\a.bin").result, Le7Lookup::not_found);
 }
 
-TEST_F(ArchiveReader, AMissingArchiveShowsTheNotFoundMessage) {
+TEST_F(ArchiveReaderTest, AMissingArchiveShowsTheNotFoundMessage) {
     EXPECT_EQ(open_archive("data.le7"), -1);
     ASSERT_EQ(dialogs().size(), 1u);
     EXPECT_EQ(dialogs()[0].text, not_found_text(path_of("data.le7")));
 }
 
-TEST_F(ArchiveReader, OpeningAgainReplacesTheArchive) {
+TEST_F(ArchiveReaderTest, OpeningAgainReplacesTheArchive) {
     ASSERT_EQ(open_tree(sample_tree()), 0);
     Le7Node other;
     other.name = "DATA";
@@ -261,7 +263,7 @@ TEST_F(ArchiveReader, OpeningAgainReplacesTheArchive) {
 }
 
 // An LZSS stream shorter than its entry's expanded size leaves the rest of the block zero.
-TEST_F(ArchiveReader, AnEntryThatExpandsShortIsPaddedWithZeros) {
+TEST_F(ArchiveReaderTest, AnEntryThatExpandsShortIsPaddedWithZeros) {
     const Le7Node tree = sample_tree();
     Bytes archive = write_le7_archive(tree);
     Bytes dir = le7test::directory_of(archive);
@@ -411,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
                in_data([](Bytes& a, std::size_t at) { a[at + 6] = 3; }), "pic.vh"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(ArchiveReader, ADirectoryNestedBeyondAnyPathIsRefused) {
+TEST_F(ArchiveReaderTest, ADirectoryNestedBeyondAnyPathIsRefused) {
     // 400 nested nodes with one-letter names: far deeper than a 259-byte path can reach.
     const int depth = 400;
     Bytes dir;
@@ -428,7 +430,7 @@ TEST_F(ArchiveReader, ADirectoryNestedBeyondAnyPathIsRefused) {
     EXPECT_EQ(dialogs().size(), 1u);
 }
 
-TEST_F(ArchiveReader, APathLongerThanTheLookupBufferIsNotFound) {
+TEST_F(ArchiveReaderTest, APathLongerThanTheLookupBufferIsNotFound) {
     ASSERT_EQ(open_tree(sample_tree()), 0);
     const std::string path = "DATA\\" + std::string(300, 'a');
     EXPECT_EQ(find_entry(path.c_str()).result, Le7Lookup::not_found);

@@ -1,3 +1,5 @@
+// LZSS: known streams expand to known bytes, expansion stops at the end of the destination, and
+// compressed data expands back within the bound.
 #include <gtest/gtest.h>
 
 #include <cstdint>

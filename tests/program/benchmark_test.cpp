@@ -1,3 +1,5 @@
+// The whole program on the scripted backend from logo to score: the score a known present cost
+// gives, NO and Escape at each prompt, closing the window at every stage, Ctrl+T's play time.
 #include <gtest/gtest.h>
 
 #include "data/le7_archive.h"

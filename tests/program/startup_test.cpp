@@ -1,3 +1,5 @@
+// The whole program's start-up on the scripted backend: each refusal (no archive, a second
+// instance, an 8-bit display), the low-disk warning and paths of any length.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,6 +1,7 @@
-// Many measurement passes in one run on the virtual clock: memory must stop growing after the
-// first passes, every pass must count the same frames, and the play time must match the time
-// that passed. TESKARN_SOAK_PASSES sets the number of passes (make soak runs 1000).
+// The whole program through many measurement passes in one run on the virtual clock: memory
+// must stop growing after the first passes, every pass must count the same frames, and the play
+// time must match the time that passed. TESKARN_SOAK_PASSES sets the number of passes (make soak
+// runs 1000).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The frame drawing routines against a plain reference over random frames and every clip edge,
+// and the edge blending and shading special cases.
 #include "render/blit.h"
 
 #include <gtest/gtest.h>

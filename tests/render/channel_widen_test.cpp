@@ -1,3 +1,5 @@
+// Widening 5-bit channels to 8 bits: the same rule for presentation and for exported pictures,
+// full range and exactly reversible.
 #include "render/channel_widen.h"
 
 #include <gtest/gtest.h>

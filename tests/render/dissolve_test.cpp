@@ -1,3 +1,5 @@
+// The dissolve: each of the nine steps fills its cell of the 3x3 lattice, every pixel copied
+// once, the golden picture, and the row blend.
 #include "render/dissolve.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// RGB555 arithmetic: mixing with a colour, saturated adds, scaling, the brightness tables and
+// clipping rectangles.
 #include "render/pixel_math.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Rectangle operations on 16-bit surfaces: blended fills and outlines, black fills, raw-image
+// copies keyed and blended, and table mapping, each with its clipping.
 #include "render/rect_ops.h"
 
 #include <gtest/gtest.h>

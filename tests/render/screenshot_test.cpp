@@ -1,3 +1,5 @@
+// The F8 screenshot as a 24-bit BMP: its layout and channel widening, overwriting, and failed
+// writes that report failure and leave no partial file.
 #include "render/screenshot.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,7 @@ std::vector<std::uint8_t> read_all(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class Screenshot : public ::testing::Test {
+class ScreenshotTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = test_support::make_temp_folder("teskarn-shot");
@@ -65,7 +67,7 @@ TEST(ExpandChannel, WidensTheEightBitScale) {
     for (const auto& [in, out] : cases) EXPECT_EQ(expand_channel(in), out) << in;
 }
 
-TEST_F(Screenshot, WritesABottomUp24BitFile) {
+TEST_F(ScreenshotTest, WritesABottomUp24BitFile) {
     pixel(0, 0) = 0x0421;
     pixel(799, 0) = 0x7FFF;
     pixel(0, 599) = 0x7C00;
@@ -95,7 +97,7 @@ TEST_F(Screenshot, WritesABottomUp24BitFile) {
     EXPECT_EQ(backend_.files_written(), std::vector<std::string>{path_});
 }
 
-TEST_F(Screenshot, WhitePictureGivesAll255AndSavingTwiceOverwrites) {
+TEST_F(ScreenshotTest, WhitePictureGivesAll255AndSavingTwiceOverwrites) {
     for (std::size_t i = 0; i < 800 * 600; ++i) bb_.pixels[i] = 0x7FFF;
     ASSERT_EQ(save_screenshot(bb_, path_.c_str()), 0);
     auto file = read_all(path_);
@@ -111,7 +113,7 @@ TEST_F(Screenshot, WhitePictureGivesAll255AndSavingTwiceOverwrites) {
     EXPECT_EQ(backend_.files_written().size(), 2u);
 }
 
-TEST_F(Screenshot, FailingWriteReportsFailureAndKeepsThePreviousFile) {
+TEST_F(ScreenshotTest, FailingWriteReportsFailureAndKeepsThePreviousFile) {
     pixel(0, 0) = 0x7FFF;
     ASSERT_EQ(save_screenshot(bb_, path_.c_str()), 0);
     const auto good = read_all(path_);
@@ -136,7 +138,7 @@ TEST_F(Screenshot, FailingWriteReportsFailureAndKeepsThePreviousFile) {
 #endif
 }
 
-TEST_F(Screenshot, UnwritableDestinationsReportFailureAndLeaveNoFile) {
+TEST_F(ScreenshotTest, UnwritableDestinationsReportFailureAndLeaveNoFile) {
     EXPECT_EQ(save_screenshot(bb_, (dir_ / "missing" / "scr_shot.bmp").string().c_str()), -1);
     // The temporary name is taken by a folder: the open fails, the existing picture stays.
     ASSERT_EQ(save_screenshot(bb_, path_.c_str()), 0);
@@ -149,7 +151,7 @@ TEST_F(Screenshot, UnwritableDestinationsReportFailureAndLeaveNoFile) {
     EXPECT_EQ(backend_.files_written().size(), 1u);
 }
 
-TEST_F(Screenshot, ReadOnlyFolderReportsFailureAndLeavesNoFile) {
+TEST_F(ScreenshotTest, ReadOnlyFolderReportsFailureAndLeavesNoFile) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no folder permission that a test can set to refuse new files";
 #else

@@ -1,3 +1,5 @@
+// Walking the coded rows of a V12 frame: runs at their columns and rows stepped by their length
+// fields.
 #include "render/v12_rows.h"
 
 #include <gtest/gtest.h>

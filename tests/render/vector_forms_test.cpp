@@ -1,3 +1,4 @@
+// The vector forms of the drawing routines give the same picture as the plain forms.
 #include <gtest/gtest.h>
 
 #include <random>

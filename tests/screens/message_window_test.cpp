@@ -1,3 +1,5 @@
+// The message window: keys and buttons in both kinds of box, press-and-release clicks, hover
+// without its sound at rest, a second box over the first, and the golden pictures.
 #include "screens/message_window.h"
 
 #include <algorithm>

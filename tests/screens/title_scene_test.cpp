@@ -1,3 +1,5 @@
+// The title scene: the score text, the hold rhythm between pictures, the work image after each
+// transition, the headline, and a frame against its golden picture.
 #include "screens/title_scene.h"
 
 #include <cstring>

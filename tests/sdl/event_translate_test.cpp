@@ -1,3 +1,5 @@
+// SDL events translated into the program's window messages: keys and their state, the mouse,
+// window events in order, quitting and display changes.
 #include "host/sdl/event_translate.h"
 
 #include <gtest/gtest.h>
@@ -171,13 +173,13 @@ TEST(KeyTranslationState, ModifierOwnBitAgreesWithTheEventEitherWay) {
     EXPECT_EQ(t.messages()[0].message, WM_KEYDOWN);
 }
 
-class MouseTranslation : public ::testing::Test {
+class MouseTranslationTest : public ::testing::Test {
   protected:
     Translation feed(const SDL_Event& e) { return translate_event(e, state); }
     TranslateState state;
 };
 
-TEST_F(MouseTranslation, MoveCarriesClientPointAndFlags) {
+TEST_F(MouseTranslationTest, MoveCarriesClientPointAndFlags) {
     feed(key_event(true, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT));
     feed(key_event(true, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LSHIFT | KMOD_LCTRL));
     feed(button_event(true, SDL_BUTTON_RIGHT, 5, 5));
@@ -200,7 +202,7 @@ struct ButtonCase {
     int vk;
 };
 
-TEST_F(MouseTranslation, ButtonsGiveTheirMessagesFlagsAndKeyState) {
+TEST_F(MouseTranslationTest, ButtonsGiveTheirMessagesFlagsAndKeyState) {
     const ButtonCase cases[] = {
         {SDL_BUTTON_LEFT, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, VK_LBUTTON},
         {SDL_BUTTON_RIGHT, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, VK_RBUTTON},
@@ -227,7 +229,7 @@ TEST_F(MouseTranslation, ButtonsGiveTheirMessagesFlagsAndKeyState) {
     }
 }
 
-TEST_F(MouseTranslation, WheelGivesSignedTravelAtTheScreenPoint) {
+TEST_F(MouseTranslationTest, WheelGivesSignedTravelAtTheScreenPoint) {
     state.origin_x = 100;
     state.origin_y = 50;
     feed(motion_event(10, 20));

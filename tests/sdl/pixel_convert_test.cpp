@@ -1,3 +1,5 @@
+// The presentation converter from RGB555 to the window's pixels: every value widened exactly,
+// the channel order, rows at their pitch.
 #include "host/pixel_convert.h"
 
 #include <gtest/gtest.h>

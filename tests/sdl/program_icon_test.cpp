@@ -1,3 +1,4 @@
+// The program's icon as drawn for the desktop: its shapes and colours at every theme size.
 #include "host/program_icon.h"
 
 #include <gtest/gtest.h>

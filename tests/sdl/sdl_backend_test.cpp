@@ -1,3 +1,5 @@
+// The SDL backend on the offscreen driver: exact client areas, frames presented one to one,
+// events to their windows, focus and pointer, dialogs without a display, and the lock folder.
 #include "host/sdl/sdl_backend.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,7 @@ namespace host {
 namespace {
 
 // A real backend on SDL's offscreen video driver: real windows, renderers and events, no display.
-class SdlBackendOffscreen : public ::testing::Test {
+class SdlBackendOffscreenTest : public ::testing::Test {
   protected:
     void SetUp() override { sdltest::start_offscreen(backend_, "SdlTestWindow"); }
     void TearDown() override { sdltest::stop_offscreen(backend_); }
@@ -42,7 +44,7 @@ class SdlBackendOffscreen : public ::testing::Test {
     std::unique_ptr<SdlBackend> backend_;
 };
 
-TEST_F(SdlBackendOffscreen, WindowHasAnExactUnscaledClientArea) {
+TEST_F(SdlBackendOffscreenTest, WindowHasAnExactUnscaledClientArea) {
     HWND hwnd = make_window();
     ASSERT_NE(hwnd, nullptr);
     SDL_Window* w = backend_->native_window(hwnd);
@@ -57,7 +59,7 @@ TEST_F(SdlBackendOffscreen, WindowHasAnExactUnscaledClientArea) {
     EXPECT_STREQ(SDL_GetWindowTitle(w), "テスト");
 }
 
-TEST_F(SdlBackendOffscreen, PresentedFrameLandsOneToOne) {
+TEST_F(SdlBackendOffscreenTest, PresentedFrameLandsOneToOne) {
     HWND hwnd = make_window();
     ASSERT_NE(hwnd, nullptr);
     // Every pixel differs from its neighbours, so any shift, flip or scale shows.
@@ -87,7 +89,7 @@ TEST_F(SdlBackendOffscreen, PresentedFrameLandsOneToOne) {
     }
 }
 
-TEST_F(SdlBackendOffscreen, PumpDeliversTranslatedEventsToTheirWindows) {
+TEST_F(SdlBackendOffscreenTest, PumpDeliversTranslatedEventsToTheirWindows) {
     HWND main = make_window();
     HWND second = make_window();
     ASSERT_NE(main, nullptr);
@@ -121,7 +123,7 @@ TEST_F(SdlBackendOffscreen, PumpDeliversTranslatedEventsToTheirWindows) {
     EXPECT_EQ(get_async_key_state(VK_F10) & 0x8000, 0);
 }
 
-TEST_F(SdlBackendOffscreen, FocusLossCarriesEachWindowsOwnMinimisedState) {
+TEST_F(SdlBackendOffscreenTest, FocusLossCarriesEachWindowsOwnMinimisedState) {
     HWND main = make_window();
     HWND second = make_window();
     ASSERT_NE(main, nullptr);
@@ -152,7 +154,7 @@ TEST_F(SdlBackendOffscreen, FocusLossCarriesEachWindowsOwnMinimisedState) {
     EXPECT_EQ(activations(main), (std::vector<unsigned>{0, 0}));
 }
 
-TEST_F(SdlBackendOffscreen, PointerFollowsTheWindowsOwnMotionEvents) {
+TEST_F(SdlBackendOffscreenTest, PointerFollowsTheWindowsOwnMotionEvents) {
     HWND hwnd = make_window();
     ASSERT_NE(hwnd, nullptr);
     SDL_Window* native = backend_->native_window(hwnd);
@@ -198,7 +200,7 @@ TEST_F(SdlBackendOffscreen, PointerFollowsTheWindowsOwnMotionEvents) {
     EXPECT_EQ(p.y, gy);
 }
 
-TEST_F(SdlBackendOffscreen, DesktopOfFourBytesCountsAsThirtyTwoBits) {
+TEST_F(SdlBackendOffscreenTest, DesktopOfFourBytesCountsAsThirtyTwoBits) {
     const ScreenMetrics m = backend_->screen_metrics();
     SDL_DisplayMode mode;
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
@@ -209,7 +211,7 @@ TEST_F(SdlBackendOffscreen, DesktopOfFourBytesCountsAsThirtyTwoBits) {
     EXPECT_GT(m.caption_height, 0);
 }
 
-TEST_F(SdlBackendOffscreen, DialogWithoutADisplayPrintsTheTextAndAnswersOk) {
+TEST_F(SdlBackendOffscreenTest, DialogWithoutADisplayPrintsTheTextAndAnswersOk) {
     // No window system to show a box on: the text must still reach the user.
     const char* display = getenv("DISPLAY");
     const std::string saved = display ? display : "";
@@ -235,7 +237,7 @@ TEST_F(SdlBackendOffscreen, DialogWithoutADisplayPrintsTheTextAndAnswersOk) {
     EXPECT_NE(printed.find("TESKARN: 既に起動しています"), std::string::npos) << printed;
 }
 
-TEST_F(SdlBackendOffscreen, AudioDeviceFailureIsReportedNotFatal) {
+TEST_F(SdlBackendOffscreenTest, AudioDeviceFailureIsReportedNotFatal) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_FALSE(backend_->open_audio());
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -1,3 +1,4 @@
+// Which SDL video driver is asked for, from the window systems the session names.
 #include "host/sdl/video_driver.h"
 
 #include <gtest/gtest.h>

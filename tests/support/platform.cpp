@@ -1,3 +1,4 @@
+// The system calls behind platform.h, for Linux and Windows.
 #include "support/platform.h"
 
 #ifdef _WIN32
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 namespace test_support {
 
@@ -194,6 +196,24 @@ int run_program(const std::string& program, const std::vector<std::string>& args
     Child child;
     if (!child.start(program, args, out_path, err_path, env)) return -1;
     return child.wait();
+}
+
+ProgramOutput run_captured(const std::string& program, const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& env) {
+    const std::filesystem::path folder = make_temp_folder("teskarn-run");
+    const std::string out = (folder / "stdout.txt").string();
+    const std::string err = (folder / "stderr.txt").string();
+    ProgramOutput r;
+    r.status = run_program(program, args, out, err, env);
+    auto text_of = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    r.out = text_of(out);
+    r.err = text_of(err);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return r;
 }
 
 bool ExclusiveHold::hold(const std::string& path) {

@@ -60,6 +60,20 @@ int run_program(const std::string& program, const std::vector<std::string>& args
                 const std::string& out_path = {}, const std::string& err_path = {},
                 const std::map<std::string, std::string>& env = {});
 
+// What a program said by the time it ended: its exit code (as run_program gives it) and all it
+// wrote to its output and error streams.
+struct ProgramOutput {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end with both its streams caught (in a temporary folder that goes again
+// afterwards); status -1 if it could not start. Text is read as text, so Windows' line ends
+// come back as '\n'.
+ProgramOutput run_captured(const std::string& program, const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& env = {});
+
 // A file held open with no sharing, as another program writing it holds it: the program's
 // shared reads are refused while it lasts.
 class ExclusiveHold {

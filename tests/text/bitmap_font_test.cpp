@@ -1,3 +1,5 @@
+// The bitmap fonts: measuring glyph advances and their adjustments, fonts without enough frames,
+// and the frame-rate number and label as drawn.
 #include "text/bitmap_font.h"
 
 #include <gtest/gtest.h>

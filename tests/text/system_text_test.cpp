@@ -1,3 +1,5 @@
+// System-font text: the four fonts, prerendered lines, composing a line with its shadow at every
+// clip, and message lines cut at a character boundary.
 #include "text/system_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The main loop in-process: when a frame is due, skipped ticks, the frame-rate meter, waits that
+// end on a click or a quit, and the scene driver.
 #include <vector>
 
 #include "program/main_loop.h"

@@ -1,3 +1,5 @@
+// Raw (VH) images: row padding, a file used in place, refusal of a short block, clears and
+// copies, and releasing the scene images.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -10,7 +10,7 @@
 
 namespace {
 
-class PlayTimeClock : public ::testing::Test {
+class PlayTimeClockTest : public ::testing::Test {
   protected:
     void SetUp() override {
         host::set_backend(&backend_);
@@ -26,7 +26,7 @@ class PlayTimeClock : public ::testing::Test {
     host::HeadlessBackend backend_;
 };
 
-TEST_F(PlayTimeClock, CountsWholeSecondsAndMovesTheMarkToTheSecond) {
+TEST_F(PlayTimeClockTest, CountsWholeSecondsAndMovesTheMarkToTheSecond) {
     set_play_time_mark(500);
     update_at(2700);
     EXPECT_EQ(play_time(), 2u);
@@ -36,7 +36,7 @@ TEST_F(PlayTimeClock, CountsWholeSecondsAndMovesTheMarkToTheSecond) {
     EXPECT_EQ(play_time_mark(), 3000u);
 }
 
-TEST_F(PlayTimeClock, FirstUpdateWithoutMarkOnlyStartsCounting) {
+TEST_F(PlayTimeClockTest, FirstUpdateWithoutMarkOnlyStartsCounting) {
     set_play_time_mark(0);
     set_play_time(10);
     update_at(123456);
@@ -44,7 +44,7 @@ TEST_F(PlayTimeClock, FirstUpdateWithoutMarkOnlyStartsCounting) {
     EXPECT_EQ(play_time_mark(), 123456u);
 }
 
-TEST_F(PlayTimeClock, StartTakesTheCurrentClock) {
+TEST_F(PlayTimeClockTest, StartTakesTheCurrentClock) {
     backend_.set_clock(5555);
     start_play_time();
     EXPECT_EQ(play_time_mark(), 5555u);
@@ -52,7 +52,7 @@ TEST_F(PlayTimeClock, StartTakesTheCurrentClock) {
     EXPECT_EQ(play_time(), 3u);
 }
 
-TEST_F(PlayTimeClock, WrapOfTheClockAddsTheSecondsAcrossIt) {
+TEST_F(PlayTimeClockTest, WrapOfTheClockAddsTheSecondsAcrossIt) {
     set_play_time_mark(0xFFFFFC17u);
     update_at(999);
     EXPECT_EQ(play_time(), 1u);
@@ -62,7 +62,7 @@ TEST_F(PlayTimeClock, WrapOfTheClockAddsTheSecondsAcrossIt) {
     EXPECT_EQ(play_time(), 6u);
 }
 
-TEST_F(PlayTimeClock, SaturatesAtTheLargestValue) {
+TEST_F(PlayTimeClockTest, SaturatesAtTheLargestValue) {
     set_play_time_mark(1000);
     set_play_time(0xFFFFFFFFu);
     update_at(500000);

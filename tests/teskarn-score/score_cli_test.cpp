@@ -7,9 +7,6 @@ TEST(TeskarnScore, RunsOnLinuxOnly) {
                     "a real window and is run under Wine and Xvfb by the end-to-end test";
 }
 #else
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +21,7 @@ TEST(TeskarnScore, RunsOnLinuxOnly) {
 #include <vector>
 
 #include "score_report.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -37,6 +35,14 @@ struct Outcome {
 
 std::vector<std::string> lines_of(const fs::path& file) {
     std::ifstream in(file);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> lines_in(const std::string& text) {
+    std::istringstream in(text);
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
@@ -61,7 +67,7 @@ std::map<std::string, std::string> parse_flat_json(const std::string& text) {
     return {};
 }
 
-class TeskarnScore : public ::testing::Test {
+class TeskarnScoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("teskarn-score-test-" + std::to_string(getpid()));
@@ -71,39 +77,18 @@ class TeskarnScore : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome run(const std::vector<std::string>& args) {
-        const fs::path out = dir_ / "stdout.txt";
-        const fs::path err = dir_ / "stderr.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("SDL_VIDEODRIVER", driver_.c_str(), 1);
-            unsetenv("TESKARN_PRESENT");  // the default way of presenting
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv;
-            std::string program = TESKARN_BINARY_DIR "/teskarn-score";
-            argv.push_back(program.data());
-            std::vector<std::string> copy = args;
-            for (auto& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        Outcome r;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            r.status = WEXITSTATUS(status);
-        r.out = lines_of(out);
-        r.err = lines_of(err);
-        return r;
+        // An empty TESKARN_PRESENT is the default way of presenting.
+        const test_support::ProgramOutput p =
+            test_support::run_captured(test_support::built_program("teskarn-score"), args,
+                                       {{"SDL_VIDEODRIVER", driver_}, {"TESKARN_PRESENT", ""}});
+        return {p.status, lines_in(p.out), lines_in(p.err)};
     }
 
     fs::path dir_;
     std::string driver_ = "offscreen";
 };
 
-TEST_F(TeskarnScore, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
+TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     const Outcome r = run({"--json", "--passes", "2", "--pass-ms", "300"});
     ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
     ASSERT_EQ(r.out.size(), 4u);  // header, two passes, mean and spread
@@ -144,7 +129,7 @@ TEST_F(TeskarnScore, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     EXPECT_DOUBLE_EQ(std::stod(last["mean"]), (counts[0] + counts[1]) / 2.0);
 }
 
-TEST_F(TeskarnScore, WithoutJsonPrintsTheScoreMessageLineByLine) {
+TEST_F(TeskarnScoreTest, WithoutJsonPrintsTheScoreMessageLineByLine) {
     const Outcome r = run({"--pass-ms", "200"});
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.out.size(), 5u);  // header and the four lines of the box, one of them empty
@@ -156,7 +141,7 @@ TEST_F(TeskarnScore, WithoutJsonPrintsTheScoreMessageLineByLine) {
     EXPECT_EQ(std::vector<std::string>(r.out.begin() + 1, r.out.end()), box);
 }
 
-TEST_F(TeskarnScore, ResultsFileGetsOneHeaderAndARowPerPass) {
+TEST_F(TeskarnScoreTest, ResultsFileGetsOneHeaderAndARowPerPass) {
     const std::string csv = (dir_ / "results.csv").string();
     const Outcome first =
         run({"--json", "--passes", "2", "--pass-ms", "100", "--results-file", csv});
@@ -200,7 +185,7 @@ TEST_F(TeskarnScore, ResultsFileGetsOneHeaderAndARowPerPass) {
     }
 }
 
-TEST_F(TeskarnScore, HelpAndVersionNeedNoArchive) {
+TEST_F(TeskarnScoreTest, HelpAndVersionNeedNoArchive) {
     const Outcome help = run({"--help", "--data", (dir_ / "nowhere").string()});
     EXPECT_EQ(help.status, 0);
     std::string text;
@@ -222,7 +207,7 @@ void expect_one_line_refusal(const Outcome& r, const std::string& mentions) {
     EXPECT_NE(r.err[0].find(mentions), std::string::npos) << r.err[0];
 }
 
-TEST_F(TeskarnScore, BadCommandLinesAreRefusedInOneLine) {
+TEST_F(TeskarnScoreTest, BadCommandLinesAreRefusedInOneLine) {
     const struct {
         std::vector<std::string> args;
         const char* mentions;
@@ -245,7 +230,7 @@ TEST_F(TeskarnScore, BadCommandLinesAreRefusedInOneLine) {
     }
 }
 
-TEST_F(TeskarnScore, MissingOrDamagedArchiveIsRefusedInOneLine) {
+TEST_F(TeskarnScoreTest, MissingOrDamagedArchiveIsRefusedInOneLine) {
     std::ifstream real(TESKARN_BINARY_DIR "/data.le7", std::ios::binary);
     const std::string archive((std::istreambuf_iterator<char>(real)),
                               std::istreambuf_iterator<char>());
@@ -274,7 +259,7 @@ TEST_F(TeskarnScore, MissingOrDamagedArchiveIsRefusedInOneLine) {
     expect_one_line_refusal(run({"--data", (dir_ / "other.bin").string()}), "other.bin");
 }
 
-TEST_F(TeskarnScore, UnwritableResultsFileIsRefusedBeforeMeasuring) {
+TEST_F(TeskarnScoreTest, UnwritableResultsFileIsRefusedBeforeMeasuring) {
     expect_one_line_refusal(run({"--results-file", (dir_ / "no" / "such" / "r.csv").string()}),
                             "r.csv");
 }
@@ -294,7 +279,7 @@ void write_results(const fs::path& file, const std::vector<std::uint32_t>& count
     }
 }
 
-TEST_F(TeskarnScore, CompareReadsTwoResultsFilesWithoutWindowOrArchive) {
+TEST_F(TeskarnScoreTest, CompareReadsTwoResultsFilesWithoutWindowOrArchive) {
     const std::string a = (dir_ / "a.csv").string();
     const std::string b = (dir_ / "b.csv").string();
     write_results(a, {100, 102, 98});
@@ -311,7 +296,7 @@ TEST_F(TeskarnScore, CompareReadsTwoResultsFilesWithoutWindowOrArchive) {
     EXPECT_NE(r.out[3].find("larger than the noise"), std::string::npos) << r.out[3];
 }
 
-TEST_F(TeskarnScore, CompareRefusesWhatIsNotAResultsFile) {
+TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
     const fs::path good = dir_ / "good.csv";
     write_results(good, {100, 101});
     const struct {
@@ -344,7 +329,7 @@ TEST_F(TeskarnScore, CompareRefusesWhatIsNotAResultsFile) {
     EXPECT_EQ(r.status, 2);
 }
 
-TEST_F(TeskarnScore, ReportWritesOneWellFormedPageOfTheRun) {
+TEST_F(TeskarnScoreTest, ReportWritesOneWellFormedPageOfTheRun) {
     const fs::path page_path = dir_ / "out.html";
     const Outcome r = run({"--json", "--pass-ms", "200", "--report", page_path.string()});
     ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
@@ -381,7 +366,7 @@ TEST_F(TeskarnScore, ReportWritesOneWellFormedPageOfTheRun) {
         << timed << " frames timed";
 }
 
-TEST_F(TeskarnScore, UnwritableReportIsAnErrorLine) {
+TEST_F(TeskarnScoreTest, UnwritableReportIsAnErrorLine) {
     const fs::path page_path = dir_ / "no-such-folder" / "out.html";
     const Outcome r = run({"--pass-ms", "50", "--report", page_path.string()});
     EXPECT_EQ(r.status, 1);

@@ -1,3 +1,5 @@
+// The system-font rasteriser: the program's faces and their fallbacks, opaque cells with binary
+// ink, the baseline, clipping and proportional advances.
 #include "host/font_raster.h"
 
 #include <gtest/gtest.h>

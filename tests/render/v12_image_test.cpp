@@ -1,3 +1,5 @@
+// V12 images: palettes in RGB555, decoding indices with clipping, the encoder, and every kind of
+// damaged block refused whole.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -92,7 +94,7 @@ TEST(V12Load, ANullBlockLeavesTheImageAsItWas) {
 
 // A frame of height 5 with two blank rows on top and one below: the two stored rows land on
 // canvas rows 2 and 3.
-class DecodeIndices : public ::testing::Test {
+class DecodeIndicesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(allocate_index_image(canvas_, 6, 5), 0);
@@ -105,7 +107,7 @@ class DecodeIndices : public ::testing::Test {
     IndexImage canvas_;
 };
 
-TEST_F(DecodeIndices, WritesOnlyTheStoredRowsAfterTheBlankTop) {
+TEST_F(DecodeIndicesTest, WritesOnlyTheStoredRowsAfterTheBlankTop) {
     Frame f{6,
             5,
             0,
@@ -124,7 +126,7 @@ TEST_F(DecodeIndices, WritesOnlyTheStoredRowsAfterTheBlankTop) {
     EXPECT_EQ(row(4), blank);
 }
 
-TEST_F(DecodeIndices, AZeroLengthRowWritesNothingAndKeepsTheNextAligned) {
+TEST_F(DecodeIndicesTest, AZeroLengthRowWritesNothingAndKeepsTheNextAligned) {
     Frame f{6, 5, 0, 2, 1, {Row{{}, true}, Row{{v12test::Run{2, {4, 4}}}}}};
     CV12HF image;
     ASSERT_EQ(v12test::load(image, v12test::build({grey_palette()}, {f})), 0);
@@ -133,7 +135,7 @@ TEST_F(DecodeIndices, AZeroLengthRowWritesNothingAndKeepsTheNextAligned) {
     EXPECT_EQ(row(3), (std::vector<std::uint8_t>{0xFF, 0xFF, 4, 4, 0xFF, 0xFF}));
 }
 
-TEST_F(DecodeIndices, AFrameLargerThanTheCanvasIsClipped) {
+TEST_F(DecodeIndicesTest, AFrameLargerThanTheCanvasIsClipped) {
     // The canvas is 6 x 5 inside a larger block whose tail must stay untouched.
     Frame f{8, 7, 0, 0, 0, {}};
     for (int y = 0; y < 7; ++y) f.rows.push_back(Row{{v12test::Run{0, {1, 2, 3, 4, 5, 6, 7, 8}}}});
@@ -150,7 +152,7 @@ TEST_F(DecodeIndices, AFrameLargerThanTheCanvasIsClipped) {
               std::vector<std::uint8_t>(64, 0xEE));
 }
 
-TEST_F(DecodeIndices, AFrameNumberBeyondTheCountDecodesNothing) {
+TEST_F(DecodeIndicesTest, AFrameNumberBeyondTheCountDecodesNothing) {
     Frame f{6, 5, 0, 0, 0, {}};
     for (int y = 0; y < 5; ++y) f.rows.push_back(Row{{v12test::Run{0, {1, 1, 1, 1, 1, 1}}}});
     CV12HF image;

@@ -24,7 +24,7 @@
 
 namespace {
 
-class DefaultArchive : public ::testing::Test {
+class DefaultArchiveTest : public ::testing::Test {
   protected:
     void SetUp() override {
         host::set_backend(&backend_);
@@ -50,7 +50,7 @@ class DefaultArchive : public ::testing::Test {
     host::HeadlessBackend backend_;
 };
 
-TEST_F(DefaultArchive, ListsExactlyTheExpectedEntries) {
+TEST_F(DefaultArchiveTest, ListsExactlyTheExpectedEntries) {
     std::set<std::string> files, dirs;
     for (const Le7Listing& e : list_archive()) (e.directory ? dirs : files).insert(e.path);
     EXPECT_EQ(dirs, (std::set<std::string>{"DATA"}));
@@ -61,7 +61,7 @@ TEST_F(DefaultArchive, ListsExactlyTheExpectedEntries) {
     EXPECT_EQ(files, expected);
 }
 
-TEST_F(DefaultArchive, VersionTextStartsWith100) {
+TEST_F(DefaultArchiveTest, VersionTextStartsWith100) {
     OwnedBuffer buffer;
     ASSERT_EQ(load_entry_to_buffer("DATA\\ver.txt", buffer), 0);
     std::string text(reinterpret_cast<const char*>(buffer.data),
@@ -71,7 +71,7 @@ TEST_F(DefaultArchive, VersionTextStartsWith100) {
     EXPECT_EQ(version, 100);
 }
 
-TEST_F(DefaultArchive, TitlePicturesAreTwoDifferent800x600Pictures) {
+TEST_F(DefaultArchiveTest, TitlePicturesAreTwoDifferent800x600Pictures) {
     RawImage day, night;
     ASSERT_EQ(load_entry_to_raw_image("DATA\\title01.vh", day), 0);
     ASSERT_EQ(load_entry_to_raw_image("DATA\\title02.vh", night), 0);
@@ -92,7 +92,7 @@ struct ImageCase {
     bool uniform_cells;  // every frame the size of frame 0
 };
 
-TEST_F(DefaultArchive, EveryImageLoadsWithTheLayoutItsUsersNeed) {
+TEST_F(DefaultArchiveTest, EveryImageLoadsWithTheLayoutItsUsersNeed) {
     const ImageCase cases[] = {
         {"DATA\\font_num.v12", 48, true},  {"DATA\\font_alf_s.v12", 68, true},
         {"DATA\\font_alf.v12", 1, true},   {"DATA\\font_kana.v12", 87, true},
@@ -112,7 +112,7 @@ TEST_F(DefaultArchive, EveryImageLoadsWithTheLayoutItsUsersNeed) {
     EXPECT_TRUE(backend_.dialogs().empty());
 }
 
-TEST_F(DefaultArchive, StripFontsHaveInkWhereTheOverlayDrawsFromThem) {
+TEST_F(DefaultArchiveTest, StripFontsHaveInkWhereTheOverlayDrawsFromThem) {
     CV12HF numbers, letters;
     ASSERT_EQ(load_entry_to_image("DATA\\font_num.v12", numbers), 0);
     ASSERT_EQ(load_entry_to_image("DATA\\font_alf_s.v12", letters), 0);
@@ -126,7 +126,7 @@ TEST_F(DefaultArchive, StripFontsHaveInkWhereTheOverlayDrawsFromThem) {
         EXPECT_TRUE(inked(decode(letters, n))) << "letter glyph " << n;
 }
 
-TEST_F(DefaultArchive, LogoCursorAndMessageBoxFitWhereTheyAreDrawn) {
+TEST_F(DefaultArchiveTest, LogoCursorAndMessageBoxFitWhereTheyAreDrawn) {
     CV12HF logo, cursor, box;
     ASSERT_EQ(load_entry_to_image("DATA\\title.v12", logo), 0);
     ASSERT_EQ(load_entry_to_image("DATA\\curs.v12", cursor), 0);
@@ -162,7 +162,7 @@ TEST_F(DefaultArchive, LogoCursorAndMessageBoxFitWhereTheyAreDrawn) {
         EXPECT_NE(face[static_cast<std::size_t>(y) * b.width + x], 0xFF) << x << "," << y;
 }
 
-TEST_F(DefaultArchive, LargeFontHasTheHeadlinesGlyphsAndAdvances) {
+TEST_F(DefaultArchiveTest, LargeFontHasTheHeadlinesGlyphsAndAdvances) {
     CV12HF sheet;
     ASSERT_EQ(load_entry_to_image("DATA\\FONT_SKAI.V12", sheet), 0);
     ASSERT_EQ(sheet.frame(0).width, 880);

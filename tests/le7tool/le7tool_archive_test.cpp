@@ -1,3 +1,5 @@
+// le7tool's archive and picture commands run as a user runs them: pack and extract round trips,
+// PNG to V12 and VH and back, and one line and a non-zero exit for each failure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Le7Tool : public ::testing::Test {
+class Le7ToolTest : public ::testing::Test {
   protected:
     void SetUp() override { dir_ = test_support::make_temp_folder("teskarn-le7tool"); }
     void TearDown() override {
@@ -30,13 +32,10 @@ class Le7Tool : public ::testing::Test {
 
     // Exit status of le7tool with these arguments; its stderr is kept in errors_.
     int run(const std::string& args) {
-        const std::string out = (dir_ / "stdout.txt").string();
-        const std::string err = (dir_ / "stderr.txt").string();
-        const int status = test_support::run_program(test_support::built_program("le7tool"),
-                                                     test_support::split_words(args), out, err);
-        std::ifstream in(err);
-        errors_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return status;
+        const test_support::ProgramOutput r = test_support::run_captured(
+            test_support::built_program("le7tool"), test_support::split_words(args));
+        errors_ = r.err;
+        return r.status;
     }
 
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
@@ -63,7 +62,7 @@ Bytes random_bytes(std::size_t n, unsigned seed) {
     return b;
 }
 
-TEST_F(Le7Tool, PackThenExtractGivesTheSameFolderByteForByte) {
+TEST_F(Le7ToolTest, PackThenExtractGivesTheSameFolderByteForByte) {
     const fs::path data = dir_ / "in" / "DATA";
     const std::vector<std::pair<std::string, Bytes>> files = {
         {"title01.vh", random_bytes(50000, 1)},
@@ -87,7 +86,7 @@ TEST_F(Le7Tool, PackThenExtractGivesTheSameFolderByteForByte) {
     EXPECT_EQ(count, 1 + 4 + 3);  // DATA, four files, SUB, DEEP, NOTHING
 }
 
-TEST_F(Le7Tool, ExtractRefusesNamesThatLeaveTheFolder) {
+TEST_F(Le7ToolTest, ExtractRefusesNamesThatLeaveTheFolder) {
     for (const char* bad : {"..", ".", "a/b", ""}) {
         Le7Node root;
         root.name = "DATA";
@@ -103,7 +102,7 @@ TEST_F(Le7Tool, ExtractRefusesNamesThatLeaveTheFolder) {
     }
 }
 
-TEST_F(Le7Tool, PngFramesRoundTripThroughV12) {
+TEST_F(Le7ToolTest, PngFramesRoundTripThroughV12) {
     if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     RgbaImage a;
     a.width = 3;
@@ -127,7 +126,7 @@ TEST_F(Le7Tool, PngFramesRoundTripThroughV12) {
     EXPECT_EQ(back.rgba, b.rgba);
 }
 
-TEST_F(Le7Tool, PngToV12RefusesMoreThan256Colours) {
+TEST_F(Le7ToolTest, PngToV12RefusesMoreThan256Colours) {
     if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     RgbaImage many;
     many.width = 257;
@@ -142,7 +141,7 @@ TEST_F(Le7Tool, PngToV12RefusesMoreThan256Colours) {
 }
 
 // A VH picture exported as the program shows it: each 5-bit level to its full-range byte.
-TEST_F(Le7Tool, VhToPngWidensEveryChannelToTheFullRange) {
+TEST_F(Le7ToolTest, VhToPngWidensEveryChannelToTheFullRange) {
     if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     struct Level {
         std::uint16_t c5;
@@ -182,7 +181,7 @@ TEST_F(Le7Tool, VhToPngWidensEveryChannelToTheFullRange) {
 
 // An exported picture read back and exported again is the same file, and reading it gives the
 // pixels it was made from: the narrowing undoes the widening at every level.
-TEST_F(Le7Tool, VhPicturesRoundTripThroughPng) {
+TEST_F(Le7ToolTest, VhPicturesRoundTripThroughPng) {
     if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
     std::vector<std::uint16_t> pixels;
     for (std::uint16_t c = 0; c < 32; ++c)
@@ -195,7 +194,7 @@ TEST_F(Le7Tool, VhPicturesRoundTripThroughPng) {
     EXPECT_EQ(get(dir_ / "b.png"), get(dir_ / "a.png"));
 }
 
-TEST_F(Le7Tool, FailuresExitNonZeroWithOneLine) {
+TEST_F(Le7ToolTest, FailuresExitNonZeroWithOneLine) {
     put(dir_ / "junk.bin", Bytes(40, 0x11));
     const char* cases[] = {"list /nonexistent/a.le7",
                            "list JUNK",
@@ -223,7 +222,7 @@ TEST_F(Le7Tool, FailuresExitNonZeroWithOneLine) {
 }
 
 // Without a PNG library the picture commands refuse with one line that says where they are.
-TEST_F(Le7Tool, PngCommandsOfABuildWithoutPngSayWhereTheyAre) {
+TEST_F(Le7ToolTest, PngCommandsOfABuildWithoutPngSayWhereTheyAre) {
     if (png_supported()) GTEST_SKIP() << "this build converts PNG";
     put(dir_ / "a.vh", Bytes(40, 0x11));
     for (const std::string c : {"vh-to-png A OUT", "png-to-vh A OUT", "v12-to-png A OUT"}) {

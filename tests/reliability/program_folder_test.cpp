@@ -1,5 +1,5 @@
-// The program folder as other users and programs leave it: read-only, the archive locked by
-// another process, a second instance started beside a running one.
+// The whole program in a program folder as other users and programs leave it: read-only, the
+// archive locked by another process, a second instance started beside a running one.
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <fcntl.h>

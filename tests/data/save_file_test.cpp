@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/bytes.h"
-#include "save_test_folder.h"
+#include "data/save_test_folder.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// The transitions (blinds, fade to black, fade in, step animation): their frames, what a press
+// or a quit does mid-way, pacing, and the golden pictures.
 #include "screens/transitions.h"
 
 #include <algorithm>

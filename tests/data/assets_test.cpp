@@ -1,3 +1,5 @@
+// Loading the start-up and title assets from the archive: the data version, and the message and
+// exit for each kind of missing or damaged asset.
 #include "data/assets.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The software cursor: clipped at the screen's edges exactly as the whole cursor would be, its
+// hot spot on the pointer.
 #include <vector>
 
 #include "app/input.h"

@@ -1,3 +1,5 @@
+// Files as the program opens them (modes, a file another program holds) and the program folder
+// cut from the program's own path on each platform's rule.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/owned_buffer.h"
 #include "core/status.h"
 #include "data/file_handle.h"
 #include "data/paths.h"
@@ -87,40 +88,6 @@ TEST_F(FileTest, FileHeldExclusivelyIsRetriedForOneSecondThenRefused) {
     EXPECT_EQ(file_exists(path("locked.bin").c_str()), 0);
     holder.release();
     EXPECT_EQ(file_exists(path("locked.bin").c_str()), 1);
-}
-
-TEST(OwnedBufferTest, ReusesSameSizeAndNeverFreesBorrowed) {
-    OwnedBuffer b;
-    ASSERT_EQ(b.allocate(13), 0);
-    EXPECT_EQ(b.size, 13);
-    std::memset(b.data, 0x5A, 16);  // the block is rounded up to 16 bytes
-    std::uint8_t* first = b.data;
-    ASSERT_EQ(b.allocate(13), 0);
-    EXPECT_EQ(b.data, first);
-    EXPECT_EQ(b.data[12], 0x5A) << "contents kept";
-    ASSERT_EQ(b.allocate(14), 0);
-    EXPECT_EQ(b.size, 14);
-
-    std::uint8_t outside[4] = {1, 2, 3, 4};
-    b.borrow(outside, 4);
-    EXPECT_TRUE(b.borrowed());
-    ASSERT_EQ(b.allocate(4), 0);  // a borrowed block is not reused or freed, but replaced
-    EXPECT_NE(b.data, outside);
-    EXPECT_FALSE(b.borrowed());
-    b.borrow(outside, 4);
-    b.release();
-    EXPECT_EQ(b.data, nullptr);
-    EXPECT_EQ(outside[3], 4);
-}
-
-TEST(OwnedBufferTest, FailedAllocationSetsOutOfMemoryAndLeavesItEmpty) {
-    g_status_word = 0;
-    OwnedBuffer b;
-    EXPECT_EQ(b.allocate(-1), -1);
-    EXPECT_TRUE(out_of_memory());
-    EXPECT_EQ(b.data, nullptr);
-    EXPECT_EQ(b.size, 0);
-    g_status_word = 0;
 }
 
 TEST(ProgramFolder, CutAfterLastSeparator) {

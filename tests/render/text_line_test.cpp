@@ -1,3 +1,5 @@
+// Text line canvases: created zeroed, indexes outside the table refused, harmless double frees,
+// and the palette's fixed colours.
 #include "render/text_line.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The main window and owned windows: presses, activation and minimising, key bits, Alt+F4, the
+// cursor over the client, the class icon, placement and the Program Files warning.
 #include "program/entry.h"
 
 #include <string>
@@ -10,6 +12,9 @@
 namespace {
 
 using namespace host;
+
+// The program state alone; the test makes its windows itself.
+class WindowTest : public ProgramFixture {};
 
 class MainWindowTest : public ProgramFixture {
   protected:
@@ -119,7 +124,7 @@ LRESULT logging_proc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
     return def_window_proc(hwnd, message, w, l);
 }
 
-TEST_F(ProgramFixture, PressOnAnInactiveWindowAsksItFirstAndMayBeEaten) {
+TEST_F(WindowTest, PressOnAnInactiveWindowAsksItFirstAndMayBeEaten) {
     WNDCLASSEX logging;
     logging.lpfnWndProc = logging_proc;
     logging.lpszClassName = "logging window";
@@ -186,7 +191,7 @@ TEST_F(MainWindowTest, PressWhileAButtonIsDownDoesNotActivateAndIsEaten) {
     EXPECT_EQ(get_active_window(), main);
 }
 
-TEST_F(ProgramFixture, MainWindowGetsTheIconOfItsClass) {
+TEST_F(WindowTest, MainWindowGetsTheIconOfItsClass) {
     backend.set_metrics({1024, 768, 23, 32});
     wc = WNDCLASSEX{};
     wc.hIcon = 110;

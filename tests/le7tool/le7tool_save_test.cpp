@@ -9,32 +9,18 @@
 #include <string>
 
 #include "core/bytes.h"
-#include "save_test_folder.h"
+#include "data/save_test_folder.h"
 #include "support/platform.h"
 
 namespace {
 
 const std::string kTool = test_support::built_program("le7tool");
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun run_tool(const std::string& args) {
-    ToolRun r;
-    const std::filesystem::path folder = test_support::make_temp_folder("teskarn-le7tool-out");
-    const std::string out = (folder / "out.txt").string();
-    r.status = test_support::run_program(kTool, test_support::split_words(args), out, out);
-    std::ifstream in(out, std::ios::binary);
-    r.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    in.close();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return r;
+test_support::ProgramOutput run_tool(const std::string& args) {
+    return test_support::run_captured(kTool, test_support::split_words(args));
 }
 
-class Le7toolSave : public SaveFolderTest {
+class Le7ToolSaveTest : public SaveFolderTest {
   protected:
     void SetUp() override {
         if (!std::filesystem::exists(kTool)) {
@@ -44,12 +30,13 @@ class Le7toolSave : public SaveFolderTest {
     }
 };
 
-TEST_F(Le7toolSave, WrittenFileIsAcceptedByInfoAndReader) {
-    const ToolRun save = run_tool("save --play-time 3725 --kind 100 --key 0x00 " + save_path());
-    ASSERT_EQ(save.status, 0) << save.out;
+TEST_F(Le7ToolSaveTest, WrittenFileIsAcceptedByInfoAndReader) {
+    const test_support::ProgramOutput save =
+        run_tool("save --play-time 3725 --kind 100 --key 0x00 " + save_path());
+    ASSERT_EQ(save.status, 0) << save.err;
 
-    const ToolRun info = run_tool("save-info " + save_path());
-    EXPECT_EQ(info.status, 0) << info.out;
+    const test_support::ProgramOutput info = run_tool("save-info " + save_path());
+    EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("accepted: kind 100, play time 3725 s (1:02:05)"), std::string::npos)
         << info.out;
 
@@ -58,16 +45,16 @@ TEST_F(Le7toolSave, WrittenFileIsAcceptedByInfoAndReader) {
     EXPECT_EQ(read_u32le(g_game_data + kGameDataKindOffset), 100u);
 }
 
-TEST_F(Le7toolSave, InfoNamesTheFirstFailedCheck) {
+TEST_F(Le7ToolSaveTest, InfoNamesTheFirstFailedCheck) {
     std::vector<std::uint8_t> file = make_save_file(110, 50, 7);
     file.back() ^= 0xFF;
     put_save(file);
-    const ToolRun info = run_tool("save-info " + save_path());
+    const test_support::ProgramOutput info = run_tool("save-info " + save_path());
     EXPECT_EQ(info.status, 1);
     EXPECT_NE(info.out.find("rejected: block checksum mismatch"), std::string::npos) << info.out;
 }
 
-TEST_F(Le7toolSave, BadArgumentsFailWithOneLine) {
+TEST_F(Le7ToolSaveTest, BadArgumentsFailWithOneLine) {
     const std::string out = folder_ + "/out.dat";
     for (const std::string& args :
          {"save " + out, "save --play-time 0 " + out, "save --play-time 5 --kind 105 " + out,
@@ -75,10 +62,11 @@ TEST_F(Le7toolSave, BadArgumentsFailWithOneLine) {
           "save --play-time 5 --bogus " + out, std::string("save --play-time 5"),
           std::string("save-info"), "save-info " + folder_ + "/missing.dat"}) {
         SCOPED_TRACE(args);
-        const ToolRun r = run_tool(args);
+        const test_support::ProgramOutput r = run_tool(args);
         EXPECT_NE(r.status, 0);
-        EXPECT_FALSE(r.out.empty());
-        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+        const std::string said = r.out + r.err;  // a refusal may go to either stream
+        EXPECT_FALSE(said.empty());
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
 }
