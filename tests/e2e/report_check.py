@@ -3,7 +3,7 @@
 
   report_check.py dom DOM.html CONSOLE.log TIMED_FRAMES
       the page as the browser built it: no script, no console message, and as many points in
-      the frame chart as frames were timed (at most the chart's 2000)
+      the frame chart as frames were timed (past the chart's 2000, one per bucket of frames)
   report_check.py picture SHOT.png
       the page's screenshot: not blank, and the charts' colours are there
 """
@@ -48,7 +48,10 @@ def check_dom(dom_path, console_path, timed):
         fail("the page has a script element")
     if "<h1>teskarn-score report</h1>" not in dom:
         fail("the browser did not build the page (no heading in the DOM)")
-    expected = min(timed, MAX_CHART_POINTS)
+    # Up to the chart's limit every frame is a point; past it, the slowest of each bucket of
+    # ceil(timed / limit) frames is.
+    bucket = max(1, -(-timed // MAX_CHART_POINTS))
+    expected = -(-timed // bucket)
     svg = start_tag(dom, '<svg id="frames"')
     if svg is None:
         fail("no frame chart in the DOM")

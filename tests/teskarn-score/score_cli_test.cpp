@@ -18,6 +18,7 @@ TEST(TeskarnScore, RunsOnLinuxOnly) {
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "score_report.h"
@@ -108,7 +109,10 @@ TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
         }
         EXPECT_EQ(f["pass"], std::to_string(pass));
         EXPECT_EQ(f["driver"], "\"offscreen\"");
-        EXPECT_EQ(f["renderer"], "\"window surface\"");
+        // The measured pass converts on a second thread wherever there is a second processor.
+        EXPECT_EQ(f["renderer"], std::thread::hardware_concurrency() >= 2
+                                     ? "\"window surface + present thread\""
+                                     : "\"window surface\"");
         const long frames = std::stol(f["frames"]);
         EXPECT_GE(frames, 1);
         EXPECT_EQ(std::stol(f["timed_frames"]), frames);  // nothing counted went untimed

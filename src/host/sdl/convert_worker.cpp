@@ -1,9 +1,12 @@
 #include "host/sdl/convert_worker.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace host {
 namespace {
+
+constexpr std::chrono::microseconds kLookForWork{2000};
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -47,6 +50,7 @@ void ConvertWorker::start(const ConvertJob& job) {
         ++generation_;
         converted_.store(0, std::memory_order_relaxed);
         next_.store(static_cast<std::uint64_t>(generation_) << 32, std::memory_order_release);
+        posted_.store(generation_, std::memory_order_release);
     }
     busy_ = true;
     wake_.notify_one();
@@ -100,8 +104,15 @@ void ConvertWorker::run() {
         std::uint32_t generation;
         int bands;
         {
-            // Sleeps between frames: on a busy machine a thread that kept looking for work would
-            // take processor time from the main thread (measured: fewer frames, not more).
+            // In a pass the next frame comes a fraction of a millisecond after this one: look
+            // for it a while before sleeping. A thread woken from sleep started late enough
+            // that the main thread converted most of the frame itself (measured: the thread
+            // then lost frames against no thread at all; looking, it gains them).
+            const auto until = std::chrono::steady_clock::now() + kLookForWork;
+            while (posted_.load(std::memory_order_acquire) == seen) {
+                for (int i = 0; i < 64; ++i) spin_pause();
+                if (std::chrono::steady_clock::now() >= until) break;
+            }
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_) return;

@@ -76,13 +76,14 @@ std::string requested_presenter() {
     return v != nullptr && v[0] != '\0' ? std::string(v) : std::string("surface");
 }
 
-// TESKARN_PRESENT_THREADS=1 converts the measured pass's frames on a second thread while the
-// next one is drawn. Off by default: on the shared two-core machine we measure on, the thread
-// lost frames (15 % fewer offscreen, at a load of 4), as the main thread, which has just drawn
-// the frame, converts it faster from its own cache than a thread woken on the other core.
+// The measured pass's frames are converted on a second thread while the next one is drawn,
+// wherever there is a second processor to run it (measured on two cores: 1.2-1.3 x the frames
+// under an X server, 1.05-1.15 x offscreen). TESKARN_PRESENT_THREADS=0 converts on the main
+// thread, one frame after the other; =1 asks for the thread on any machine.
 bool requested_present_thread() {
     const char* v = std::getenv("TESKARN_PRESENT_THREADS");
-    return v != nullptr && std::atoi(v) > 0;
+    if (v != nullptr && v[0] != '\0') return std::atoi(v) > 0;
+    return SDL_GetCPUCount() >= 2;
 }
 
 // A 32-bit desktop reports 24 bits of colour in 4 bytes; the program counts such a desktop as

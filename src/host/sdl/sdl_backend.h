@@ -54,8 +54,9 @@ class SdlBackend : public Backend {
     void present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
     void finish_present() override;
     bool presents_in_background() override;
-    // Off (the default, or TESKARN_PRESENT_THREADS=0): every frame is converted on the calling
-    // thread; on (TESKARN_PRESENT_THREADS=1): full frames are converted on a second thread.
+    // Off (TESKARN_PRESENT_THREADS=0, or a single processor): every frame is converted on the
+    // calling thread; on (the default with two processors or more): full frames are converted on
+    // a second thread.
     void set_present_thread(bool on);
     int show_dialog(HWND owner, const DialogRequest& request) override;
     ScreenMetrics screen_metrics() override;
