@@ -433,6 +433,9 @@ void SdlBackend::present_to_surface(NativeWindow& w, const std::uint16_t* pixels
 }
 
 void SdlBackend::set_present_thread(bool on) {
+    // Asked again with the same answer, the frame in flight stays in flight (a caller that
+    // sets it every frame would otherwise undo the overlap).
+    if (on == present_thread_) return;
     finish_present();
     present_thread_ = on;
 }
