@@ -60,7 +60,7 @@ class ConvertWorker {
     std::atomic<std::uint64_t> next_{0};
     std::atomic<int> converted_{0};
     std::atomic<std::uint32_t> posted_{0};  // generation_, for looking without the lock
-    std::thread thread_;  // last: starts once everything above exists
+    std::thread thread_;                    // last: starts once everything above exists
 };
 
 }  // namespace host
