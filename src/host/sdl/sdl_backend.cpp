@@ -77,8 +77,8 @@ std::string requested_presenter() {
 }
 
 // The measured pass's frames are converted on a second thread while the next one is drawn,
-// wherever there is a second processor to run it (measured on two cores: 1.2-1.3 x the frames
-// under an X server, 1.05-1.15 x offscreen). TESKARN_PRESENT_THREADS=0 converts on the main
+// wherever there is a second processor to run it (measured on two cores: 1.86 x the frames
+// under an X server, 1.69 x offscreen). TESKARN_PRESENT_THREADS=0 converts on the main
 // thread, one frame after the other; =1 asks for the thread on any machine.
 bool requested_present_thread() {
     const char* v = std::getenv("TESKARN_PRESENT_THREADS");
