@@ -9,6 +9,15 @@ namespace {
 
 FrameCallback g_frame_callback = nullptr;
 
+// The frame-rate readout in the bottom-left corner while Shift is held, drawn into the frame
+// about to be shown.
+void draw_frame_rate_meter(const CWindMain& w) {
+    if (!(w.control_keys & CWindMain::kShift)) return;
+    update_frame_rate();
+    int x = draw_frame_rate_number();
+    draw_frame_rate_label(x + 7);
+}
+
 }  // namespace
 
 FrameCallback set_frame_callback(FrameCallback callback) {
@@ -24,11 +33,7 @@ int run_frame_callback() {
 int present_frame(int drain) {
     CWindMain& w = g_main_window;
     if (w.window_flags & CWindMain::kMinimised) return 0;
-    if (w.control_keys & CWindMain::kShift) {
-        update_frame_rate();
-        int x = draw_frame_rate_number();
-        draw_frame_rate_label(x + 7);
-    }
+    draw_frame_rate_meter(w);
     w.Redraw(0);
     if (drain && drain_messages() == -1) return -1;
     return 0;
@@ -40,11 +45,7 @@ int present_full_frame(int drain) {
         end_full_frames(w.back_buffer);
         return 0;
     }
-    if (w.control_keys & CWindMain::kShift) {
-        update_frame_rate();
-        int x = draw_frame_rate_number();
-        draw_frame_rate_label(x + 7);
-    }
+    draw_frame_rate_meter(w);
     present_full_frame_to_window(w.window, w.back_buffer);
     if (drain && drain_messages() == -1) {
         end_full_frames(w.back_buffer);

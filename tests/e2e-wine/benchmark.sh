@@ -21,31 +21,13 @@ cp "$BUILD/teskarn-bench.exe" "$BUILD/data.le7" "$PROGRAM_DIR/"
 "$WINE" "$BUILD/le7tool.exe" extract "$PROGRAM_DIR/data.le7" "$PROGRAM_DIR/unpacked" >/dev/null \
   || e2e_fail "extract"
 
-"$WINE" "$PROGRAM_DIR/teskarn-bench.exe" >"$PROGRAM_DIR/stdout.txt" 2>"$PROGRAM_DIR/stderr.txt" &
-APP_PID=$!
-WID=$(e2e_wait_window) || {
-  cat "$PROGRAM_DIR/stdout.txt" "$PROGRAM_DIR/stderr.txt"
-  e2e_fail "the window did not appear"
-}
+e2e_launch "$WINE" "$PROGRAM_DIR/teskarn-bench.exe"
 TITLE=$(xdotool getwindowname "$WID")
 [ "$TITLE" = "テスカーン～ミラノス Rezuzi～公式ベンチマークテスト" ] || e2e_fail "window title '$TITLE'"
 xdotool windowfocus "$WID" 2>/dev/null
 xdotool mousemove --window "$WID" 790 590
 
-PROMPT=no
-for _ in $(seq 1 40); do
-  sleep 1
-  rm -f "$PROGRAM_DIR/scr_shot.bmp"
-  e2e_key "$WID" F8
-  sleep 0.5
-  [ -f "$PROGRAM_DIR/scr_shot.bmp" ] || continue
-  if python3 "$HERE/../e2e/screenshot_check.py" "$PROGRAM_DIR/scr_shot.bmp" \
-       "$PROGRAM_DIR/unpacked/DATA/title01.vh" >/dev/null; then
-    PROMPT=yes
-    break
-  fi
-done
-[ "$PROMPT" = yes ] || e2e_fail "no F8 screenshot showed the start prompt over the title art"
+e2e_wait_prompt "$WID" 40 0.5
 
 # A second start while the first runs: the already-running box, then an orderly end.
 "$WINE" "$PROGRAM_DIR/teskarn-bench.exe" >/dev/null 2>&1 &

@@ -11,32 +11,12 @@ trap e2e_cleanup EXIT
 e2e_start_xvfb
 e2e_program_folder
 
-"$PROGRAM_DIR/teskarn-bench" >"$PROGRAM_DIR/stdout.txt" 2>"$PROGRAM_DIR/stderr.txt" &
-APP_PID=$!
-WID=$(e2e_wait_window) || {
-  grep -v ALSA "$PROGRAM_DIR/stdout.txt" "$PROGRAM_DIR/stderr.txt"
-  xdotool search --name . getwindowname %@ 2>/dev/null
-  e2e_fail "the window did not appear"
-}
+e2e_launch "$PROGRAM_DIR/teskarn-bench"
 xdotool windowfocus "$WID" 2>/dev/null
 xdotool mousemove --window "$WID" 790 590
 "$BUILD/le7tool" extract "$PROGRAM_DIR/data.le7" "$PROGRAM_DIR/unpacked" >/dev/null || e2e_fail "extract"
-# Logo, pause, fade and wipe take about 4 s; then the start prompt is up. Screenshots with F8
-# until one shows it over the title art.
-PROMPT=no
-for _ in $(seq 1 30); do
-  sleep 1
-  rm -f "$PROGRAM_DIR/scr_shot.bmp"
-  e2e_key "$WID" F8
-  sleep 0.3
-  [ -f "$PROGRAM_DIR/scr_shot.bmp" ] || continue
-  if python3 "$E2E_DIR/screenshot_check.py" "$PROGRAM_DIR/scr_shot.bmp" \
-       "$PROGRAM_DIR/unpacked/DATA/title01.vh"; then
-    PROMPT=yes
-    break
-  fi
-done
-[ "$PROMPT" = yes ] || e2e_fail "no F8 screenshot showed the start prompt over the title art"
+# Logo, pause, fade and wipe take about 4 s; then the start prompt is up.
+e2e_wait_prompt "$WID" 30 0.3
 
 e2e_key "$WID" Return           # YES: one 6000 ms pass
 for _ in $(seq 1 30); do

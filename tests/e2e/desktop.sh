@@ -10,12 +10,7 @@ trap e2e_cleanup EXIT
 e2e_start_xvfb
 e2e_program_folder
 
-"$PROGRAM_DIR/teskarn-bench" >"$PROGRAM_DIR/stdout.txt" 2>"$PROGRAM_DIR/stderr.txt" &
-APP_PID=$!
-WID=$(e2e_wait_window) || {
-  grep -v ALSA "$PROGRAM_DIR/stdout.txt" "$PROGRAM_DIR/stderr.txt"
-  e2e_fail "the window did not appear"
-}
+e2e_launch "$PROGRAM_DIR/teskarn-bench"
 # Tools that read only the legacy window name find it by its whole title.
 TITLE="テスカーン～ミラノス Rezuzi～公式ベンチマークテスト"
 FOUND=$(xdotool search --name "^$TITLE\$" 2>/dev/null | head -n 1)

@@ -81,3 +81,34 @@ e2e_key() {
   # The key may have ended the program: its window can be gone by now.
   xdotool keyup --window "$1" "$2" 2>/dev/null || true
 }
+
+# Starts the program (a command and its arguments) with its output in the program folder and
+# waits for its window; sets APP_PID and WID, or fails showing what the program said.
+e2e_launch() {
+  "$@" >"$PROGRAM_DIR/stdout.txt" 2>"$PROGRAM_DIR/stderr.txt" &
+  APP_PID=$!
+  WID=$(e2e_wait_window) || {
+    grep -hv ALSA "$PROGRAM_DIR/stdout.txt" "$PROGRAM_DIR/stderr.txt"
+    xdotool search --name . getwindowname %@ 2>/dev/null
+    e2e_fail "the window did not appear"
+  }
+}
+
+# Takes F8 screenshots of window $1, one a second for up to $2 seconds, each looked at $3
+# seconds after the key, until one shows the start prompt over the title art (the archive
+# unpacked into the program folder's unpacked/).
+e2e_wait_prompt() {
+  local wid=$1 tries=$2 settle=$3
+  for _ in $(seq 1 "$tries"); do
+    sleep 1
+    rm -f "$PROGRAM_DIR/scr_shot.bmp"
+    e2e_key "$wid" F8
+    sleep "$settle"
+    [ -f "$PROGRAM_DIR/scr_shot.bmp" ] || continue
+    if python3 "$E2E_DIR/screenshot_check.py" "$PROGRAM_DIR/scr_shot.bmp" \
+         "$PROGRAM_DIR/unpacked/DATA/title01.vh" >/dev/null; then
+      return 0
+    fi
+  done
+  e2e_fail "no F8 screenshot showed the start prompt over the title art"
+}
