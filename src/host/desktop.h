@@ -2,9 +2,11 @@
 // the platform that the tools report. The platform's backend folder implements these.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/backend.h"
 
@@ -35,8 +37,28 @@ struct DesktopInfo {
     std::string platform;   // the window system and its version
     std::string driver;     // the video driver in use
     std::string presenter;  // how frames reach the window
+    // The display server as it names itself ("The X.Org Foundation 12101007"); empty where it
+    // does not say.
+    std::string display_server;
+    std::string window_manager;  // empty where there is none or it gives no name
+    int screen_width = 0;
+    int screen_height = 0;
+    int screen_depth = 0;         // bits per pixel of the screen
+    std::string present_path;     // how frames reach the window, without the thread
+    bool present_thread = false;  // frames are converted on a second thread meanwhile
 };
 // `backend` is one that create_desktop_backend made.
 DesktopInfo desktop_info(Backend& backend, HWND window);
+
+// The window's client area as the display shows it now, read back from the display itself
+// (not from the program's own copy), as 0xAARRGGBB top-down.
+struct ShownPixels {
+    std::vector<std::uint32_t> argb;
+    int width = 0;
+    int height = 0;
+    std::string method;  // how it was read ("XGetImage", "BitBlt", ...)
+    std::string error;   // why it could not be read; then argb is empty
+};
+ShownPixels read_shown_pixels(Backend& backend, HWND window);
 
 }  // namespace host

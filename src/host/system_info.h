@@ -1,6 +1,7 @@
 // Facts about the running system that the tools report.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -14,5 +15,39 @@ PathEncoding path_encoding();
 std::string executable_path();
 // The processor's model name, "unknown" if the system does not say.
 std::string cpu_model();
+
+// The machine a measurement ran on, gathered once before it.
+struct SystemFacts {
+    std::string os;      // "Debian GNU/Linux 12 (bookworm)", "Windows 10.0.19045 (Wine 8.0)"
+    std::string kernel;  // "Linux 6.1.0-18-amd64", "Windows NT 10.0.19045"
+    std::string cpu;     // cpu_model()
+    unsigned logical_processors = 0;  // 0: unknown
+    std::uint64_t memory_bytes = 0;   // physical memory; 0: unknown
+};
+SystemFacts system_facts();
+
+// The system's name and version from the text of an os-release file: PRETTY_NAME, else NAME
+// and VERSION; empty when it names neither.
+std::string os_release_name(const std::string& text);
+
+// Processor time since boot, all in nanoseconds: of every processor together, the part in use
+// by anything, and the part this process (all its threads) used.
+struct CpuTimes {
+    bool ok = false;
+    std::uint64_t total_ns = 0;
+    std::uint64_t busy_ns = 0;
+    std::uint64_t own_ns = 0;
+};
+CpuTimes cpu_times();
+
+// The share (0..1) of all processors' time between two readings that other processes used;
+// negative when either reading failed or no time passed.
+double others_share(const CpuTimes& before, const CpuTimes& after);
+
+// The first line of /proc/stat ("cpu  user nice system idle iowait irq softirq steal ..."): all
+// ticks and those in use (idle and iowait are not; guest time is inside user already). False
+// when the text has no such line.
+bool parse_proc_stat(const std::string& text, std::uint64_t& busy_ticks,
+                     std::uint64_t& total_ticks);
 
 }  // namespace host

@@ -95,33 +95,102 @@ int start_title_animation() {
     return 0;
 }
 
+namespace {
+
+// One frame's move of the animation: the dissolve step it draws, or -1 for a frame that holds.
+struct DissolveMove {
+    int step = -1;
+    int picture = 0;
+};
+
+DissolveMove advance_title_animation(TitleAnimation& a) {
+    DissolveMove move;
+    if (a.hold > 0) {
+        --a.hold;
+        return move;
+    }
+    move.step = a.step;
+    move.picture = a.picture;
+    if (a.step < 8) {
+        ++a.step;
+        a.hold = 1;
+    } else {
+        a.step = 0;
+        a.picture += a.direction;
+        if (a.picture > 1) {
+            a.picture = 0;
+            a.direction = -1;
+            a.hold = 1;
+        } else if (a.picture < 0) {
+            a.picture = 1;
+            a.direction = 1;
+            a.hold = 1;
+        }
+    }
+    return move;
+}
+
+}  // namespace
+
 void draw_title_frame() {
     TitleAnimation& a = g_screen_state.title;
     RawImage& work = g_scene_raw_images[kTitleWorkSlot];
-    if (a.hold > 0) {
-        --a.hold;
-    } else {
-        Surface target = surface_of_raw_image(work);
-        dissolve_step(a.step, surface_of_raw_image(g_scene_raw_images[a.picture]), target);
-        if (a.step < 8) {
-            ++a.step;
-            a.hold = 1;
-        } else {
-            a.step = 0;
-            a.picture += a.direction;
-            if (a.picture > 1) {
-                a.picture = 0;
-                a.direction = -1;
-                a.hold = 1;
-            } else if (a.picture < 0) {
-                a.picture = 1;
-                a.direction = 1;
-                a.hold = 1;
-            }
-        }
+    const DissolveMove move = advance_title_animation(a);
+    if (move.step >= 0) {
+        dissolve_step(move.step, surface_of_raw_image(g_scene_raw_images[move.picture]),
+                      surface_of_raw_image(work));
     }
     copy_raw_image_to_surface(work, g_back_buffer_surface);
     draw_large_line();
+}
+
+TitleSnapshot snapshot_title() {
+    TitleSnapshot s;
+    s.animation = g_screen_state.title;
+    const RawImage& work = g_scene_raw_images[kTitleWorkSlot];
+    if (work.pixels != nullptr && work.width == 800 && work.height == 600 && work.pitch == 800 * 2)
+        s.work.assign(work.pixels, work.pixels + 800 * 600);
+    return s;
+}
+
+int redraw_title_frame(const TitleSnapshot& from, std::uint32_t frames, const Surface& target) {
+    if (from.work.size() != 800u * 600u || target.pixels == nullptr || target.width != 800 ||
+        target.height != 600)
+        return -1;
+    // The state machine alone, up to the frame: which picture was last whole in the work
+    // picture, and the steps drawn over it since.
+    TitleAnimation a = from.animation;
+    int whole = -1;  // -1: the snapshot's work picture
+    std::vector<DissolveMove> since;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const DissolveMove move = advance_title_animation(a);
+        if (move.step < 0) continue;
+        since.push_back(move);
+        if (move.step == 8) {
+            whole = move.picture;
+            since.clear();
+        }
+    }
+    RawImage work;
+    if (allocate_raw_image(work, 800, 600) == -1) return -1;
+    if (whole < 0) {
+        copy_raw_image_in(work, from.work.data());
+    } else {
+        const RawImage& picture = g_scene_raw_images[whole];
+        if (picture.pixels == nullptr) return -1;
+        copy_raw_image_in(work, picture.pixels);
+    }
+    for (const DissolveMove& move : since) {
+        dissolve_step(move.step, surface_of_raw_image(g_scene_raw_images[move.picture]),
+                      surface_of_raw_image(work));
+    }
+    // The headline is drawn where the frames draw it: into the back buffer's surface.
+    const Surface saved = g_back_buffer_surface;
+    g_back_buffer_surface = target;
+    copy_raw_image_to_surface(work, g_back_buffer_surface);
+    draw_large_line();
+    g_back_buffer_surface = saved;
+    return 0;
 }
 
 int measure_frames(std::uint32_t pass_ms, std::uint32_t* count) {

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "render/surface.h"
 
 struct TitleAnimation {
     std::int32_t picture = 0;    // title picture being dissolved into the work image
@@ -30,6 +33,18 @@ int measure_frames(std::uint32_t pass_ms, std::uint32_t* count);
 // cross-fade at its first step (the state the measured frames begin from). 0, or -1.
 [[nodiscard]] int start_title_animation();
 void draw_title_frame();
+
+// Where the title frames stand: the animation's state and the work picture it dissolves into.
+struct TitleSnapshot {
+    TitleAnimation animation;
+    std::vector<std::uint16_t> work;  // 800 x 600; empty when there was no work picture
+};
+TitleSnapshot snapshot_title();
+// Draws into `target` (800 x 600) the frame that the `frames`-th draw_title_frame after `from`
+// drew, from the title pictures: only the dissolve steps since the last whole picture, since
+// nine steps copy every pixel once. The animation itself is left as it is. 0, or -1 (no
+// pictures, or out of memory).
+int redraw_title_frame(const TitleSnapshot& from, std::uint32_t frames, const Surface& target);
 int set_up_screen_state(bool allocate);
 // Formats the score message for a frame count into `out` (Shift-JIS); returns its length.
 int format_score_text(std::uint32_t count, char* out, std::size_t size);

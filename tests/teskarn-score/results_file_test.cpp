@@ -51,11 +51,14 @@ TEST(ResultsFile, RejectsWhatIsNotAResultsFile) {
         {"header only", header, "r.csv: not a teskarn-score results file: a header but no passes"},
         {"another header", "time,frames\n100,200\n",
          "r.csv: not a teskarn-score results file: row 1 is not the header"},
-        {"header without a column", csv_header().substr(0, csv_header().rfind(',')) + "\n" + good,
+        {"header without a column of 1.0.0",
+         csv_header_1_0().substr(0, csv_header_1_0().rfind(',')) + "\n" + good,
+         "r.csv: not a teskarn-score results file: row 1 is not the header"},
+        {"header with a column of 1.0.0 renamed", "when" + csv_header().substr(4) + "\n" + good,
          "r.csv: not a teskarn-score results file: row 1 is not the header"},
         {"truncated row", header + good + row(101).substr(0, 40) + "\n", "r.csv: row 3: "},
         {"extra field", header + row(100) + ",x\n",
-         "r.csv: row 2: 18 fields where the header has 17"},
+         "r.csv: row 2: 39 fields where the header has 38"},
         {"count not a number", header + bad_count + "\n",
          "r.csv: row 2: the frame count '1e3' is not a whole number"},
         {"negative count", header + row(100).replace(row(100).find(",100,"), 5, ",-5,") + "\n",
@@ -64,7 +67,15 @@ TEST(ResultsFile, RejectsWhatIsNotAResultsFile) {
          header + row(100).replace(row(100).find(",100,"), 5, ",4294967296,") + "\n",
          "r.csv: row 2: the frame count '4294967296' is not a whole number"},
         {"empty line among rows", header + good + "\n" + good,
-         "r.csv: row 3: 1 fields where the header has 17"},
+         "r.csv: row 3: 1 fields where the header has 38"},
+        {"valid neither true nor false",
+         header + row(100).replace(row(100).find(",true,"), 6, ",yes,") + "\n",
+         "r.csv: row 2: valid is 'yes', not true or false"},
+        {"histogram of other bins",
+         header + row(100) + "\n" + row(100).substr(0, row(100).rfind(',')) + ",1 2 3\n",
+         "r.csv: row 3: the frame histogram has 3 bins, not 19"},
+        {"histogram of words", header + row(100).substr(0, row(100).rfind(',')) + ",1 x\n",
+         "r.csv: row 2: the frame histogram holds 'x', not a count"},
         {"passes of two lengths", header + good + row(20, 2, 300) + "\n",
          "r.csv: row 3: passes of 300 ms after passes of 6000 ms"},
         {"unclosed quote", header + "\"" + good,
@@ -78,6 +89,65 @@ TEST(ResultsFile, RejectsWhatIsNotAResultsFile) {
         EXPECT_FALSE(parse_results_text(c.text, "r.csv", f, error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+}
+
+// A file as 1.0.0 wrote it, byte for byte: its 17 columns and nothing after them.
+TEST(ResultsFile, ReadsAFileOf100) {
+    const std::string text =
+        "time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,frame_median_us,"
+        "frame_p99_us,draw_median_us,draw_p99_us,present_median_us,present_p99_us\n"
+        "2026-12-01T10:00:00Z,1.0.0,SDL 2.26.5,offscreen,window surface + present thread,"
+        "\"Maker CPU, 2.0 GHz\",1,6000,2432,20.26,20,2370.120,5012.330,1200.500,2100.000,"
+        "1100.250,2900.000\n"
+        "2026-12-01T10:00:06Z,1.0.0,SDL 2.26.5,offscreen,window surface + present thread,"
+        "\"Maker CPU, 2.0 GHz\",2,6000,2417,20.14,20,2380.000,5100.000,1210.000,2150.000,"
+        "1105.000,2950.000\n";
+    ResultsFile f;
+    std::string error;
+    ASSERT_TRUE(parse_results_text(text, "old.csv", f, error)) << error;
+    EXPECT_EQ(f.frames, (std::vector<std::uint32_t>{2432, 2417}));
+    EXPECT_EQ(f.pass_ms, 6000u);
+    EXPECT_EQ(f.invalid_passes, 0u);
+    EXPECT_TRUE(f.histograms.empty());
+    const std::vector<std::pair<std::string, std::vector<std::string>>> described = {
+        {"version", {"1.0.0"}},
+        {"platform", {"SDL 2.26.5"}},
+        {"driver", {"offscreen"}},
+        {"renderer", {"window surface + present thread"}},
+        {"cpu", {"Maker CPU, 2.0 GHz"}}};
+    EXPECT_EQ(f.description, described);
+}
+
+TEST(ResultsFile, LeavesOutPassesThatAreNotValidAndKeepsTheHistograms) {
+    PassResult r;
+    r.histogram = {0, 0, 1, 5, 90, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    PassValidity valid;
+    PassValidity invalid;
+    invalid.valid = false;
+    invalid.reasons = {"the clock did not hold"};
+    RunDescription d;
+    d.driver = "x11";
+    d.data_sha256 = "ab";
+    auto row_of = [&](std::uint32_t frames, const PassValidity& v, const std::string& driver) {
+        r.frames = frames;
+        d.driver = driver;
+        return csv_row(d, 1, 6000, r, v) + "\n";
+    };
+    const std::string text = csv_header() + "\n" + row_of(2400, valid, "x11") +
+                             row_of(900, invalid, "x11") + row_of(2410, valid, "offscreen") +
+                             row_of(10, invalid, "x11");
+    ResultsFile f;
+    std::string error;
+    ASSERT_TRUE(parse_results_text(text, "new.csv", f, error)) << error;
+    EXPECT_EQ(f.frames, (std::vector<std::uint32_t>{2400, 2410}));
+    EXPECT_EQ(f.invalid_passes, 2u);
+    ASSERT_EQ(f.histograms.size(), 2u);
+    EXPECT_EQ(f.histograms[1], r.histogram);
+    const std::vector<std::string>* drivers = description_values(f, "driver");
+    ASSERT_NE(drivers, nullptr);
+    EXPECT_EQ(*drivers, (std::vector<std::string>{"x11", "offscreen"}));
+    EXPECT_EQ(*description_values(f, "data_sha256"), std::vector<std::string>{"ab"});
+    EXPECT_EQ(description_values(f, "no_such_fact"), nullptr);
 }
 
 TEST(ResultsFile, NamesAFileThatCannotBeOpened) {

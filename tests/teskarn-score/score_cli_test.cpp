@@ -54,7 +54,7 @@ std::vector<std::string> lines_in(const std::string& text) {
 std::map<std::string, std::string> parse_flat_json(const std::string& text) {
     std::map<std::string, std::string> fields;
     static const std::regex member(
-        R"re(\s*"([a-z_0-9]+)"\s*:\s*("(?:[^"\\]|\\.)*"|-?[0-9]+(?:\.[0-9]+)?)\s*(,|\}))re");
+        R"re(\s*"([a-z_0-9]+)"\s*:\s*("(?:[^"\\]|\\.)*"|-?[0-9]+(?:\.[0-9]+)?|true|false|null|\[[^\]]*\]|\{[^}]*\})\s*(,|\}))re");
     if (text.size() < 2 || text.front() != '{') return {};
     std::size_t at = 1;
     std::smatch m;
@@ -93,20 +93,55 @@ TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     const Outcome r = run({"--json", "--passes", "2", "--pass-ms", "300"});
     ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
     ASSERT_EQ(r.out.size(), 4u);  // header, two passes, mean and spread
-    EXPECT_EQ(r.out[0].rfind("teskarn-score " TESKARN_VERSION " | SDL ", 0), 0u) << r.out[0];
-    EXPECT_NE(r.out[0].find("video driver: offscreen"), std::string::npos) << r.out[0];
+    EXPECT_EQ(r.out[0].rfind("teskarn-score " TESKARN_VERSION, 0), 0u) << r.out[0];
+    EXPECT_NE(r.out[0].find("| SDL 2."), std::string::npos) << r.out[0];
+    EXPECT_NE(r.out[0].find("video driver offscreen"), std::string::npos) << r.out[0];
     EXPECT_NE(r.out[0].find("| CPU: "), std::string::npos) << r.out[0];
+    // The build's own data, named by the first 16 digits of its digest.
+    EXPECT_TRUE(
+        std::regex_search(r.out[0], std::regex(" \\| data [0-9a-f]{16} \\(the default data\\)$")))
+        << r.out[0];
 
     std::vector<long> counts;
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(r.out[pass]);
         auto f = parse_flat_json(r.out[pass]);
         ASSERT_FALSE(f.empty());
-        for (const char* key :
-             {"frames", "ratio", "whole", "draw_median_us", "draw_p99_us", "present_median_us",
-              "present_p99_us", "frame_median_us", "frame_p99_us", "driver", "renderer", "cpu"}) {
+        for (const char* key : {"frames",
+                                "ratio",
+                                "whole",
+                                "draw_median_us",
+                                "draw_p99_us",
+                                "present_median_us",
+                                "present_p99_us",
+                                "frame_median_us",
+                                "frame_p99_us",
+                                "driver",
+                                "renderer",
+                                "cpu",
+                                "os",
+                                "kernel",
+                                "memory",
+                                "screen",
+                                "revision",
+                                "compiler",
+                                "build_type",
+                                "cpu_path",
+                                "present_path",
+                                "present_thread",
+                                "reasons",
+                                "busy",
+                                "others_share",
+                                "check_ms",
+                                "frame_histogram"}) {
             EXPECT_EQ(f.count(key), 1u) << key;
         }
+        // Frames of the right picture, on the window, in a pass the clocks agree on.
+        EXPECT_EQ(f["valid"], "true");
+        EXPECT_EQ(f["reasons"], "[]");
+        EXPECT_TRUE(std::regex_match(f["data_sha256"], std::regex("\"[0-9a-f]{64}\"")))
+            << f["data_sha256"];
+        EXPECT_EQ(f["data_default"], "\"yes\"");
         EXPECT_EQ(f["pass"], std::to_string(pass));
         EXPECT_EQ(f["driver"], "\"offscreen\"");
         // The measured pass converts on a second thread wherever there is a second processor.
@@ -292,12 +327,60 @@ TEST_F(TeskarnScoreTest, CompareReadsTwoResultsFilesWithoutWindowOrArchive) {
     const Outcome r = run({"--compare", a, b});
     ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
     EXPECT_TRUE(r.err.empty()) << r.err.front();
-    ASSERT_EQ(r.out.size(), 4u);
-    EXPECT_EQ(r.out[0].rfind("A " + a + ": mean 100.0 frames over 3 passes", 0), 0u) << r.out[0];
-    EXPECT_EQ(r.out[1].rfind("B " + b + ": mean 110.0 frames over 3 passes", 0), 0u) << r.out[1];
-    EXPECT_EQ(r.out[2], "difference B - A: +10.0 frames (+10.0 % of A)");
-    EXPECT_NE(r.out[3].find("Welch's t-test"), std::string::npos) << r.out[3];
-    EXPECT_NE(r.out[3].find("larger than the noise"), std::string::npos) << r.out[3];
+    ASSERT_EQ(r.out.size(), 5u);
+    EXPECT_EQ(r.out[0], "Description: the two files agree in every fact they record");
+    EXPECT_EQ(r.out[1].rfind("A " + a + ": mean 100.0 frames over 3 passes", 0), 0u) << r.out[1];
+    EXPECT_EQ(r.out[2].rfind("B " + b + ": mean 110.0 frames over 3 passes", 0), 0u) << r.out[2];
+    EXPECT_EQ(r.out[3], "difference B - A: +10.0 frames (+10.0 % of A)");
+    EXPECT_NE(r.out[4].find("Welch's t-test"), std::string::npos) << r.out[4];
+    EXPECT_NE(r.out[4].find("larger than the noise"), std::string::npos) << r.out[4];
+}
+
+// A file of 1.0.0 against one of this version with a pass that did not count: the facts that
+// differ or only one records come first, then the passes left out, then the verdict.
+TEST_F(TeskarnScoreTest, CompareNamesWhatDiffersAndLeavesOutInvalidPasses) {
+    const fs::path old_file = dir_ / "old.csv";
+    std::ofstream(old_file)
+        << "time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,"
+           "frame_median_us,frame_p99_us,draw_median_us,draw_p99_us,present_median_us,"
+           "present_p99_us\n"
+           "2026-12-01T10:00:00Z,1.0.0,SDL 2.26.5,offscreen,window surface,CPU,1,6000,100,0.83,0,"
+           "1.000,2.000,1.000,2.000,1.000,2.000\n"
+           "2026-12-01T10:00:06Z,1.0.0,SDL 2.26.5,offscreen,window surface,CPU,2,6000,102,0.85,0,"
+           "1.000,2.000,1.000,2.000,1.000,2.000\n";
+    RunDescription d;
+    d.version = "1.0.0";
+    d.platform = "SDL 2.26.5";
+    d.driver = "x11";
+    d.present_path = "window surface";
+    d.cpu = "CPU";
+    PassValidity invalid;
+    invalid.valid = false;
+    const fs::path new_file = dir_ / "new.csv";
+    {
+        std::ofstream out(new_file);
+        out << csv_header() << "\n";
+        PassResult r;
+        for (const std::uint32_t frames : {110u, 5u, 112u}) {
+            r.frames = frames;
+            out << csv_row(d, 1, 6000, r, frames == 5 ? invalid : PassValidity{}) << "\n";
+        }
+    }
+    const Outcome r = run({"--compare", old_file.string(), new_file.string()});
+    ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
+    ASSERT_GE(r.out.size(), 5u);
+    EXPECT_EQ(r.out[0], "Description: 16 facts differ between the files (or within one):");
+    EXPECT_EQ(r.out[1], "  Video driver: A offscreen, B x11");
+    EXPECT_EQ(r.out[2], "  Operating system: A does not record it, B (empty)");
+    const auto ignored =
+        std::find(r.out.begin(), r.out.end(), "Ignored, as not valid: 0 passes of A, 1 pass of B");
+    ASSERT_NE(ignored, r.out.end());
+    EXPECT_EQ(
+        (ignored + 1)->rfind("A " + old_file.string() + ": mean 101.0 frames over 2 passes", 0),
+        0u);
+    EXPECT_EQ(
+        (ignored + 2)->rfind("B " + new_file.string() + ": mean 111.0 frames over 2 passes", 0),
+        0u);
 }
 
 TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
@@ -311,7 +394,7 @@ TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
         {"missing.csv", "-", "cannot open"},
         {"empty.csv", "", "empty"},
         {"other.csv", "name,score\nx,1\n", "row 1 is not the header"},
-        {"count.csv", csv_header() + "\n" + std::string(16, ',') + "\n", "row 2: the frame count"},
+        {"count.csv", csv_header() + "\n" + std::string(37, ',') + "\n", "row 2: the frame count"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -136,4 +136,37 @@ TEST(ScoreCompare, PrintedLines) {
               "file; cannot tell whether the difference is larger than the noise");
 }
 
+TEST(ScoreCompare, NamesTheFactsThatDiffer) {
+    ResultsFile a, b;
+    a.description = {{"version", {"1.0.0"}},
+                     {"driver", {"x11"}},
+                     {"data_sha256", {"aa"}},
+                     {"present_thread", {"on", "off"}}};
+    b.description = {{"version", {"1.0.0"}},
+                     {"driver", {"offscreen"}},
+                     {"data_sha256", {"aa"}},
+                     {"present_thread", {"on", "off"}},
+                     {"revision", {""}}};
+    const std::vector<std::string> expected = {
+        "Description: 3 facts differ between the files (or within one):",
+        "  Video driver: A x11, B offscreen",
+        // Passes of both settings in each file: not like with like either.
+        "  Present thread: A on and off, B on and off",
+        "  Source revision: A does not record it, B (empty)",
+    };
+    EXPECT_EQ(description_difference_lines(a, b), expected);
+    b.description = a.description;
+    EXPECT_EQ(
+        description_difference_lines(a, b),
+        std::vector<std::string>{"Description: the two files agree in every fact they record"});
+}
+
+TEST(ScoreCompare, SaysHowManyPassesItLeftOut) {
+    ResultsFile a, b;
+    EXPECT_EQ(ignored_passes_line(a, b), "");
+    a.invalid_passes = 1;
+    b.invalid_passes = 3;
+    EXPECT_EQ(ignored_passes_line(a, b), "Ignored, as not valid: 1 pass of A, 3 passes of B");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // offscreen driver) and counts frames of draw_title_frame + present_frame per pass, as the scene
 // counts them.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,19 +12,24 @@
 #include <system_error>
 #include <vector>
 
+#include "build_facts.h"
 #include "core/status.h"
 #include "data/assets.h"
 #include "data/paths.h"
 #include "host/desktop.h"
 #include "host/host.h"
+#include "host/sha256.h"
 #include "host/sjis.h"
 #include "host/system_info.h"
 #include "html_report.h"
+#include "pass_checks.h"
 #include "program/entry.h"
 #include "program/main_loop.h"
 #include "render/back_buffer.h"
+#include "render/cpu_features.h"
 #include "render/pixel_math.h"
 #include "results_file.h"
+#include "run_description.h"
 #include "score_compare.h"
 #include "score_options.h"
 #include "score_pass.h"
@@ -169,10 +175,95 @@ int compare_files(const std::string& path_a, const std::string& path_b) {
                      static_cast<unsigned>(b.pass_ms));
         return 2;
     }
+    for (const std::string& line : description_difference_lines(a, b))
+        std::printf("%s\n", line.c_str());
+    const std::string ignored = ignored_passes_line(a, b);
+    if (!ignored.empty()) std::printf("%s\n", ignored.c_str());
+    for (const auto* f : {&a, &b}) {
+        if (f->frames.empty()) {
+            std::fprintf(stderr,
+                         "teskarn-score: %s: none of its passes is valid; nothing to compare\n",
+                         (f == &a ? path_a : path_b).c_str());
+            return 2;
+        }
+    }
     for (const std::string& line :
          comparison_lines(compare_counts(a.frames, b.frames), path_a, path_b))
         std::printf("%s\n", line.c_str());
     return 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Gathered once, before the first pass: nothing of it runs while frames are counted.
+bool describe_run(host::Backend& backend, const std::string& archive, RunDescription& d,
+                  std::string& error) {
+    const host::SystemFacts system = host::system_facts();
+    d.os = system.os;
+    d.kernel = system.kernel;
+    d.cpu = system.cpu;
+    d.logical_processors = system.logical_processors;
+    d.memory_bytes = system.memory_bytes;
+    const host::DesktopInfo desktop = host::desktop_info(backend, g_main_window_handle);
+    d.platform = desktop.platform;
+    d.driver = desktop.driver;
+    d.display_server = desktop.display_server;
+    d.window_manager = desktop.window_manager;
+    d.screen_width = desktop.screen_width;
+    d.screen_height = desktop.screen_height;
+    d.screen_depth = desktop.screen_depth;
+    d.version = TESKARN_VERSION;
+    d.revision = TESKARN_SOURCE_REVISION;
+    d.compiler = TESKARN_COMPILER;
+    d.build_type = TESKARN_BUILD_TYPE;
+    d.avx2 = cpu_has_avx2();
+    d.present_path = desktop.present_path;
+    d.present_thread = desktop.present_thread;
+    if (!host::sha256_file(archive, d.data_sha256, error)) return false;
+    d.data_default = d.data_sha256 == TESKARN_DEFAULT_DATA_SHA256;
+    return true;
+}
+
+// The checks after a pass that started from `start` and drew `frames` frames; the last of them
+// is in the back buffer and on the window.
+PassValidity check_pass(host::Backend& backend, const TitleSnapshot& start,
+                        const PassResult& result, std::vector<std::uint16_t>& redrawn,
+                        double others_share, double load_ms) {
+    PassFindings f;
+    const BackBuffer& bb = g_main_window.back_buffer;
+
+    Clock::time_point t = Clock::now();
+    const host::ShownPixels shown = host::read_shown_pixels(backend, g_main_window_handle);
+    f.shown_read = !shown.argb.empty();
+    f.shown_error = shown.error;
+    if (f.shown_read) {
+        f.shown = compare_shown(bb.pixels, kScreenWidth, kScreenHeight, shown.argb.data(),
+                                shown.width, shown.height);
+    }
+    f.shown_ms = ms_since(t);
+
+    t = Clock::now();
+    const bool vector_forms = vector_forms_in_use();
+    use_vector_forms(false);
+    const Surface target{redrawn.data(), 0, 0, kScreenWidth, kScreenHeight, 0};
+    f.drawn_redrawn = redraw_title_frame(start, result.frames, target) == 0;
+    use_vector_forms(vector_forms);
+    if (f.drawn_redrawn) {
+        f.drawn = compare_drawn(bb.pixels, redrawn.data(), kScreenWidth, kScreenHeight);
+    } else {
+        f.drawn_error = "no title pictures, or out of memory";
+    }
+    f.drawn_ms = ms_since(t);
+
+    f.frame_clock_ms = result.frame_clock_ms;
+    f.monotonic_ns = result.monotonic_ns;
+    f.others_share = others_share;
+    f.load_ms = load_ms;
+    return judge_pass(f);
 }
 
 }  // namespace
@@ -245,26 +336,31 @@ int main(int argc, char** argv) {
         }
     } close_results{results};
 
-    RunInfo info;
-    info.version = TESKARN_VERSION;
-    const host::DesktopInfo desktop_info = host::desktop_info(backend, g_main_window_handle);
-    info.platform = desktop_info.platform;
-    info.driver = desktop_info.driver;
-    info.renderer = desktop_info.presenter;
-    info.cpu = host::cpu_model();
-    std::printf("%s\n", header_line(info).c_str());
+    RunDescription description;
+    if (!describe_run(backend, archive, description, error)) return fail(error);
+    const RunInfo info = run_info_of(description);
+    std::printf("%s\n", description_line(description).c_str());
     std::fflush(stdout);
 
     if (results != nullptr && results_new) std::fprintf(results, "%s\n", csv_header().c_str());
 
     FrameTimes times(frame_capacity_for(options.pass_ms));
+    std::vector<std::uint16_t> redrawn(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
     std::vector<std::uint32_t> counts;
     std::vector<ReportPass> report_passes;
     for (int pass = 1; pass <= options.passes; ++pass) {
         PassResult result;
+        const TitleSnapshot start = snapshot_title();
+        Clock::time_point t = Clock::now();
+        const host::CpuTimes cpu_before = host::cpu_times();
+        double load_ms = ms_since(t);
         if (run_measured_pass(options.pass_ms, times, result) == -1)
             return fail("the window was closed during a pass");
-        counts.push_back(result.frames);
+        t = Clock::now();
+        const double others = host::others_share(cpu_before, host::cpu_times());
+        load_ms += ms_since(t);
+        const PassValidity validity = check_pass(backend, start, result, redrawn, others, load_ms);
+        if (validity.valid) counts.push_back(result.frames);
         if (!options.report.empty()) {
             ReportPass& kept = report_passes.emplace_back();
             kept.result = result;
@@ -272,20 +368,28 @@ int main(int argc, char** argv) {
             kept.present_ns.assign(times.present_ns.begin(),
                                    times.present_ns.begin() + times.recorded);
         }
+        // A pass that does not count says so first; the JSON lines stay JSON, with the line
+        // beside them on standard error. A busy machine is a warning: standard error.
+        if (!validity.valid)
+            std::fprintf(options.json ? stderr : stdout, "%s\n", invalid_line(validity).c_str());
+        if (validity.busy) std::fprintf(stderr, "teskarn-score: %s\n", busy_line(validity).c_str());
         if (options.json) {
-            std::printf("%s\n", json_pass(info, pass, options.pass_ms, result).c_str());
+            std::printf("%s\n",
+                        json_pass(description, pass, options.pass_ms, result, validity).c_str());
         } else {
             for (const std::string& line : score_message_lines(result.frames))
                 std::printf("%s\n", line.c_str());
         }
         std::fflush(stdout);
         if (results != nullptr) {
-            std::fprintf(results, "%s\n", csv_row(info, pass, options.pass_ms, result).c_str());
+            std::fprintf(results, "%s\n",
+                         csv_row(description, pass, options.pass_ms, result, validity).c_str());
             if (std::fflush(results) != 0)
                 return fail("cannot write " + options.results_file + ": " + std::strerror(errno));
         }
     }
-    if (options.passes > 1)
+    // The spread is that of the passes that count.
+    if (options.passes > 1 && counts.size() > 1)
         std::printf("%s\n", spread_line(spread_of(counts), counts.size(), options.json).c_str());
     if (!options.report.empty() &&
         !write_report_file(options.report, html_report(info, options.pass_ms, report_passes),

@@ -1,5 +1,6 @@
 #include "results_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::size_t kPassMsColumn = 7;
 constexpr std::size_t kFramesColumn = 8;
+constexpr std::size_t kColumns_1_0 = 17;
 
 // Splits CSV text into records of fields: fields in double quotes may hold separators, doubled
 // quotes and line breaks; a record ends at \n or \r\n outside quotes (a file appended to on
@@ -72,7 +74,33 @@ bool parse_u32(const std::string& text, std::uint32_t& out) {
     return true;
 }
 
+// The columns that describe a run, among those 1.0.0 wrote.
+const char* const kDescribedColumns_1_0[] = {"version", "platform", "driver", "renderer", "cpu"};
+
+std::vector<std::string> split_spaces(const std::string& text) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : text) {
+        if (c == ' ') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
 }  // namespace
+
+const std::vector<std::string>* description_values(const ResultsFile& file,
+                                                   const std::string& key) {
+    for (const auto& [column, values] : file.description) {
+        if (column == key) return &values;
+    }
+    return nullptr;
+}
 
 bool parse_results_text(const std::string& text, const std::string& name, ResultsFile& out,
                         std::string& error) {
@@ -87,13 +115,33 @@ bool parse_results_text(const std::string& text, const std::string& name, Result
         error = what + "a quoted field is never closed";
         return false;
     }
-    std::string header;
-    for (const std::string& f : records.front()) header += (header.empty() ? "" : ",") + f;
-    if (header != csv_header()) {
-        error = what + "row 1 is not the header '" + csv_header() + "'";
+    // Files of 1.0.0 have its columns alone; later ones add theirs after them.
+    const std::vector<std::string>& header = records.front();
+    std::string first;
+    for (std::size_t i = 0; i < header.size() && i < kColumns_1_0; ++i)
+        first += (first.empty() ? "" : ",") + header[i];
+    if (header.size() < kColumns_1_0 || first != csv_header_1_0()) {
+        error = what + "row 1 is not the header '" + csv_header() + "' nor that of 1.0.0";
         return false;
     }
-    const std::size_t columns = records.front().size();
+    auto column_of = [&header](const std::string& key) {
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            if (header[i] == key) return static_cast<long>(i);
+        }
+        return -1l;
+    };
+    std::vector<std::pair<std::string, long>> described;
+    for (const char* key : kDescribedColumns_1_0) described.emplace_back(key, column_of(key));
+    for (const std::string& key : description_columns()) {
+        const long c = column_of(key);
+        if (c >= 0) described.emplace_back(key, c);
+    }
+    for (const auto& [key, column] : described)
+        out.description.emplace_back(key, std::vector<std::string>{});
+    const long valid_column = column_of("valid");
+    const long histogram_column = column_of("frame_histogram");
+
+    const std::size_t columns = header.size();
     for (std::size_t row = 1; row < records.size(); ++row) {
         const std::vector<std::string>& r = records[row];
         const std::string where = name + ": row " + std::to_string(row + 1) + ": ";
@@ -119,9 +167,44 @@ bool parse_results_text(const std::string& text, const std::string& name, Result
             return false;
         }
         out.pass_ms = pass_ms;
+        for (std::size_t i = 0; i < described.size(); ++i) {
+            std::vector<std::string>& values = out.description[i].second;
+            const std::string& value = r[static_cast<std::size_t>(described[i].second)];
+            if (std::find(values.begin(), values.end(), value) == values.end())
+                values.push_back(value);
+        }
+        if (valid_column >= 0) {
+            const std::string& valid = r[static_cast<std::size_t>(valid_column)];
+            if (valid != "true" && valid != "false") {
+                error = where + "valid is '" + valid + "', not true or false";
+                return false;
+            }
+            if (valid == "false") {
+                ++out.invalid_passes;
+                continue;
+            }
+        }
         out.frames.push_back(frames);
+        if (histogram_column >= 0 && !r[static_cast<std::size_t>(histogram_column)].empty()) {
+            std::vector<std::uint32_t> counts;
+            for (const std::string& part :
+                 split_spaces(r[static_cast<std::size_t>(histogram_column)])) {
+                std::uint32_t n = 0;
+                if (!parse_u32(part, n)) {
+                    error = where + "the frame histogram holds '" + part + "', not a count";
+                    return false;
+                }
+                counts.push_back(n);
+            }
+            if (counts.size() != kFrameHistogramBins) {
+                error = where + "the frame histogram has " + std::to_string(counts.size()) +
+                        " bins, not " + std::to_string(kFrameHistogramBins);
+                return false;
+            }
+            out.histograms.push_back(std::move(counts));
+        }
     }
-    if (out.frames.empty()) {
+    if (records.size() < 2) {
         error = what + "a header but no passes";
         return false;
     }

@@ -3,12 +3,23 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ResultsFile {
-    std::vector<std::uint32_t> frames;  // one per row, in file order
+    std::vector<std::uint32_t> frames;  // one per valid pass, in file order
     std::uint32_t pass_ms = 0;          // the length of every pass in the file
+    std::size_t invalid_passes = 0;     // passes that did not count, left out of `frames`
+    // Each recorded fact of the description (by CSV column) with its values in the order they
+    // first appear; a file of 1.0.0 has only those it had columns for.
+    std::vector<std::pair<std::string, std::vector<std::string>>> description;
+    // The frame-time histograms of the valid passes that recorded one (kFrameHistogramBins
+    // counts each).
+    std::vector<std::vector<std::uint32_t>> histograms;
 };
+
+// The description's values in `file` for `key`; null when the file has no such column.
+const std::vector<std::string>* description_values(const ResultsFile& file, const std::string& key);
 
 // Parses `text`, the contents of a results file called `name`. On anything that is not a
 // results file returns false with one line in `error` naming the file and, where there is one,

@@ -125,3 +125,56 @@ std::vector<std::string> comparison_lines(const Comparison& c, const std::string
     lines.push_back(test);
     return lines;
 }
+
+namespace {
+
+std::string label_of(const std::string& key) {
+    if (key == "renderer") return "Renderer";
+    for (const DescriptionField& f : description_fields(RunDescription{})) {
+        if (f.key == key) return f.label;
+    }
+    return key;
+}
+
+std::string values_text(const std::vector<std::string>& values) {
+    std::string text;
+    for (const std::string& v : values)
+        text += (text.empty() ? "" : " and ") + (v.empty() ? "(empty)" : v);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> description_difference_lines(const ResultsFile& a, const ResultsFile& b) {
+    std::vector<std::string> differences;
+    auto note = [&](const std::string& key, const std::vector<std::string>* va,
+                    const std::vector<std::string>* vb) {
+        if (va != nullptr && vb != nullptr && *va == *vb && va->size() <= 1) return;
+        std::string line = "  " + label_of(key) + ": ";
+        line += va != nullptr ? "A " + values_text(*va) : "A does not record it";
+        line += vb != nullptr ? ", B " + values_text(*vb) : ", B does not record it";
+        differences.push_back(line);
+    };
+    for (const auto& [key, values] : a.description) note(key, &values, description_values(b, key));
+    for (const auto& [key, values] : b.description) {
+        if (description_values(a, key) == nullptr) note(key, nullptr, &values);
+    }
+    std::vector<std::string> lines;
+    if (differences.empty()) {
+        lines.push_back("Description: the two files agree in every fact they record");
+        return lines;
+    }
+    lines.push_back("Description: " + std::to_string(differences.size()) +
+                    (differences.size() == 1 ? " fact differs" : " facts differ") +
+                    " between the files (or within one):");
+    lines.insert(lines.end(), differences.begin(), differences.end());
+    return lines;
+}
+
+std::string ignored_passes_line(const ResultsFile& a, const ResultsFile& b) {
+    if (a.invalid_passes == 0 && b.invalid_passes == 0) return {};
+    auto of = [](std::size_t n, const char* file) {
+        return std::to_string(n) + (n == 1 ? " pass" : " passes") + " of " + file;
+    };
+    return "Ignored, as not valid: " + of(a.invalid_passes, "A") + ", " + of(b.invalid_passes, "B");
+}

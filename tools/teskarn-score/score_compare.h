@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "results_file.h"
 #include "score_report.h"
 
 // The rule, as printed: Welch's t-test (unequal variances), two-sided, at the 5 % level.
@@ -30,3 +31,10 @@ double student_t_two_sided_p(double t, double df);
 // The lines --compare prints for files `name_a` and `name_b`.
 std::vector<std::string> comparison_lines(const Comparison& c, const std::string& name_a,
                                           const std::string& name_b);
+
+// Before the verdict: each fact of the description whose values differ between the two files,
+// one line each ("Video driver: A x11, B offscreen"), under a line that counts them; a fact
+// only one file records is named as such.
+std::vector<std::string> description_difference_lines(const ResultsFile& a, const ResultsFile& b);
+// How many passes of each file did not count and were left out; empty when none.
+std::string ignored_passes_line(const ResultsFile& a, const ResultsFile& b);

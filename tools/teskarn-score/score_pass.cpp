@@ -16,6 +16,33 @@ std::uint32_t ns_between(Clock::time_point a, Clock::time_point b) {
     return ns < 0 ? 0 : ns > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ns);
 }
 
+// The frame clock read with the monotonic clock's reading at the same moment: the frame clock
+// between two monotonic readings close together (a reading interrupted by the scheduler is
+// taken again), and their middle.
+constexpr auto kPairWindow = std::chrono::microseconds(100);
+constexpr int kPairTries = 20;
+
+struct ClockPair {
+    std::uint32_t frame_ms = 0;
+    Clock::time_point monotonic;
+};
+
+ClockPair read_clocks() {
+    ClockPair best;
+    Clock::duration narrowest = Clock::duration::max();
+    for (int i = 0; i < kPairTries; ++i) {
+        const Clock::time_point before = Clock::now();
+        const std::uint32_t ms = host::time_get_time();
+        const Clock::time_point after = Clock::now();
+        if (after - before < narrowest) {
+            narrowest = after - before;
+            best = {ms, before + (after - before) / 2};
+        }
+        if (narrowest <= kPairWindow) break;
+    }
+    return best;
+}
+
 }  // namespace
 
 FrameTimes::FrameTimes(std::size_t capacity)
@@ -38,7 +65,20 @@ TimeSummary summarise_ns(std::uint32_t* values, std::size_t n) {
     return s;
 }
 
-int run_measured_pass(std::uint32_t pass_ms, FrameTimes& times, PassResult& result) {
+std::vector<std::uint32_t> frame_histogram(const std::uint32_t* frame_ns, std::size_t n) {
+    std::vector<std::uint32_t> counts(kFrameHistogramBins, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t us = frame_ns[i] / 1000;
+        const auto* edge = std::upper_bound(std::begin(kHistogramUpperEdgesUs),
+                                            std::end(kHistogramUpperEdgesUs), us);
+        ++counts[static_cast<std::size_t>(edge - std::begin(kHistogramUpperEdgesUs))];
+    }
+    return counts;
+}
+
+int run_measured_pass(std::uint32_t pass_ms, FrameTimes& times, PassResult& result,
+                      FrameDrawer draw_frame) {
+    if (draw_frame == nullptr) draw_frame = draw_title_frame;
     result = PassResult{};
     times.recorded = 0;
     const std::size_t capacity = times.capacity();
@@ -46,7 +86,8 @@ int run_measured_pass(std::uint32_t pass_ms, FrameTimes& times, PassResult& resu
     std::uint32_t* present = times.present_ns.data();
     std::uint32_t* frame = times.frame_ns.data();
 
-    const std::uint32_t t = host::time_get_time();
+    const ClockPair start = read_clocks();
+    const std::uint32_t t = start.frame_ms;
     const std::uint32_t deadline = t + pass_ms;
     if (deadline < t) return -1;  // the clock would wrap within the pass
     std::uint32_t count = 0;
@@ -54,7 +95,7 @@ int run_measured_pass(std::uint32_t pass_ms, FrameTimes& times, PassResult& resu
     while (host::time_get_time() < deadline) {
         ++count;
         const Clock::time_point a = Clock::now();
-        draw_title_frame();
+        draw_frame();
         const Clock::time_point b = Clock::now();
         if (present_full_frame(1) == -1) return -1;
         const Clock::time_point c = Clock::now();
@@ -66,6 +107,12 @@ int run_measured_pass(std::uint32_t pass_ms, FrameTimes& times, PassResult& resu
         }
     }
     end_full_frames();
+    // The pass's length by both clocks.
+    const ClockPair stop = read_clocks();
+    result.frame_clock_ms = stop.frame_ms - t;
+    result.monotonic_ns = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(stop.monotonic - start.monotonic)
+            .count());
     times.recorded = recorded;
     result.frames = count;
     result.timed_frames = recorded;
@@ -77,5 +124,6 @@ int run_measured_pass(std::uint32_t pass_ms, FrameTimes& times, PassResult& resu
     result.draw = summary(draw);
     result.present = summary(present);
     result.frame = summary(frame);
+    result.histogram = frame_histogram(frame, recorded);
     return 0;
 }

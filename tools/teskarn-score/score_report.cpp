@@ -84,7 +84,29 @@ std::string csv_field(const std::string& text) {
     return out + "\"";
 }
 
-std::string json_pass(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r) {
+RunInfo run_info_of(const RunDescription& d) {
+    return RunInfo{d.version, d.platform, d.driver,
+                   d.present_path + (d.present_thread ? " + present thread" : ""), d.cpu};
+}
+
+RunDescription description_of(const RunInfo& info) {
+    RunDescription d;
+    d.version = info.version;
+    d.platform = info.platform;
+    d.driver = info.driver;
+    d.present_path = info.renderer;
+    d.cpu = info.cpu;
+    return d;
+}
+
+std::string histogram_text(const std::vector<std::uint32_t>& counts) {
+    std::string text;
+    for (const std::uint32_t c : counts) text += (text.empty() ? "" : " ") + std::to_string(c);
+    return text;
+}
+
+std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, const PassResult& r,
+                      const PassValidity& v) {
     int whole = 0, hundredths = 0;
     score_ratio(r.frames, &whole, &hundredths);
     std::string s = "{";
@@ -100,46 +122,94 @@ std::string json_pass(const RunInfo& info, int pass, std::uint32_t pass_ms, cons
     s += ",\"draw_p99_us\":" + fixed(r.draw.p99_us, 3);
     s += ",\"present_median_us\":" + fixed(r.present.median_us, 3);
     s += ",\"present_p99_us\":" + fixed(r.present.p99_us, 3);
-    s += ",\"driver\":" + json_string(info.driver);
-    s += ",\"renderer\":" + json_string(info.renderer);
-    s += ",\"cpu\":" + json_string(info.cpu);
-    s += ",\"version\":" + json_string(info.version);
-    s += ",\"platform\":" + json_string(info.platform);
-    return s + "}";
+    s += ",\"renderer\":" + json_string(run_info_of(d).renderer);
+    for (const DescriptionField& f : description_fields(d))
+        s += ",\"" + f.key + "\":" + json_string(f.value);
+    s += std::string(",\"valid\":") + (v.valid ? "true" : "false");
+    s += ",\"reasons\":[";
+    for (std::size_t i = 0; i < v.reasons.size(); ++i)
+        s += (i > 0 ? "," : "") + json_string(v.reasons[i]);
+    s += "]";
+    s += std::string(",\"busy\":") + (v.busy ? "true" : "false");
+    s += ",\"others_share\":" +
+         (v.others_share < 0 ? std::string("null") : fixed(v.others_share, 3));
+    s += ",\"check_ms\":{";
+    for (std::size_t i = 0; i < v.checks.size(); ++i)
+        s += (i > 0 ? ",\"" : "\"") + v.checks[i].name + "\":" + fixed(v.checks[i].cost_ms, 3);
+    s += "}";
+    s += ",\"frame_histogram\":[";
+    for (std::size_t i = 0; i < r.histogram.size(); ++i)
+        s += (i > 0 ? "," : "") + std::to_string(r.histogram[i]);
+    return s + "]}";
 }
 
-std::string csv_header() {
+std::string json_pass(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r) {
+    return json_pass(description_of(info), pass, pass_ms, r, PassValidity{});
+}
+
+std::string csv_header_1_0() {
     return "time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,frame_median_"
            "us,"
            "frame_p99_us,draw_median_us,draw_p99_us,present_median_us,present_p99_us";
 }
 
-std::string csv_row(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r) {
+const std::vector<std::string>& pass_columns() {
+    static const std::vector<std::string> columns = {"valid",        "reasons",  "busy",
+                                                     "others_share", "check_ms", "frame_histogram"};
+    return columns;
+}
+
+std::string csv_header() {
+    std::string header = csv_header_1_0();
+    for (const std::string& c : description_columns()) header += "," + c;
+    for (const std::string& c : pass_columns()) header += "," + c;
+    return header;
+}
+
+std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, const PassResult& r,
+                    const PassValidity& v) {
     int whole = 0, hundredths = 0;
     score_ratio(r.frames, &whole, &hundredths);
-    const std::string fields[] = {utc_now(),
-                                  info.version,
-                                  info.platform,
-                                  info.driver,
-                                  info.renderer,
-                                  info.cpu,
-                                  std::to_string(pass),
-                                  std::to_string(pass_ms),
-                                  std::to_string(r.frames),
-                                  ratio_text(r.frames),
-                                  std::to_string(whole),
-                                  fixed(r.frame.median_us, 3),
-                                  fixed(r.frame.p99_us, 3),
-                                  fixed(r.draw.median_us, 3),
-                                  fixed(r.draw.p99_us, 3),
-                                  fixed(r.present.median_us, 3),
-                                  fixed(r.present.p99_us, 3)};
+    const RunInfo info = run_info_of(d);
+    std::vector<std::string> fields = {utc_now(),
+                                       info.version,
+                                       info.platform,
+                                       info.driver,
+                                       info.renderer,
+                                       info.cpu,
+                                       std::to_string(pass),
+                                       std::to_string(pass_ms),
+                                       std::to_string(r.frames),
+                                       ratio_text(r.frames),
+                                       std::to_string(whole),
+                                       fixed(r.frame.median_us, 3),
+                                       fixed(r.frame.p99_us, 3),
+                                       fixed(r.draw.median_us, 3),
+                                       fixed(r.draw.p99_us, 3),
+                                       fixed(r.present.median_us, 3),
+                                       fixed(r.present.p99_us, 3)};
+    const std::vector<DescriptionField> facts = description_fields(d);
+    for (const std::string& column : description_columns()) {
+        for (const DescriptionField& f : facts) {
+            if (f.key == column) fields.push_back(f.value);
+        }
+    }
+    fields.push_back(v.valid ? "true" : "false");
+    fields.push_back(reasons_text(v));
+    fields.push_back(v.busy ? "true" : "false");
+    fields.push_back(share_text(v.others_share));
+    fields.push_back(check_costs_text(v));
+    fields.push_back(histogram_text(r.histogram));
     std::string row;
     for (const std::string& f : fields) {
         if (!row.empty()) row += ',';
         row += csv_field(f);
     }
     return row;
+}
+
+std::string csv_row(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r) {
+    return csv_row(description_of(info), pass, pass_ms, r, PassValidity{});
 }
 
 CountSpread spread_of(const std::vector<std::uint32_t>& counts) {

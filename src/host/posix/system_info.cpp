@@ -1,8 +1,11 @@
 #include "host/system_info.h"
 
+#include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace host {
 
@@ -35,6 +38,52 @@ std::string cpu_model() {
         return line.substr(start);
     }
     return "unknown";
+}
+
+namespace {
+
+std::string file_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+SystemFacts system_facts() {
+    SystemFacts f;
+    // The system's own file, else the one the system's packages ship.
+    f.os = os_release_name(file_text("/etc/os-release"));
+    if (f.os.empty()) f.os = os_release_name(file_text("/usr/lib/os-release"));
+    if (f.os.empty()) f.os = "unknown";
+    struct utsname u;
+    f.kernel = uname(&u) == 0 ? std::string(u.sysname) + " " + u.release : "unknown";
+    f.cpu = cpu_model();
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    f.logical_processors = online > 0 ? static_cast<unsigned>(online) : 0;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page_size > 0)
+        f.memory_bytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+    return f;
+}
+
+CpuTimes cpu_times() {
+    CpuTimes t;
+    std::uint64_t busy = 0, total = 0;
+    const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    timespec own{};
+    if (ticks_per_second <= 0 || !parse_proc_stat(file_text("/proc/stat"), busy, total) ||
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own) != 0)
+        return t;
+    const std::uint64_t ns_per_tick = 1000000000ull / static_cast<std::uint64_t>(ticks_per_second);
+    t.ok = true;
+    t.total_ns = total * ns_per_tick;
+    t.busy_ns = busy * ns_per_tick;
+    t.own_ns = static_cast<std::uint64_t>(own.tv_sec) * 1000000000ull +
+               static_cast<std::uint64_t>(own.tv_nsec);
+    return t;
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include "host/desktop.h"
 #include "host/hooked_backend.h"
 #include "host/sdl/sdl_backend.h"
+#include "host/sdl/x11_display.h"
 
 namespace host {
 
@@ -27,11 +28,47 @@ DesktopStart create_desktop_backend(const DesktopOptions& options) {
 
 DesktopInfo desktop_info(Backend& backend, HWND window) {
     auto& sdl = static_cast<SdlBackend&>(backend);
-    std::string presenter = sdl.presenter_name(window);
+    DesktopInfo info;
+    info.platform = "SDL " + SdlBackend::library_version();
+    info.driver = sdl.video_driver();
+    info.present_path = sdl.presenter_name(window);
     // The measured pass converts on a second thread only into window surfaces.
-    if (presenter == "window surface" && sdl.presents_in_background())
-        presenter += " + present thread";
-    return {"SDL " + SdlBackend::library_version(), sdl.video_driver(), presenter};
+    info.present_thread = info.present_path == "window surface" && sdl.presents_in_background();
+    info.presenter = info.present_path + (info.present_thread ? " + present thread" : "");
+    const X11Facts x11 = x11_facts(sdl.native_window(window));
+    info.display_server = x11.server;
+    info.window_manager = x11.window_manager;
+    const ScreenMetrics screen = sdl.screen_metrics();
+    info.screen_width = screen.width;
+    info.screen_height = screen.height;
+    info.screen_depth = screen.bits_per_pixel;
+    return info;
+}
+
+ShownPixels read_shown_pixels(Backend& backend, HWND window) {
+    auto& sdl = static_cast<SdlBackend&>(backend);
+    ShownPixels shown;
+    SDL_Window* native = sdl.native_window(window);
+    if (native == nullptr) {
+        shown.error = "no such window";
+        return shown;
+    }
+    sdl.finish_present();
+    SDL_GetWindowSize(native, &shown.width, &shown.height);
+    const std::string driver = sdl.video_driver();
+    if (driver == "x11") {
+        shown.method = "XGetImage";
+        if (!x11_read_window(native, shown.width, shown.height, shown.argb, shown.error))
+            shown.argb.clear();
+    } else if (driver == "offscreen" || driver == "dummy") {
+        // No server: what these drivers show is the window's surface itself.
+        shown.method = "the window surface";
+        shown.argb = sdl.read_client_pixels(window);
+        if (shown.argb.empty()) shown.error = "the window has no surface to read";
+    } else {
+        shown.error = "the " + driver + " display does not let a program read its windows back";
+    }
+    return shown;
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 
 #include "host/desktop.h"
 #include "host/hooked_backend.h"
+#include "host/system_info.h"
 #include "host/win32/win32_backend.h"
 
 #include "host/win32/windows_api.h"
@@ -18,37 +19,6 @@ class DesktopWin32Backend : public HookedBackend<Win32Backend> {
     // No folder: the single-instance guard is the program's named mutex itself, system-wide.
     std::string lock_folder() override { return {}; }
 };
-
-// The system's own version numbers (the compatibility layer would report an older one to a
-// program without a manifest), and the Wine version when the program runs under Wine.
-std::string windows_version() {
-    struct VersionInfo {
-        ULONG size;
-        ULONG major;
-        ULONG minor;
-        ULONG build;
-        ULONG platform;
-        WCHAR service_pack[128];
-    };
-    using GetVersion = LONG(WINAPI*)(VersionInfo*);
-    using WineVersion = const char*(__cdecl*)();
-    VersionInfo v{};
-    v.size = sizeof v;
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (ntdll == nullptr) return "Windows";
-    auto get = reinterpret_cast<GetVersion>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
-    std::string name = "Windows";
-    if (get != nullptr && get(&v) == 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Windows %lu.%lu.%lu", v.major, v.minor, v.build);
-        name = text;
-    }
-    auto wine = reinterpret_cast<WineVersion>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
-    if (wine != nullptr) name += std::string(" (Wine ") + wine() + ")";
-    return name;
-}
 
 }  // namespace
 
@@ -65,9 +35,72 @@ DesktopStart create_desktop_backend(const DesktopOptions& options) {
 }
 
 DesktopInfo desktop_info(Backend& backend, HWND window) {
-    (void)backend;
     (void)window;
-    return {windows_version(), "GDI", "SetDIBitsToDevice, 16-bit DIB"};
+    DesktopInfo info;
+    info.platform = system_facts().os;
+    info.driver = "GDI";
+    info.present_path = "SetDIBitsToDevice, 16-bit DIB";
+    info.presenter = info.present_path;
+    info.present_thread = false;  // the DIB is shown as it is: nothing to convert meanwhile
+    const ScreenMetrics screen = backend.screen_metrics();
+    info.screen_width = screen.width;
+    info.screen_height = screen.height;
+    info.screen_depth = screen.bits_per_pixel;
+    return info;
+}
+
+ShownPixels read_shown_pixels(Backend& backend, HWND window) {
+    ShownPixels shown;
+    shown.method = "BitBlt";
+    ::HWND native = static_cast<Win32Backend&>(backend).native_window(window);
+    ::RECT client{};
+    if (native == nullptr || !GetClientRect(native, &client)) {
+        shown.error = "no such window";
+        return shown;
+    }
+    shown.width = client.right - client.left;
+    shown.height = client.bottom - client.top;
+    if (shown.width <= 0 || shown.height <= 0) {
+        shown.error = "the window has no client area";
+        return shown;
+    }
+    GdiFlush();
+    ::HDC window_dc = GetDC(native);
+    if (window_dc == nullptr) {
+        shown.error = "GetDC failed";
+        return shown;
+    }
+    // Copied from the window's own DC into a 32-bit top-down DIB section: what the screen shows.
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = shown.width;
+    bmi.bmiHeader.biHeight = -shown.height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    ::HDC memory_dc = CreateCompatibleDC(window_dc);
+    HBITMAP bitmap = memory_dc != nullptr
+                         ? CreateDIBSection(memory_dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0)
+                         : nullptr;
+    if (bitmap == nullptr || bits == nullptr) {
+        shown.error = "cannot make a bitmap to copy into";
+    } else {
+        HGDIOBJ old = SelectObject(memory_dc, bitmap);
+        if (!BitBlt(memory_dc, 0, 0, shown.width, shown.height, window_dc, 0, 0, SRCCOPY)) {
+            shown.error = "BitBlt failed";
+        } else {
+            GdiFlush();
+            const auto* p = static_cast<const std::uint32_t*>(bits);
+            shown.argb.assign(p, p + static_cast<std::size_t>(shown.width) * shown.height);
+            for (std::uint32_t& px : shown.argb) px |= 0xFF000000u;
+        }
+        SelectObject(memory_dc, old);
+    }
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (memory_dc != nullptr) DeleteDC(memory_dc);
+    ReleaseDC(native, window_dc);
+    return shown;
 }
 
 }  // namespace host

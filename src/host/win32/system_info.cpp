@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace host {
 
 PathEncoding path_encoding() {
@@ -30,6 +32,73 @@ std::string cpu_model() {
     std::string model(name);
     const std::size_t start = model.find_first_not_of(' ');
     return start == std::string::npos ? "unknown" : model.substr(start);
+}
+
+namespace {
+
+std::uint64_t ns_of(const FILETIME& t) {
+    // FILETIME counts 100 ns.
+    return ((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
+}
+
+struct OsVersion {
+    ULONG size;
+    ULONG major;
+    ULONG minor;
+    ULONG build;
+    ULONG platform;
+    WCHAR service_pack[128];
+};
+
+}  // namespace
+
+SystemFacts system_facts() {
+    SystemFacts f;
+    // The system's own numbers: the compatibility layer reports an older version to a program
+    // without a manifest through the usual call.
+    using GetVersion = LONG(WINAPI*)(OsVersion*);
+    using WineVersion = const char*(__cdecl*)();
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    OsVersion v{};
+    v.size = sizeof v;
+    auto get = ntdll == nullptr ? nullptr
+                                : reinterpret_cast<GetVersion>(reinterpret_cast<void*>(
+                                      GetProcAddress(ntdll, "RtlGetVersion")));
+    char text[96];
+    if (get != nullptr && get(&v) == 0) {
+        std::snprintf(text, sizeof text, "%lu.%lu.%lu", v.major, v.minor, v.build);
+        f.os = std::string("Windows ") + text;
+        f.kernel = std::string("Windows NT ") + text;
+    } else {
+        f.os = "Windows";
+        f.kernel = "unknown";
+    }
+    auto wine = ntdll == nullptr ? nullptr
+                                 : reinterpret_cast<WineVersion>(reinterpret_cast<void*>(
+                                       GetProcAddress(ntdll, "wine_get_version")));
+    if (wine != nullptr) f.os += std::string(" (Wine ") + wine() + ")";
+    f.cpu = cpu_model();
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    f.logical_processors = si.dwNumberOfProcessors;
+    MEMORYSTATUSEX m{};
+    m.dwLength = sizeof m;
+    if (GlobalMemoryStatusEx(&m)) f.memory_bytes = m.ullTotalPhys;
+    return f;
+}
+
+CpuTimes cpu_times() {
+    CpuTimes t;
+    FILETIME idle, kernel, user, created, ended, own_kernel, own_user;
+    if (!GetSystemTimes(&idle, &kernel, &user) ||
+        !GetProcessTimes(GetCurrentProcess(), &created, &ended, &own_kernel, &own_user))
+        return t;
+    // The system's kernel time includes its idle time.
+    t.ok = true;
+    t.total_ns = ns_of(kernel) + ns_of(user);
+    t.busy_ns = t.total_ns - ns_of(idle);
+    t.own_ns = ns_of(own_kernel) + ns_of(own_user);
+    return t;
 }
 
 }  // namespace host

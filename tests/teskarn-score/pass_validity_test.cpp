@@ -1,0 +1,92 @@
+// The measured pass and its checks on the scripted backend with the build's default data: the
+// last frame drawn again by the plain routines equals it, a frame routine with a planted fault
+// is caught, and the scripted backend's virtual clock is caught as a clock that jumps.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pass_checks.h"
+#include "render/back_buffer.h"
+#include "render/cpu_features.h"
+#include "score_pass.h"
+#include "screens/title_scene.h"
+#include "support/screen_fixture.h"
+
+namespace {
+
+class PassValidityTest : public ScreenFixture {
+  protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        ASSERT_EQ(load_title_assets(), 0);
+        ASSERT_EQ(start_title_animation(), 0);
+    }
+
+    // Runs a pass of `pass_ms` virtual ms drawn by `draw` and draws its last frame again.
+    PictureDifference pass_and_redraw(std::uint32_t pass_ms, FrameDrawer draw, PassResult& result) {
+        const TitleSnapshot start = snapshot_title();
+        FrameTimes times(frame_capacity_for(pass_ms));
+        EXPECT_EQ(run_measured_pass(pass_ms, times, result, draw), 0);
+        std::vector<std::uint16_t> again(800 * 600);
+        use_vector_forms(false);
+        EXPECT_EQ(
+            redraw_title_frame(start, result.frames, Surface{again.data(), 0, 0, 800, 600, 0}), 0);
+        use_vector_forms(true);
+        return compare_drawn(g_main_window.back_buffer.pixels, again.data(), 800, 600);
+    }
+};
+
+TEST_F(PassValidityTest, TheLastFrameDrawnAgainMatchesAfterAnyNumberOfFrames) {
+    // Passes ending in a hold, mid-dissolve, after whole pictures and after the turn back.
+    for (const std::uint32_t cost : {50u, 17u, 9u, 3u, 1u}) {
+        backend.set_present_cost(cost);
+        PassResult result;
+        const PictureDifference d = pass_and_redraw(300, nullptr, result);
+        EXPECT_EQ(d.differing, 0u)
+            << result.frames << " frames; first at (" << d.first_x << ", " << d.first_y << ")";
+    }
+}
+
+// A frame routine with a fault planted: the title frame, then one pixel of the headline's row
+// a shade off, as a vector form that mishandles its last lanes would leave it.
+void faulty_frame() {
+    draw_title_frame();
+    g_back_buffer_surface.pixels[300 * 800 + 799] ^= 0x0001;
+}
+
+TEST_F(PassValidityTest, AFaultyFrameRoutineIsCaught) {
+    backend.set_present_cost(7);
+    PassResult result;
+    const PictureDifference d = pass_and_redraw(200, faulty_frame, result);
+    EXPECT_EQ(d.differing, 1u);
+    EXPECT_EQ(d.first_x, 799);
+    EXPECT_EQ(d.first_y, 300);
+}
+
+TEST_F(PassValidityTest, AVirtualClockIsCaughtAsAClockThatJumps) {
+    // Each frame moves the virtual clock on by 40 ms however long it really took.
+    backend.set_present_cost(40);
+    PassResult result;
+    FrameTimes times(frame_capacity_for(400));
+    ASSERT_EQ(run_measured_pass(400, times, result), 0);
+    EXPECT_EQ(result.frames, 10u);
+    EXPECT_GE(result.frame_clock_ms, 400u);
+    EXPECT_FALSE(clock_held(result.frame_clock_ms, result.monotonic_ns))
+        << result.frame_clock_ms << " ms against " << result.monotonic_ns << " ns";
+    // Every timed frame is in the histogram.
+    std::uint32_t binned = 0;
+    for (const std::uint32_t c : result.histogram) binned += c;
+    EXPECT_EQ(result.histogram.size(), kFrameHistogramBins);
+    EXPECT_EQ(binned, 10u);
+}
+
+TEST(FrameHistogram, BinsByTheDocumentedEdges) {
+    // ns: below 0.5 ms, exactly 0.5 ms, 2.4999 ms, 2.5 ms, 33 ms, 99.999 ms, 100 ms, 4 s.
+    const std::uint32_t frames[] = {100000,   500000,   2499999,   2500000,
+                                    33000000, 99999999, 100000000, 4000000000u};
+    const std::vector<std::uint32_t> expected = {1, 1, 0, 0, 1, 1, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 1, 1, 2};
+    EXPECT_EQ(frame_histogram(frames, 8), expected);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The description of a run as people and files see it, from a literal description.
+#include "run_description.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "score_report.h"
+
+namespace {
+
+RunDescription sample() {
+    RunDescription d;
+    d.os = "Debian GNU/Linux 12 (bookworm)";
+    d.kernel = "Linux 6.1.0-18-amd64";
+    d.cpu = "Some CPU @ 3.0GHz";
+    d.logical_processors = 2;
+    d.memory_bytes = 8371568640;  // 7.8 GiB
+    d.platform = "SDL 2.26.5";
+    d.driver = "x11";
+    d.display_server = "The X.Org Foundation 12101007";
+    d.window_manager = "";
+    d.screen_width = 1024;
+    d.screen_height = 768;
+    d.screen_depth = 32;
+    d.version = "1.0.0";
+    d.revision = "998ce1e6a2b3";
+    d.compiler = "GNU 12.2.0";
+    d.build_type = "RelWithDebInfo";
+    d.avx2 = true;
+    d.present_path = "window surface";
+    d.present_thread = true;
+    d.data_sha256 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    d.data_default = true;
+    return d;
+}
+
+TEST(RunDescription, FirstLineNamesSystemDisplayBuildAndData) {
+    EXPECT_EQ(description_line(sample()),
+              "teskarn-score 1.0.0 (998ce1e6a2b3), GNU 12.2.0, RelWithDebInfo, AVX2 routines | "
+              "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 | CPU: Some CPU @ 3.0GHz, 2 "
+              "logical processors, 7.8 GiB | SDL 2.26.5, video driver x11 on The X.Org Foundation "
+              "12101007, no window manager, screen 1024x768, 32 bits | window surface + present "
+              "thread | data 0123456789abcdef (the default data)");
+    RunDescription other = sample();
+    other.revision = "";
+    other.avx2 = false;
+    other.window_manager = "xfwm4";
+    other.display_server = "";
+    other.present_thread = false;
+    other.data_default = false;
+    EXPECT_EQ(description_line(other),
+              "teskarn-score 1.0.0, GNU 12.2.0, RelWithDebInfo, plain routines | Debian GNU/Linux "
+              "12 (bookworm), Linux 6.1.0-18-amd64 | CPU: Some CPU @ 3.0GHz, 2 logical "
+              "processors, 7.8 GiB | SDL 2.26.5, video driver x11, window manager xfwm4, screen "
+              "1024x768, 32 bits | window surface | data 0123456789abcdef (not the default data)");
+}
+
+TEST(RunDescription, RowsForATableInTheirOrder) {
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Operating system", "Debian GNU/Linux 12 (bookworm)"},
+        {"Kernel", "Linux 6.1.0-18-amd64"},
+        {"Processor", "Some CPU @ 3.0GHz"},
+        {"Logical processors", "2"},
+        {"Memory", "7.8 GiB"},
+        {"Window system", "SDL 2.26.5"},
+        {"Video driver", "x11"},
+        {"Display server", "The X.Org Foundation 12101007"},
+        {"Window manager", "none"},
+        {"Screen", "1024x768, 32 bits"},
+        {"Program version", "1.0.0"},
+        {"Source revision", "998ce1e6a2b3"},
+        {"Compiler", "GNU 12.2.0"},
+        {"Build type", "RelWithDebInfo"},
+        {"Drawing routines", "AVX2"},
+        {"Present path", "window surface"},
+        {"Present thread", "on"},
+        {"Data SHA-256", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"},
+        {"Default data", "yes"},
+    };
+    EXPECT_EQ(description_rows(sample()), expected);
+}
+
+TEST(RunDescription, CsvAddsItsColumnsAfterThoseOf100) {
+    const std::string old =
+        "time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,frame_median_"
+        "us,frame_p99_us,draw_median_us,draw_p99_us,present_median_us,present_p99_us";
+    EXPECT_EQ(csv_header(),
+              old +
+                  ",os,kernel,logical_processors,memory,display_server,window_manager,screen,"
+                  "revision,compiler,build_type,cpu_path,present_path,present_thread,data_sha256,"
+                  "data_default,valid,reasons,busy,others_share,check_ms,frame_histogram");
+    PassResult r;
+    r.frames = 2500;
+    r.histogram = {0, 0, 0, 0, 2400, 90, 6, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    PassValidity v;
+    v.valid = false;
+    v.reasons = {
+        "the clock did not hold: the pass took 6000 ms by the frame clock, 5000.0 ms by "
+        "the monotonic clock, more than 1 % apart"};
+    v.busy = true;
+    v.others_share = 0.4731;
+    v.checks = {{"shown", CheckState::passed, "", 12.0}, {"drawn", CheckState::passed, "", 3.24}};
+    const std::string row = csv_row(sample(), 2, 6000, r, v);
+    // The row after its time stamp (the first field).
+    EXPECT_EQ(row.substr(row.find(',')),
+              ",1.0.0,SDL 2.26.5,x11,window surface + present thread,Some CPU @ 3.0GHz,2,6000,"
+              "2500,20.83,20,0.000,0.000,0.000,0.000,0.000,0.000,Debian GNU/Linux 12 (bookworm),"
+              "Linux 6.1.0-18-amd64,2,7.8 GiB,The X.Org Foundation 12101007,none,"
+              "\"1024x768, 32 bits\",998ce1e6a2b3,GNU 12.2.0,RelWithDebInfo,AVX2,window surface,on,"
+              "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,yes,false,"
+              "\"the clock did not hold: the pass took 6000 ms by the frame clock, 5000.0 ms by "
+              "the monotonic clock, more than 1 % apart\",true,47.3,\"shown 12.0 ms, drawn 3.2 "
+              "ms\",0 0 0 0 2400 90 6 2 1 1 0 0 0 0 0 0 0 0 0");
+}
+
+TEST(RunDescription, JsonCarriesEveryFactAndTheValidity) {
+    PassResult r;
+    r.frames = 130;
+    r.histogram = {1, 2, 3};
+    PassValidity v;
+    v.valid = false;
+    v.reasons = {"a", "b \"c\""};
+    v.others_share = 0.5;
+    v.checks = {{"shown", CheckState::passed, "", 1.5}};
+    const std::string json = json_pass(sample(), 1, 6000, r, v);
+    for (const char* part :
+         {"\"os\":\"Debian GNU/Linux 12 (bookworm)\"",
+          "\"kernel\":\"Linux 6.1.0-18-amd64\"",
+          "\"logical_processors\":\"2\"",
+          "\"memory\":\"7.8 GiB\"",
+          "\"display_server\":\"The X.Org Foundation 12101007\"",
+          "\"window_manager\":\"none\"",
+          "\"screen\":\"1024x768, 32 bits\"",
+          "\"revision\":\"998ce1e6a2b3\"",
+          "\"compiler\":\"GNU 12.2.0\"",
+          "\"build_type\":\"RelWithDebInfo\"",
+          "\"cpu_path\":\"AVX2\"",
+          "\"present_path\":\"window surface\"",
+          "\"present_thread\":\"on\"",
+          "\"data_sha256\":\"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\"",
+          "\"data_default\":\"yes\"",
+          "\"renderer\":\"window surface + present thread\"",
+          "\"valid\":false",
+          "\"reasons\":[\"a\",\"b \\\"c\\\"\"]",
+          "\"busy\":false",
+          "\"others_share\":0.500",
+          "\"check_ms\":{\"shown\":1.500}",
+          "\"frame_histogram\":[1,2,3]}"})
+        EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+}
+
+}  // namespace

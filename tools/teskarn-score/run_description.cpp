@@ -1,0 +1,95 @@
+#include "run_description.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t kShortHashDigits = 16;
+
+std::string or_none(const std::string& text, const char* none) {
+    return text.empty() ? none : text;
+}
+
+std::string screen_text(const RunDescription& d) {
+    if (d.screen_width <= 0 || d.screen_height <= 0) return "unknown";
+    return std::to_string(d.screen_width) + "x" + std::to_string(d.screen_height) + ", " +
+           std::to_string(d.screen_depth) + " bits";
+}
+
+}  // namespace
+
+std::string memory_text(std::uint64_t bytes) {
+    if (bytes == 0) return "unknown";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f GiB",
+                  static_cast<double>(bytes) / (1024.0 * 1024 * 1024));
+    return text;
+}
+
+std::vector<DescriptionField> description_fields(const RunDescription& d) {
+    return {
+        {"os", "Operating system", d.os},
+        {"kernel", "Kernel", d.kernel},
+        {"cpu", "Processor", d.cpu},
+        {"logical_processors", "Logical processors", std::to_string(d.logical_processors)},
+        {"memory", "Memory", memory_text(d.memory_bytes)},
+        {"platform", "Window system", d.platform},
+        {"driver", "Video driver", d.driver},
+        {"display_server", "Display server", or_none(d.display_server, "not named")},
+        {"window_manager", "Window manager", or_none(d.window_manager, "none")},
+        {"screen", "Screen", screen_text(d)},
+        {"version", "Program version", d.version},
+        {"revision", "Source revision", d.revision},
+        {"compiler", "Compiler", d.compiler},
+        {"build_type", "Build type", d.build_type},
+        {"cpu_path", "Drawing routines", d.avx2 ? "AVX2" : "plain"},
+        {"present_path", "Present path", d.present_path},
+        {"present_thread", "Present thread", d.present_thread ? "on" : "off"},
+        {"data_sha256", "Data SHA-256", d.data_sha256},
+        {"data_default", "Default data", d.data_default ? "yes" : "no"},
+    };
+}
+
+std::vector<std::pair<std::string, std::string>> description_rows(const RunDescription& d) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const DescriptionField& f : description_fields(d)) rows.emplace_back(f.label, f.value);
+    return rows;
+}
+
+const std::vector<std::string>& description_columns() {
+    // cpu, platform, driver and version were columns already.
+    static const std::vector<std::string> columns = {"os",
+                                                     "kernel",
+                                                     "logical_processors",
+                                                     "memory",
+                                                     "display_server",
+                                                     "window_manager",
+                                                     "screen",
+                                                     "revision",
+                                                     "compiler",
+                                                     "build_type",
+                                                     "cpu_path",
+                                                     "present_path",
+                                                     "present_thread",
+                                                     "data_sha256",
+                                                     "data_default"};
+    return columns;
+}
+
+std::string description_line(const RunDescription& d) {
+    std::string build = d.version;
+    if (!d.revision.empty()) build += " (" + d.revision + ")";
+    build +=
+        ", " + d.compiler + ", " + d.build_type + ", " + (d.avx2 ? "AVX2" : "plain") + " routines";
+    std::string display = d.platform + ", video driver " + d.driver;
+    if (!d.display_server.empty()) display += " on " + d.display_server;
+    display +=
+        d.window_manager.empty() ? ", no window manager" : ", window manager " + d.window_manager;
+    display += ", screen " + screen_text(d);
+    const std::string data = d.data_sha256.substr(0, kShortHashDigits) +
+                             (d.data_default ? " (the default data)" : " (not the default data)");
+    return "teskarn-score " + build + " | " + d.os + ", " + d.kernel + " | CPU: " + d.cpu + ", " +
+           std::to_string(d.logical_processors) + " logical processors, " +
+           memory_text(d.memory_bytes) + " | " + display + " | " + d.present_path +
+           (d.present_thread ? " + present thread" : "") + " | data " + data;
+}

@@ -1,0 +1,57 @@
+// What produced a result: the machine, the display, the build and the data, gathered once before
+// the first pass and carried in every line, object, row and page of the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct RunDescription {
+    // system
+    std::string os;
+    std::string kernel;
+    std::string cpu;
+    unsigned logical_processors = 0;
+    std::uint64_t memory_bytes = 0;
+    // display
+    std::string platform;        // "SDL 2.26.5", or the Windows version
+    std::string driver;          // the video driver
+    std::string display_server;  // vendor and version; empty where it does not say
+    std::string window_manager;  // empty where there is none
+    int screen_width = 0;
+    int screen_height = 0;
+    int screen_depth = 0;
+    // build
+    std::string version;
+    std::string revision;  // empty when built outside a checkout
+    std::string compiler;
+    std::string build_type;
+    bool avx2 = false;  // the drawing routines' vector forms run on AVX2; else the plain forms
+    std::string present_path;
+    bool present_thread = false;
+    // data
+    std::string data_sha256;  // 64 hex digits
+    bool data_default = false;
+};
+
+// One fact: its key in JSON objects and CSV columns, its label for people, its value as text.
+struct DescriptionField {
+    std::string key;
+    std::string label;
+    std::string value;
+};
+
+// Every fact, in the order they are shown: system, display, build, data.
+std::vector<DescriptionField> description_fields(const RunDescription& d);
+// The same as (label, value) rows for a table.
+std::vector<std::pair<std::string, std::string>> description_rows(const RunDescription& d);
+// The CSV columns the description adds after those of 1.0.0 (the keys of description_fields
+// that 1.0.0 did not have), in order.
+const std::vector<std::string>& description_columns();
+
+// The first line of a run.
+std::string description_line(const RunDescription& d);
+
+// "7.8 GiB" for a number of bytes; "unknown" for 0.
+std::string memory_text(std::uint64_t bytes);
