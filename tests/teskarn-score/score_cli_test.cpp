@@ -32,6 +32,7 @@ struct Outcome {
     int status = -1;
     std::vector<std::string> out;
     std::vector<std::string> err;
+    std::vector<std::string> busy;  // the busy-machine warnings, kept apart: the load varies
 };
 
 std::vector<std::string> lines_of(const fs::path& file) {
@@ -82,7 +83,10 @@ class TeskarnScoreTest : public ::testing::Test {
         const test_support::ProgramOutput p =
             test_support::run_captured(test_support::built_program("teskarn-score"), args,
                                        {{"SDL_VIDEODRIVER", driver_}, {"TESKARN_PRESENT", ""}});
-        return {p.status, lines_in(p.out), lines_in(p.err)};
+        Outcome o{p.status, lines_in(p.out), {}, {}};
+        for (const std::string& line : lines_in(p.err))
+            (line.rfind("teskarn-score: Busy machine: ", 0) == 0 ? o.busy : o.err).push_back(line);
+        return o;
     }
 
     fs::path dir_;

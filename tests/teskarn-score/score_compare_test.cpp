@@ -155,6 +155,7 @@ TEST(ScoreCompare, NamesTheFactsThatDiffer) {
         "  Source revision: A does not record it, B (empty)",
     };
     EXPECT_EQ(description_difference_lines(a, b), expected);
+    a.description.pop_back();
     b.description = a.description;
     EXPECT_EQ(
         description_difference_lines(a, b),
