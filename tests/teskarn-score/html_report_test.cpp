@@ -468,6 +468,19 @@ TEST(ReportCompare, DistributionsOverlaidOnALogShareAxis) {
     EXPECT_HAS(finer, "L422.0 162.2H784.0V274.0\"");
 }
 
+TEST(ReportCompare, TheChartEndsWhere999PerMilleOfTheFramesAre) {
+    // A alone: 99.9 % of its frames are in by the end of 2-3 ms; the one frame of 3-4 ms lies
+    // right of the chart and is said.
+    ComparedFile a = file_a(), b = file_b();
+    a.frame_times.counts = {0, 9989, 10, 1};
+    b.frame_times = {};
+    EXPECT_HAS(html_compare_report(a, b),
+               "<li>A: 10000 frames, 1 of them (0.01 %) slower than 3.000 ms, right of the "
+               "chart</li>\n<li>B: not drawn, the file holds no frame times</li>");
+    // A's 1 % of 3-4 ms is within the 99.9 %: the chart reaches 4 ms.
+    EXPECT_HAS(html_compare_report(file_a(), b), "<li>A: 1000 frames</li>");
+}
+
 TEST(ReportCompare, AFileWithoutUsableFrameTimesIsSaidAndLeftOut) {
     struct Case {
         FrameHistogram h;
