@@ -3,9 +3,10 @@
 
   report_check.py dom DOM.html CONSOLE.log TIMED_FRAMES
       the page as the browser built it: no script, no console message; the frame chart has a
-      bucket of time per frame (up to its 200), every point inside its plot, ticks that rise,
-      and marks only for frames above its scale; the histogram counts every timed frame once,
-      and its bar of slower frames holds as many as the chart marks
+      bucket of time per 100 frames (at least 30 or one per frame, at most 200), every point
+      inside its plot, ticks that rise, and marks only for frames above its scale; the
+      histogram counts every timed frame once, and its bar of slower frames holds as many as
+      the chart marks
   report_check.py picture SHOT.png
       the page's screenshot: not blank, and the charts' colours are there beyond their legends
 """
@@ -14,7 +15,7 @@ import struct
 import sys
 import zlib
 
-MAX_CHART_BUCKETS = 200
+FRAMES_PER_BUCKET, MIN_CHART_BUCKETS, MAX_CHART_BUCKETS = 100, 30, 200
 PLOT_LEFT, PLOT_RIGHT, PLOT_TOP, PLOT_BOTTOM = 60, 784, 34, 274
 
 
@@ -85,7 +86,7 @@ def check_dom(dom_path, console_path, timed):
         fail("no frame chart in the DOM")
     tag = start_tag(chart, "<svg")
     buckets = int(attribute(tag, "data-buckets"))
-    if buckets != min(timed, MAX_CHART_BUCKETS):
+    if buckets != min(timed, max(MIN_CHART_BUCKETS, min(MAX_CHART_BUCKETS, timed // FRAMES_PER_BUCKET))):
         fail("the chart has %d buckets for %d timed frames" % (buckets, timed))
     top_ms = float(attribute(tag, "data-top-ms"))
     median = start_tag(chart, '<path class="median"')

@@ -110,6 +110,14 @@ TEST(ReportTimeline, FramesFallInTheBucketWhereTheyStart) {
     EXPECT_EQ(zero.buckets[0].frames, 3u);
 }
 
+TEST(ReportTimeline, AboutAHundredFramesABucketWithinItsLimits) {
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {0, 0},     {1, 1},       {29, 29},     {30, 30},      {2999, 30},
+        {4000, 40}, {19999, 199}, {20000, 200}, {600000, 200},
+    };
+    for (const auto& [frames, buckets] : cases) EXPECT_EQ(chart_buckets(frames), buckets) << frames;
+}
+
 TEST(ReportAxis, TickStepsAreOneTwoOrFiveTimesAPowerOfTen) {
     struct Case {
         double top;
@@ -290,32 +298,32 @@ ReportPass pass_with_stalls(const std::map<std::size_t, std::uint32_t>& stalls) 
 }
 
 TEST(ReportFrameChart, ScaleEndsAtTheNinetyNinePointNinthPercentileWithStallsMarkedAbove) {
-    // 2052 ms in 200 buckets of 10.26 ms: frame 500 starts at 500 ms (bucket 48), frame 1500
-    // at 1533 ms (bucket 149); a bucket is 3.62 px wide from x = 60.
+    // 2052 ms in 30 buckets of 68.4 ms: frame 500 starts at 500 ms (bucket 7), frame 1500 at
+    // 1533 ms (bucket 22); a bucket is 24.13 px wide from x = 60.
     const std::string page =
         html_report({}, 6000, {pass_with_stalls({{500, 30 * kMs}, {1500, 20 * kMs}})});
-    EXPECT_HAS(page, "data-buckets=\"200\" data-top-ms=\"5.000\"");
+    EXPECT_HAS(page, "data-buckets=\"30\" data-top-ms=\"5.000\"");
     EXPECT_HAS(page,
-               "2000 frames timed (drawing and presenting), over 2.05 s cut into 200 "
-               "buckets of 10.3 ms. The scale ends at 5.000 ms, the pass's 99.9th "
+               "2000 frames timed (drawing and presenting), over 2.05 s cut into 30 "
+               "buckets of 68.4 ms. The scale ends at 5.000 ms, the pass's 99.9th "
                "percentile; 2 frames slower than that, up to 30.000 ms, are marked");
     EXPECT_EQ(occurrences(page, "<path class=\"stall\""), 2u);
     EXPECT_HAS(page,
                "<path class=\"stall\" data-ms=\"30.000\" data-frames=\"1\" "
-               "d=\"M235.6 34.0l-4 -7h8z\">");
+               "d=\"M241.0 34.0l-4 -7h8z\">");
     EXPECT_HAS(page,
                "<path class=\"stall\" data-ms=\"20.000\" data-frames=\"1\" "
-               "d=\"M601.2 34.0l-4 -7h8z\">");
+               "d=\"M603.0 34.0l-4 -7h8z\">");
     EXPECT_HAS(page,
-               "<text class=\"stall-label\" x=\"235.6\" y=\"24.0\" "
+               "<text class=\"stall-label\" x=\"241.0\" y=\"24.0\" "
                "text-anchor=\"middle\">30.0</text>");
     EXPECT_HAS(page,
-               "<text class=\"stall-label\" x=\"601.2\" y=\"24.0\" "
+               "<text class=\"stall-label\" x=\"603.0\" y=\"24.0\" "
                "text-anchor=\"middle\">20.0</text>");
     // The median of 1 ms frames at 274 - 240 * 1 / 5, from the first bucket on.
     EXPECT_HAS(page,
                "<path class=\"median\" fill=\"none\" stroke=\"#08306b\" "
-               "stroke-width=\"1.5\" d=\"M60.0 226.0H63.6L63.6 226.0H67.2");
+               "stroke-width=\"1.5\" d=\"M60.0 226.0H84.1L84.1 226.0H108.3");
     // Ticks every 1 ms up the side (the top, 5, among them), every 0.5 s along the bottom.
     for (const char* label : {">0</text>", ">1</text>", ">4</text>", ">5</text>", ">0.5</text>",
                               ">2.0</text>", "seconds into the pass"})
@@ -338,13 +346,15 @@ TEST(ReportFrameChart, NearbyStallsShareALabelAndABucketSharesAMark) {
         std::string mark;
     };
     const Case cases[] = {
+        // 2052 ms in buckets of 68.4 ms: frame 500 starts at 500 ms (bucket 7), frame 540 at
+        // 559 ms (bucket 8), 24 px to the right.
         {"neighbouring buckets: the slower is labelled",
-         {{500, 20 * kMs}, {510, 30 * kMs}},
+         {{500, 20 * kMs}, {540, 30 * kMs}},
          2,
          {">30.0</text>"},
          "data-ms=\"20.000\" data-frames=\"1\""},
-        // 2015 ms in buckets of 10.075 ms: frames 484 and 485 start at 484 and 490 ms, both
-        // in bucket 48.
+        // 2015 ms in buckets of 67.17 ms: frames 484 and 485 start at 484 and 490 ms, both
+        // in bucket 7.
         {"one bucket: one mark for both",
          {{484, 6 * kMs}, {485, 7 * kMs}},
          1,

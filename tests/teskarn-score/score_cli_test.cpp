@@ -367,14 +367,15 @@ TEST_F(TeskarnScoreTest, ReportWritesOneWellFormedPageOfTheRun) {
                   ratio_text(static_cast<std::uint32_t>(std::stol(pass["frames"]))) + "</td>"),
         std::string::npos);
     // Every timed frame is in the histogram, in a bin or in the bar of the slower ones; the
-    // chart has a bucket of time for each frame, up to its 200.
+    // chart has a bucket of time for each 100 frames, at least 30 (or one per frame) and at
+    // most 200.
     long counted = 0;
     const std::regex bar("<rect class=\"(bin|over)\" data-frames=\"([0-9]+)\"");
     for (auto it = std::sregex_iterator(page.begin(), page.end(), bar);
          it != std::sregex_iterator(); ++it)
         counted += std::stol((*it)[2]);
     EXPECT_EQ(counted, timed);
-    const long buckets = std::min(timed, 200L);
+    const long buckets = std::min(timed, std::clamp(timed / 100, 30L, 200L));
     EXPECT_NE(page.find("data-buckets=\"" + std::to_string(buckets) + "\""), std::string::npos)
         << timed << " frames timed";
     EXPECT_NE(page.find("<td class=\"validity valid\">valid</td>"), std::string::npos);

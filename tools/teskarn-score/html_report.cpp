@@ -91,6 +91,12 @@ std::uint32_t histogram_bin_start_ns(const HistogramBins& h, std::size_t bin) {
     return static_cast<std::uint32_t>(std::uint64_t{h.top_ns} * bin / kHistogramBins);
 }
 
+std::size_t chart_buckets(std::size_t frames) {
+    const std::size_t wanted =
+        std::clamp(frames / kFramesPerChartBucket, kMinChartBuckets, kMaxChartBuckets);
+    return std::min(wanted, frames);
+}
+
 std::string html_escape(const std::string& text) {
     std::string out;
     for (const char c : text) {
@@ -168,7 +174,7 @@ std::string html_report(const Description& description, std::uint32_t pass_ms,
     const std::uint32_t top = permille_ns(frames, 999);
     const std::uint32_t worst =
         frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
-    const FrameTimeline timeline = frame_timeline(frames, std::min(kChartBuckets, n), top);
+    const FrameTimeline timeline = frame_timeline(frames, chart_buckets(n), top);
     const HistogramBins bins = histogram_bins(frames, top);
 
     page += "<h2>Frame times of " + which + "</h2>\n<p id=\"frames-about\">" + frames_text(n) +

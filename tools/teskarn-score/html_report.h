@@ -53,8 +53,14 @@ HistogramBins histogram_bins(const std::vector<std::uint32_t>& frames_ns, std::u
 // Where bin `bin` starts (bin kHistogramBins: where the last ends), in ns.
 std::uint32_t histogram_bin_start_ns(const HistogramBins& h, std::size_t bin);
 
-// The frame-time chart cuts the last pass into this many buckets of equal time.
-inline constexpr std::size_t kChartBuckets = 200;
+// The frame-time chart cuts the last pass into buckets of equal time: one per
+// kFramesPerChartBucket frames, so that a bucket's 99th percentile is not simply its slowest
+// frame, but no fewer than kMinChartBuckets (nor more than the frames) and no more than
+// kMaxChartBuckets.
+inline constexpr std::size_t kFramesPerChartBucket = 100;
+inline constexpr std::size_t kMinChartBuckets = 30;
+inline constexpr std::size_t kMaxChartBuckets = 200;
+std::size_t chart_buckets(std::size_t frames);
 
 // The report page: the description as a table, every pass's score beside its validity (with
 // several passes, a chart of the counts with their mean and spread), then the last pass's frame
