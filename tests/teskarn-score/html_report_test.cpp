@@ -393,6 +393,9 @@ TEST(ReportHistogram, LogCountBarsUpToTheNinetyNinePointNinthPercentile) {
                "<rect class=\"over\" data-frames=\"2\" fill=\"#e76f51\" x=\"776.9\" "
                "y=\"240.4\" width=\"6.1\" height=\"33.6\"><title>&gt; 5.000 ms: 2 frames, "
                "up to 30.000 ms</title>");
+    EXPECT_HAS(page,
+               "<text class=\"over\" x=\"784.0\" y=\"307.0\" text-anchor=\"end\">&gt; "
+               "5.000 ms</text>");
     EXPECT_EQ(occurrences(page, "<rect class=\"bin\""), 2u);
     for (const char* decade :
          {">1</text>", ">10</text>", ">100</text>", ">1000</text>", ">10000</text>"})

@@ -276,7 +276,7 @@ std::string log_histogram_svg(const HistogramBins& h) {
         svg += rect(
             "over", kOverBar, x, h.over,
             over + ": " + frames_text(h.over) + ", up to " + ms_text(h.slowest_over_ns) + " ms");
-        svg += text(x + bar / 2, kPlotBottom + 17, "&gt;", "middle", "over");
+        svg += text(kPlotRight, kPlotBottom + 33, over, "end", "over");
     }
     // The bins' range in ms, ticked over the width of the bins alone.
     const double range_ms = h.top_ns / 1e6;
