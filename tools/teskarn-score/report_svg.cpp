@@ -276,7 +276,8 @@ std::string log_histogram_svg(const HistogramBins& h) {
         svg += rect(
             "over", kOverBar, x, h.over,
             over + ": " + frames_text(h.over) + ", up to " + ms_text(h.slowest_over_ns) + " ms");
-        svg += text(kPlotRight, kPlotBottom + 33, over, "end", "over");
+        svg += "<g font-size=\"12\" fill=\"" + std::string(kAxisText) + "\">\n" +
+               text(kPlotRight, kPlotBottom + 33, over, "end", "over") + "</g>\n";
     }
     // The bins' range in ms, ticked over the width of the bins alone.
     const double range_ms = h.top_ns / 1e6;
