@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # teskarn-score's report as a reader sees it: a real short pass on SDL's offscreen driver, its
 # page opened in headless Chromium. The page runs no script and logs nothing to the console,
-# its frame chart holds one point per timed frame, and its screenshot shows the charts.
+# its frame chart and histogram account for every timed frame (report_check.py says how), and
+# its screenshot shows the charts.
 set -u
 BUILD=$(cd "$1" && pwd)
 E2E_DIR="$(cd "$(dirname "$0")" && pwd)"
@@ -48,7 +49,7 @@ browser --enable-logging=stderr --v=0 --dump-dom "file://$WORK/report.html" \
   >"$WORK/dom.html" 2>"$WORK/console.log" || fail "chromium --dump-dom failed (status $?)"
 python3 "$E2E_DIR/report_check.py" dom "$WORK/dom.html" "$WORK/console.log" "$TIMED" || exit 1
 
-browser --window-size=900,1400 --screenshot="$WORK/report.png" "file://$WORK/report.html" \
+browser --window-size=900,1700 --screenshot="$WORK/report.png" "file://$WORK/report.html" \
   >/dev/null 2>"$WORK/shot.log" || fail "chromium --screenshot failed (status $?)"
 [ -s "$WORK/report.png" ] || fail "chromium wrote no screenshot"
 python3 "$E2E_DIR/report_check.py" picture "$WORK/report.png" || exit 1

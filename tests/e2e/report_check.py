@@ -2,16 +2,21 @@
 """Checks a teskarn-score report as a browser showed it.
 
   report_check.py dom DOM.html CONSOLE.log TIMED_FRAMES
-      the page as the browser built it: no script, no console message, and as many points in
-      the frame chart as frames were timed (past the chart's 2000, one per bucket of frames)
+      the page as the browser built it: no script, no console message; the frame chart has a
+      bucket of time per 100 frames (at least 30 or one per frame, at most 200), every point
+      inside its plot, ticks that rise, and marks only for frames above its scale; the
+      histogram counts every timed frame once, and its bar of slower frames holds as many as
+      the chart marks
   report_check.py picture SHOT.png
-      the page's screenshot: not blank, and the charts' colours are there
+      the page's screenshot: not blank, and the charts' colours are there beyond their legends
 """
+import re
 import struct
 import sys
 import zlib
 
-MAX_CHART_POINTS = 2000
+FRAMES_PER_BUCKET, MIN_CHART_BUCKETS, MAX_CHART_BUCKETS = 100, 30, 200
+PLOT_LEFT, PLOT_RIGHT, PLOT_TOP, PLOT_BOTTOM = 60, 784, 34, 274
 
 
 def fail(message):
@@ -37,6 +42,31 @@ def start_tag(dom, opening):
     return dom[at:dom.index(">", at)]
 
 
+def element(dom, opening, closing):
+    """The text from the first `opening` to the `closing` after it, or None."""
+    at = dom.find(opening)
+    if at < 0:
+        return None
+    return dom[at:dom.index(closing, at) + len(closing)]
+
+
+def numbers_in_path(d):
+    """The coordinates of an SVG path of M, L, H and V commands, as (x, y) with None unknown."""
+    points, x, y = [], None, None
+    for command, args in re.findall(r"([MLHVlhz])([^MLHVlhz]*)", d):
+        values = [float(v) for v in args.replace(",", " ").split()]
+        if command in "ML":
+            x, y = values
+        elif command == "H":
+            x = values[0]
+        elif command == "V":
+            y = values[0]
+        else:
+            continue
+        points.append((x, y))
+    return points
+
+
 def check_dom(dom_path, console_path, timed):
     with open(dom_path, encoding="utf-8") as f:
         dom = f.read()
@@ -48,31 +78,59 @@ def check_dom(dom_path, console_path, timed):
         fail("the page has a script element")
     if "<h1>teskarn-score report</h1>" not in dom:
         fail("the browser did not build the page (no heading in the DOM)")
-    # Up to the chart's limit every frame is a point; past it, the slowest of each bucket of
-    # ceil(timed / limit) frames is.
-    bucket = max(1, -(-timed // MAX_CHART_POINTS))
-    expected = -(-timed // bucket)
-    svg = start_tag(dom, '<svg id="frames"')
-    if svg is None:
+    if 'id="description"' not in dom or '<td class="validity' not in dom:
+        fail("the page has no description table or no validity beside the score")
+
+    chart = element(dom, '<svg id="frames"', "</svg>")
+    if chart is None:
         fail("no frame chart in the DOM")
-    if attribute(svg, "data-points") != str(expected):
-        fail("the chart says %s points, %d frames were timed" % (attribute(svg, "data-points"), timed))
-    for cls in ("frame", "draw"):
-        line = start_tag(dom, '<polyline class="%s"' % cls)
-        if line is None:
-            fail("no %s line in the chart" % cls)
-        points = attribute(line, "points").split()
-        if len(points) != expected:
-            fail("the %s line has %d points, %d frames were timed" % (cls, len(points), timed))
-        for p in points:
-            x, _, y = p.partition(",")
-            if not (0 <= float(x) <= 800 and 0 <= float(y) <= 240):
-                fail("the %s line has a point off the chart: %s" % (cls, p))
-    bars = dom.count('<rect class="bin"')
-    if bars < 1:
-        fail("the histogram has no bar")
-    print("dom: %d points for %d timed frames, %d histogram bars, no console message"
-          % (expected, timed, bars))
+    tag = start_tag(chart, "<svg")
+    buckets = int(attribute(tag, "data-buckets"))
+    if buckets != min(timed, max(MIN_CHART_BUCKETS, min(MAX_CHART_BUCKETS, timed // FRAMES_PER_BUCKET))):
+        fail("the chart has %d buckets for %d timed frames" % (buckets, timed))
+    top_ms = float(attribute(tag, "data-top-ms"))
+    median = start_tag(chart, '<path class="median"')
+    if median is None:
+        fail("no median line in the chart")
+    shapes = [("median", numbers_in_path(attribute(median, "d")))]
+    for cls in ("p99-band", "worst-band"):
+        for polygon in re.findall(r'<polygon class="%s"[^>]*>' % cls, chart):
+            shapes.append((cls, [tuple(float(v) for v in p.split(","))
+                                 for p in attribute(polygon, "points").split()]))
+    if len(shapes) < 2:
+        fail("the chart has no band up to the 99th percentile")
+    for name, points in shapes:
+        for x, y in points:
+            if not (PLOT_LEFT - 0.05 <= x <= PLOT_RIGHT + 0.05 and PLOT_TOP - 0.05 <= y <= PLOT_BOTTOM + 0.05):
+                fail("the chart's %s has a point off the plot: %s,%s" % (name, x, y))
+    ticks = [float(t) for t in re.findall(
+        r'<text class="tick"[^>]*text-anchor="end">([0-9.]+)</text>', element(chart, '<g class="y-ticks"', "</g>"))]
+    if len(ticks) < 2 or ticks != sorted(ticks) or ticks[0] != 0 or ticks[-1] > top_ms + 1e-9:
+        fail("the chart's ms ticks are not 0 rising to at most its top %.3f: %s" % (top_ms, ticks))
+    marked = 0
+    for mark in re.findall(r'<path class="stall"[^>]*>', chart):
+        if float(attribute(mark, "data-ms")) <= top_ms:
+            fail("a stall mark of %s ms is not above the scale's top %.3f ms" % (attribute(mark, "data-ms"), top_ms))
+        marked += int(attribute(mark, "data-frames"))
+    if chart.count('class="legend"') != 1 or "median</text>" not in chart:
+        fail("the chart has no legend")
+
+    histogram = element(dom, '<svg id="histogram"', "</svg>")
+    if histogram is None:
+        fail("no histogram in the DOM")
+    bins = [int(n) for n in re.findall(r'<rect class="bin" data-frames="([0-9]+)"', histogram)]
+    over = [int(n) for n in re.findall(r'<rect class="over" data-frames="([0-9]+)"', histogram)]
+    if not bins or sum(bins) + sum(over) != timed:
+        fail("the histogram holds %d frames in %d bars and %s beyond, %d were timed"
+             % (sum(bins), len(bins), over, timed))
+    if sum(over) != marked:
+        fail("the chart marks %d frames above its scale, the histogram has %s beyond it" % (marked, over))
+    percentiles = element(dom, '<table id="percentiles"', "</table>")
+    frame_row = re.search(r"<th>Frame \(ms\)</th>((?:<td>[0-9.]+</td>){5})", percentiles)
+    if frame_row is None or "%.3f" % top_ms != re.findall(r"<td>([0-9.]+)</td>", frame_row.group(1))[3]:
+        fail("the chart's top %.3f ms is not the table's 99.9th percentile" % top_ms)
+    print("dom: %d buckets for %d timed frames, top %.3f ms, %d frames marked above it, "
+          "%d histogram bars, no console message" % (buckets, timed, top_ms, marked, len(bins)))
 
 
 def png_pixels(path):
@@ -127,8 +185,8 @@ def check_picture(path):
             counts[p] = counts.get(p, 0) + 1
     total = width * height
     white = counts.get((255, 255, 255), 0)
-    # The charts' own fills: drawing, presenting and the histogram's bars.
-    fills = {"drawing": (0x2A, 0x9D, 0x8F), "presenting": (0xF4, 0xA2, 0x61), "bars": (0x26, 0x46, 0x53)}
+    # The charts' own fills, each more than its legend's swatch (16 x 12 px) shows.
+    fills = {"bands": (0x6B, 0xAE, 0xD6), "bars": (0x26, 0x46, 0x53)}
     print("picture: %dx%d, %d colours, %.1f %% not white, %s"
           % (width, height, len(counts), 100.0 * (total - white) / total,
              ", ".join("%s %d px" % (k, counts.get(v, 0)) for k, v in fills.items())))
@@ -137,7 +195,7 @@ def check_picture(path):
     if total - white < total // 50:
         fail("fewer than 2 % of the pixels are not white")
     for name, colour in fills.items():
-        if counts.get(colour, 0) < 100:
+        if counts.get(colour, 0) < 400:
             fail("the %s colour #%02x%02x%02x covers %d pixels: a chart is missing"
                  % ((name,) + colour + (counts.get(colour, 0),)))
 

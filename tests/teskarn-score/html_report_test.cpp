@@ -1,20 +1,33 @@
-// teskarn-score's HTML page for literal frame times: nearest-rank percentiles, the escaped
-// header, the scores of every pass and the chart's points.
+// teskarn-score's HTML pages for literal frame times: nearest-rank percentiles, a pass cut into
+// buckets of time, axis ticks, the log count axis, the stall marks, the description and the
+// passes' checks, escaping, and the comparison page.
 #include "html_report.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "report_stats.h"
+#include "score_report.h"
+
 namespace {
+
+std::size_t occurrences(const std::string& page, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+#define EXPECT_HAS(page, text) EXPECT_NE((page).find(text), std::string::npos) << (text)
+#define EXPECT_LACKS(page, text) EXPECT_EQ((page).find(text), std::string::npos) << (text)
 
 struct PercentileCase {
     std::vector<std::uint32_t> values;
-    unsigned percent;
+    unsigned permille;
     std::uint32_t expected;
 };
 
@@ -27,190 +40,152 @@ std::vector<std::uint32_t> one_to(std::uint32_t n) {
 TEST(ReportPercentile, NearestRankOfLiteralTimes) {
     const std::vector<std::uint32_t> ten = {7, 3, 9, 1, 5, 10, 2, 8, 4, 6};
     const PercentileCase cases[] = {
-        {ten, 50, 5},
-        {ten, 90, 9},
-        {ten, 99, 10},
-        {ten, 100, 10},
-        {ten, 1, 1},
+        {ten, 500, 5},
+        {ten, 900, 9},
+        {ten, 990, 10},
+        {ten, 999, 10},
+        {ten, 1000, 10},
+        {ten, 10, 1},
         {ten, 0, 1},
-        {ten, 11, 2},
-        {one_to(20), 50, 10},
-        {one_to(20), 90, 18},
-        {one_to(20), 95, 19},
-        {one_to(20), 99, 20},
-        {one_to(200), 50, 100},
-        {one_to(200), 90, 180},
-        {one_to(200), 99, 198},
-        {{42}, 50, 42},
-        {{42}, 99, 42},
-        {{30, 10, 20}, 50, 20},
-        {{30, 10, 20}, 33, 10},
-        {{30, 10, 20}, 34, 20},
-        {{30, 10, 20}, 90, 30},
-        {{5, 5, 5, 1}, 25, 1},
-        {{5, 5, 5, 1}, 50, 5},
-        {{}, 50, 0},
+        {ten, 110, 2},
+        {one_to(20), 500, 10},
+        {one_to(20), 950, 19},
+        {one_to(200), 990, 198},
+        {one_to(1000), 999, 999},
+        {one_to(2000), 999, 1998},
+        {one_to(2000), 990, 1980},
+        {{42}, 999, 42},
+        {{30, 10, 20}, 330, 10},
+        {{30, 10, 20}, 340, 20},
+        {{5, 5, 5, 1}, 250, 1},
+        {{5, 5, 5, 1}, 500, 5},
+        {{}, 500, 0},
     };
     for (const PercentileCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.values.size() << " values, " << c.percent << " %");
-        EXPECT_EQ(percentile_ns(c.values, c.percent), c.expected);
+        SCOPED_TRACE(::testing::Message() << c.values.size() << " values, " << c.permille << " ‰");
+        EXPECT_EQ(permille_ns(c.values, c.permille), c.expected);
     }
+    EXPECT_EQ(percentile_ns(one_to(200), 99), 198u);
+    EXPECT_EQ(percentile_ns(one_to(20), 90), 18u);
 }
 
-TEST(ReportEscape, EveryCharacterWithMeaningInHtml) {
-    EXPECT_EQ(html_escape("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&#39;");
-    EXPECT_EQ(html_escape("Intel-ish 3.2 GHz"), "Intel-ish 3.2 GHz");
-}
+constexpr std::uint32_t kUs = 1000;
+constexpr std::uint32_t kMs = 1000000;
 
-// Ten frames, in ms: drawing, presenting, and the frame they make.
-//   1.0+0.5=1.5 2.0+0.5=2.5 1.5+2.5=4.0 3.0+1.5=4.5 1.2+0.3=1.5
-//   1.1+0.2=1.3 2.2+0.8=3.0 1.0+1.0=2.0 5.0+1.0=6.0 1.4+0.4=1.8
-ReportPass ten_frames(std::uint32_t frames) {
-    ReportPass p;
-    p.result.frames = frames;
-    p.result.timed_frames = 10;
-    for (const double ms : {1.0, 2.0, 1.5, 3.0, 1.2, 1.1, 2.2, 1.0, 5.0, 1.4})
-        p.draw_ns.push_back(static_cast<std::uint32_t>(ms * 1e6 + 0.5));
-    for (const double ms : {0.5, 0.5, 2.5, 1.5, 0.3, 0.2, 0.8, 1.0, 1.0, 0.4})
-        p.present_ns.push_back(static_cast<std::uint32_t>(ms * 1e6 + 0.5));
-    return p;
-}
-
-RunInfo awkward_info() {
-    return RunInfo{"1.2.3", "SDL 2.26.5 <x11>", "off&screen", "window \"surface\"",
-                   "Fast <CPU> & \"Co\" 'X'"};
-}
-
-// A point of an SVG points list: "x,y" with decimal coordinates.
-bool is_point(const std::string& p) {
-    const std::size_t comma = p.find(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 == p.size()) return false;
-    auto number = [](const std::string& t) {
-        std::size_t i = t[0] == '-' ? 1 : 0;
-        if (i == t.size()) return false;
-        for (; i < t.size(); ++i) {
-            if ((t[i] < '0' || t[i] > '9') && t[i] != '.') return false;
-        }
-        return true;
+TEST(ReportTimeline, FramesFallInTheBucketWhereTheyStart) {
+    // 48 ms in four buckets of 12 ms. The first holds 201 frames: 197 of 50 us, then 300, 400,
+    // 500 and 950 us (ending at exactly 12 ms); a frame of 24 ms starts the second bucket and
+    // covers the third; four frames of 4, 4, 2 and 2 ms fill the last.
+    std::vector<std::uint32_t> frames(197, 50 * kUs);
+    for (const std::uint32_t us : {300u, 400u, 500u, 950u}) frames.push_back(us * kUs);
+    frames.push_back(24 * kMs);
+    for (const std::uint32_t ms : {4u, 4u, 2u, 2u}) frames.push_back(ms * kMs);
+    const FrameTimeline t = frame_timeline(frames, 4, 3 * kMs);
+    EXPECT_DOUBLE_EQ(t.length_s, 0.048);
+    EXPECT_DOUBLE_EQ(t.bucket_s, 0.012);
+    ASSERT_EQ(t.buckets.size(), 4u);
+    struct Expected {
+        std::size_t frames;
+        std::uint32_t median, p99, worst;
+        std::size_t over_top;
     };
-    return number(p.substr(0, comma)) && number(p.substr(comma + 1));
-}
-
-// The values of the points attribute of the element with `cls`, counted. Plain searches, not a
-// regular expression: the library's matcher recurses per character, and a long pass's list
-// overflows the stack of a Windows thread.
-std::size_t points_of(const std::string& page, const std::string& element, const std::string& cls) {
-    const std::size_t start = page.find("<" + element + " class=\"" + cls + "\"");
-    if (start == std::string::npos) return 0;
-    const std::size_t end = page.find('>', start);
-    const std::size_t attr = page.find(" points=\"", start);
-    if (attr == std::string::npos || attr > end) return 0;
-    const std::size_t first = attr + 9;
-    const std::size_t last = page.find('"', first);
-    std::istringstream in(page.substr(first, last - first));
-    std::size_t n = 0;
-    std::string point;
-    while (in >> point) {
-        EXPECT_TRUE(is_point(point)) << point;
-        ++n;
+    const Expected expected[] = {
+        {201, 50 * kUs, 400 * kUs, 950 * kUs, 0},  // p99: the 199th of 201
+        {1, 24 * kMs, 24 * kMs, 24 * kMs, 1},
+        {0, 0, 0, 0, 0},  // inside the long frame
+        {4, 2 * kMs, 4 * kMs, 4 * kMs, 2},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(::testing::Message() << "bucket " << i);
+        EXPECT_EQ(t.buckets[i].frames, expected[i].frames);
+        EXPECT_EQ(t.buckets[i].median_ns, expected[i].median);
+        EXPECT_EQ(t.buckets[i].p99_ns, expected[i].p99);
+        EXPECT_EQ(t.buckets[i].worst_ns, expected[i].worst);
+        EXPECT_EQ(t.buckets[i].over_top, expected[i].over_top);
     }
-    return n;
+    EXPECT_TRUE(frame_timeline({}, 4, kMs).buckets.empty());
+    // Frames of no time at all still land in a bucket.
+    const FrameTimeline zero = frame_timeline({0, 0, 0}, 2, 0);
+    ASSERT_EQ(zero.buckets.size(), 2u);
+    EXPECT_EQ(zero.buckets[0].frames, 3u);
 }
 
-TEST(ReportPage, OnePassHeaderScoreTableAndChart) {
-    const std::string page = html_report(awkward_info(), 6000, {ten_frames(120)});
-    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
-    EXPECT_NE(
-        page.find("<td class=\"score\">Fast &lt;CPU&gt; &amp; &quot;Co&quot; &#39;X&#39;</td>"),
-        std::string::npos);
-    EXPECT_EQ(page.find("<CPU>"), std::string::npos);
-    EXPECT_NE(page.find("SDL 2.26.5 &lt;x11&gt;"), std::string::npos);
-    EXPECT_NE(page.find("off&amp;screen"), std::string::npos);
-    EXPECT_NE(page.find("window &quot;surface&quot;"), std::string::npos);
-    EXPECT_NE(page.find(">1.2.3<"), std::string::npos);
-    // Nothing is fetched from elsewhere.
-    EXPECT_EQ(page.find("<script"), std::string::npos);
-    EXPECT_EQ(page.find("src="), std::string::npos);
-    EXPECT_EQ(page.find("<link"), std::string::npos);
-
-    EXPECT_NE(page.find("<tr><td>1</td><td>120</td><td>1.00</td>"), std::string::npos);
-    for (const std::string& line : score_message_lines(120))
-        EXPECT_NE(page.find(html_escape(line)), std::string::npos) << line;
-    EXPECT_EQ(page.find("id=\"spread\""), std::string::npos);  // one pass has no spread
-
-    EXPECT_NE(page.find("<tr><th>Frame (ms)</th><td>2.000</td><td>4.500</td><td>6.000</td>"
-                        "<td>6.000</td></tr>"),
-              std::string::npos);
-    EXPECT_NE(page.find("<tr><th>Drawing (ms)</th><td>1.400</td><td>3.000</td><td>5.000</td>"
-                        "<td>5.000</td></tr>"),
-              std::string::npos);
-    EXPECT_NE(page.find("<tr><th>Presenting (ms)</th><td>0.500</td><td>1.500</td><td>2.500</td>"
-                        "<td>2.500</td></tr>"),
-              std::string::npos);
-
-    EXPECT_EQ(points_of(page, "polyline", "frame"), 10u);
-    EXPECT_EQ(points_of(page, "polyline", "draw"), 10u);
-    EXPECT_NE(page.find("data-points=\"10\""), std::string::npos);
-    // The slowest frame (6.0 ms, the ninth) reaches the top of the chart: x = 8 * 800 / 9.
-    EXPECT_NE(page.find(" 711.1,0.0 "), std::string::npos);
-    // 40 bins from 0 to 6 ms: 1.3, 1.5, 1.5 share no bin with 6.0; the slowest is in its own.
-    EXPECT_NE(page.find("<title>5.850-6.000 ms: 1 frame</title>"), std::string::npos);
-    // Ten frames: the 99th percentile is the slowest, so nothing lies beyond the range.
-    EXPECT_NE(page.find("40 bins from 0 to 6.000 ms, the slowest frame. The tallest bar holds 2 "
-                        "frames.</p>"),
-              std::string::npos);
-    EXPECT_EQ(page.find("class=\"over\""), std::string::npos);
+TEST(ReportTimeline, AboutAHundredFramesABucketWithinItsLimits) {
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {0, 0},     {1, 1},       {29, 29},     {30, 30},      {2999, 30},
+        {4000, 40}, {19999, 199}, {20000, 200}, {600000, 200},
+    };
+    for (const auto& [frames, buckets] : cases) EXPECT_EQ(chart_buckets(frames), buckets) << frames;
 }
 
-TEST(ReportPage, SeveralPassesEachScoreAndTheSpread) {
-    const std::string page = html_report(awkward_info(), 6000, {ten_frames(120), ten_frames(130)});
-    EXPECT_NE(page.find("<tr><td>1</td><td>120</td><td>1.00</td>"), std::string::npos);
-    EXPECT_NE(page.find("<tr><td>2</td><td>130</td><td>1.08</td>"), std::string::npos);
-    EXPECT_NE(page.find("<p id=\"spread\">mean 125.0 frames over 2 passes, spread 120-130 "
-                        "(standard deviation 7.1, 5.7 %)</p>"),
-              std::string::npos);
-    EXPECT_NE(page.find("Frame times of pass 2 (the last)"), std::string::npos);
-    EXPECT_NE(page.find("120 frames were counted but not timed"), std::string::npos);
+TEST(ReportAxis, TickStepsAreOneTwoOrFiveTimesAPowerOfTen) {
+    struct Case {
+        double top;
+        int most;
+        double step;
+        int decimals;
+    };
+    const Case cases[] = {
+        {4.4, 6, 1, 0},      {0.371, 6, 0.1, 1}, {12, 6, 2, 0},      {6, 6, 1, 0},
+        {7, 6, 2, 0},        {0.6, 6, 0.1, 1},   {48.103, 6, 10, 0}, {2.03, 6, 0.5, 1},
+        {0.05, 6, 0.01, 2},  {130, 4, 50, 0},    {1, 6, 0.2, 1},     {0.12, 6, 0.02, 2},
+        {30000, 6, 5000, 0}, {0, 6, 1, 0},       {-3, 6, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "top " << c.top << ", at most " << c.most);
+        const double step = tick_step(c.top, c.most);
+        EXPECT_NEAR(step, c.step, c.step * 1e-9);
+        EXPECT_EQ(tick_decimals(step), c.decimals);
+    }
 }
 
-TEST(ReportPage, LongPassesKeepTheSlowestFrameOfEachBucket) {
-    ReportPass p;
-    p.result.frames = 4500;
-    p.draw_ns.assign(4500, 1000000);
-    p.present_ns.assign(4500, 500000);
-    p.present_ns[4001] = 9000000;  // not the first of its bucket of three
-    const std::string page = html_report(awkward_info(), 6000, {p});
-    EXPECT_EQ(points_of(page, "polyline", "frame"), 1500u);
-    EXPECT_NE(page.find("each of the 1500 points is the slowest of 3 frames"), std::string::npos);
-    // Bucket 1333 (frames 3999-4001) holds the spike at the top of the chart.
-    EXPECT_NE(page.find(" 711.4,0.0 "), std::string::npos);
+TEST(ReportAxis, LogCountAxisHeights) {
+    struct Case {
+        std::size_t most;
+        double top;
+    };
+    for (const Case& c : {Case{0, 10}, Case{1, 10}, Case{10, 10}, Case{11, 100}, Case{8582, 10000},
+                          Case{10000, 10000}, Case{10001, 100000}})
+        EXPECT_EQ(log_axis_top(c.most), c.top) << c.most;
+    // A 240 high axis from 0.5 up to 10000 (or 10): heights by log10(2 * count) / log10(2 * top).
+    struct Bar {
+        std::size_t count;
+        double top;
+        double height;
+    };
+    const Bar bars[] = {{0, 10000, 0},       {1, 10000, 16.798},     {2, 10000, 33.595},
+                        {10, 10000, 72.598}, {1000, 10000, 184.199}, {1997, 10000, 200.961},
+                        {10000, 10000, 240}, {1, 10, 55.531},        {3, 10, 143.545},
+                        {20, 10, 240}};
+    for (const Bar& b : bars)
+        EXPECT_NEAR(log_bar_height(b.count, b.top, 240), b.height, 0.001)
+            << b.count << " of " << b.top;
 }
-
-struct BinsCase {
-    const char* what;
-    std::vector<std::uint32_t> frames_ns;
-    std::uint32_t top_ns;
-    std::map<std::size_t, std::size_t> bins;  // the bins that are not empty
-    std::size_t over;
-    std::uint32_t slowest_over_ns;
-};
 
 TEST(ReportHistogram, LiteralFrameTimesInTheirBins) {
-    // Bins of 0.1 ms up to 4 ms.
-    const BinsCase cases[] = {
+    // Bins of 0.04 ms up to 4 ms.
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> frames_ns;
+        std::uint32_t top_ns;
+        std::map<std::size_t, std::size_t> bins;  // the bins that are not empty
+        std::size_t over;
+        std::uint32_t slowest_over_ns;
+    };
+    const Case cases[] = {
         {"borders",
-         {0, 99999, 100000, 199999, 3899999, 3900000, 4000000},
+         {0, 39999, 40000, 79999, 3959999, 3960000, 4000000},
          4000000,
-         {{0, 2}, {1, 2}, {38, 1}, {39, 2}},
+         {{0, 2}, {1, 2}, {98, 1}, {99, 2}},
          0,
          0},
-        {"beyond the range", {4000001, 50000000, 2050000}, 4000000, {{20, 1}}, 2, 50000000},
+        {"beyond the range", {4000001, 50000000, 2020000}, 4000000, {{50, 1}}, 2, 50000000},
         {"all frames of no time", {0, 0}, 0, {{0, 2}}, 0, 0},
         {"no frames", {}, 4000000, {}, 0, 0},
     };
-    for (const BinsCase& c : cases) {
+    for (const Case& c : cases) {
         const HistogramBins h = histogram_bins(c.frames_ns, c.top_ns);
-        ASSERT_EQ(h.counts.size(), 40u) << c.what;
+        ASSERT_EQ(h.counts.size(), 100u) << c.what;
         std::map<std::size_t, std::size_t> filled;
         for (std::size_t i = 0; i < h.counts.size(); ++i)
             if (h.counts[i] != 0) filled[i] = h.counts[i];
@@ -219,88 +194,325 @@ TEST(ReportHistogram, LiteralFrameTimesInTheirBins) {
         EXPECT_EQ(h.slowest_over_ns, c.slowest_over_ns) << c.what;
     }
     const HistogramBins h = histogram_bins({}, 6000000);
-    EXPECT_EQ(histogram_bin_start_ns(h, 1), 150000u);
-    EXPECT_EQ(histogram_bin_start_ns(h, 39), 5850000u);
-    EXPECT_EQ(histogram_bin_start_ns(h, 40), 6000000u);
+    EXPECT_EQ(histogram_bin_start_ns(h, 1), 60000u);
+    EXPECT_EQ(histogram_bin_start_ns(h, 99), 5940000u);
+    EXPECT_EQ(histogram_bin_start_ns(h, 100), 6000000u);
 }
 
-// 100 frames, in ms: 60 of 1.05, 30 of 2.05, 9 of 4.0 and one stall of 40 (the 51st).
-ReportPass pass_with_a_stall() {
+TEST(ReportEscape, EveryCharacterWithMeaningInHtml) {
+    EXPECT_EQ(html_escape("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&#39;");
+    EXPECT_EQ(html_escape("Intel-ish 3.2 GHz"), "Intel-ish 3.2 GHz");
+}
+
+Description awkward_description() {
+    return {{"System", "Operating system", "Linux <x11>"},
+            {"System", "CPU", "Fast <CPU> & \"Co\" 'X'"},
+            {"Display", "Video driver", "off&screen"},
+            {"Build", "Source revision", ""},
+            {"Build", "Version", "1.2.3"},
+            {"", "Note", "no group"}};
+}
+
+// Frames of `draw` + `present` ns each, all valid, with `frames` counted.
+ReportPass pass_of(std::uint32_t frames, const std::vector<std::uint32_t>& frame_ns) {
     ReportPass p;
-    p.result.frames = 100;
-    auto add = [&](double draw_ms, double present_ms) {
-        p.draw_ns.push_back(static_cast<std::uint32_t>(draw_ms * 1e6 + 0.5));
-        p.present_ns.push_back(static_cast<std::uint32_t>(present_ms * 1e6 + 0.5));
-    };
-    for (int i = 0; i < 50; ++i) add(1.0, 0.05);
-    add(39.0, 1.0);
-    for (int i = 0; i < 10; ++i) add(1.0, 0.05);
-    for (int i = 0; i < 30; ++i) add(2.0, 0.05);
-    for (int i = 0; i < 9; ++i) add(3.5, 0.5);
+    p.result.frames = frames;
+    p.result.timed_frames = frame_ns.size();
+    for (const std::uint32_t ns : frame_ns) {
+        p.draw_ns.push_back(ns - ns / 4);
+        p.present_ns.push_back(ns / 4);
+    }
     return p;
 }
 
-TEST(ReportHistogram, RangeEndsAtThe99thPercentileWithTheRestInAnOverflowBar) {
-    const std::string page = html_report(awkward_info(), 6000, {pass_with_a_stall()});
-    EXPECT_NE(page.find("<p id=\"histogram-range\">40 bins from 0 to 4.000 ms, the 99th "
-                        "percentile. The last bar (&gt; 4.000 ms) holds the slower ones: 1 frame, "
-                        "up to 40.000 ms. The tallest bar holds 60 frames.</p>"),
-              std::string::npos);
-    // Bars are 800 / 42 wide; the tallest (60 frames) fills the 240 high plot.
-    EXPECT_NE(page.find("x=\"190.5\" y=\"0.0\" width=\"18.0\" height=\"240.0\"><title>1.000-1.100 "
-                        "ms: 60 frames</title>"),
-              std::string::npos);
-    EXPECT_NE(page.find("x=\"381.0\" y=\"120.0\" width=\"18.0\" height=\"120.0\"><title>2.000-"
-                        "2.100 ms: 30 frames</title>"),
-              std::string::npos);
-    EXPECT_NE(page.find("x=\"742.9\" y=\"204.0\" width=\"18.0\" height=\"36.0\"><title>3.900-"
-                        "4.000 ms: 9 frames</title>"),
-              std::string::npos);
-    EXPECT_NE(page.find("<rect class=\"over\" fill=\"#e76f51\" x=\"781.0\" y=\"236.0\" "
-                        "width=\"18.0\" height=\"4.0\"><title>&gt; 4.000 ms: 1 frame, up to "
-                        "40.000 ms</title>"),
-              std::string::npos);
-    EXPECT_NE(page.find(">&gt; 4.000 ms</text>"), std::string::npos);
-    std::size_t bars = 0;
-    for (std::size_t at = page.find("<rect "); at != std::string::npos;
-         at = page.find("<rect ", at + 1))
-        ++bars;
-    EXPECT_EQ(bars, 4u);
-
-    // The chart has the same top; the stall is cut there, and the worst frame is still told.
-    EXPECT_NE(page.find("up to 4.000 ms, the 99th percentile. Slower than that: 1 frame, up to "
-                        "40.000 ms, cut at the top edge."),
-              std::string::npos);
-    EXPECT_NE(page.find(">4.000 ms</text>\n</svg>"), std::string::npos);
-    // Frame 51 at x = 50 * 800 / 99; a 2.05 ms frame (the 62nd) at 240 - 240 * 2.05 / 4.
-    EXPECT_NE(page.find(" 404.0,0.0 "), std::string::npos);
-    EXPECT_NE(page.find(" 492.9,117.0 "), std::string::npos);
-    EXPECT_NE(page.find("<tr><th>Frame (ms)</th><td>1.050</td><td>2.050</td><td>4.000</td>"
-                        "<td>40.000</td></tr>"),
-              std::string::npos);
+TEST(ReportPage, DescriptionInGroupsEscapedAndNothingFetched) {
+    const std::string page = html_report(awkward_description(), 6000, {pass_of(120, {kMs})});
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_HAS(page,
+               "<table id=\"description\">\n"
+               "<tr class=\"group\"><th colspan=\"2\">System</th></tr>\n"
+               "<tr><th>Operating system</th><td class=\"value\">Linux &lt;x11&gt;</td></tr>\n"
+               "<tr><th>CPU</th><td class=\"value\">Fast &lt;CPU&gt; &amp; &quot;Co&quot; "
+               "&#39;X&#39;</td></tr>\n"
+               "<tr class=\"group\"><th colspan=\"2\">Display</th></tr>\n"
+               "<tr><th>Video driver</th><td class=\"value\">off&amp;screen</td></tr>\n"
+               "<tr class=\"group\"><th colspan=\"2\">Build</th></tr>\n"
+               "<tr><th>Source revision</th><td class=\"value empty\">&#8212;</td></tr>\n"
+               "<tr><th>Version</th><td class=\"value\">1.2.3</td></tr>\n"
+               "<tr><th>Note</th><td class=\"value\">no group</td></tr>\n"
+               "<tr class=\"group\"><th colspan=\"2\">Measurement</th></tr>\n"
+               "<tr><th>Pass length</th><td class=\"value\">6000 ms</td></tr>\n"
+               "<tr><th>Passes</th><td class=\"value\">1</td></tr>\n</table>");
+    EXPECT_LACKS(page, "<CPU>");
+    EXPECT_LACKS(page, "<x11>");
+    EXPECT_LACKS(page, "<script");
+    EXPECT_LACKS(page, "src=");
+    EXPECT_LACKS(page, "href=");
+    EXPECT_LACKS(page, "<link");
+    EXPECT_LACKS(page, "url(");
 }
 
-TEST(ReportPage, LongPassChartEndsAtThe99thPercentileOfItsPoints) {
-    // 4000 frames in buckets of two: 30 stalls of 5 ms (0.75 % of the frames, but 1.5 % of the
-    // 2000 points), every other frame 1 ms.
-    ReportPass p;
-    p.result.frames = 4000;
-    p.draw_ns.assign(4000, 800000);
-    p.present_ns.assign(4000, 200000);
-    for (int i = 0; i < 30; ++i) {
-        p.draw_ns[static_cast<std::size_t>(i) * 100 + 1] = 4000000;
-        p.present_ns[static_cast<std::size_t>(i) * 100 + 1] = 1000000;
+TEST(ReportPage, EachPassShowsItsChecksAndOnlyValidPassesMakeTheMean) {
+    std::vector<ReportPass> passes = {pass_of(100, {kMs}), pass_of(110, {kMs}), pass_of(500, {kMs}),
+                                      pass_of(120, {kMs})};
+    passes[1].validity.others_share = 0.04;
+    passes[2].validity.valid = false;
+    passes[2].validity.reasons = {"the window showed another picture", "the clock <jumped>"};
+    passes[3].validity.busy = true;
+    passes[3].validity.others_share = 0.31;
+    const std::string page = html_report({}, 6000, passes);
+    EXPECT_HAS(page,
+               "<tr><td>1</td><td>100</td><td>0.83</td><td class=\"validity valid\">valid"
+               "</td><td class=\"score\">");
+    EXPECT_HAS(page, "<td class=\"validity valid\">valid<br>other processes used 4 %</td>");
+    EXPECT_HAS(page,
+               "<tr class=\"invalid\"><td>3</td><td>500</td><td>4.16</td><td "
+               "class=\"validity invalid\">not valid: the window showed another picture; "
+               "the clock &lt;jumped&gt;</td>");
+    EXPECT_HAS(page,
+               "<td class=\"validity busy\">valid<br>busy: other processes used 31 % of "
+               "the processors</td>");
+    for (const std::string& line : score_message_lines(500)) EXPECT_HAS(page, html_escape(line));
+    // 100, 110 and 120: mean 110, standard deviation 10.
+    EXPECT_HAS(page,
+               "<p id=\"spread\">mean 110.0 frames over 3 passes, spread 100-120 "
+               "(standard deviation 10.0, 9.1 %); 1 pass not valid left out</p>");
+    EXPECT_HAS(page, "<line class=\"mean\" data-mean=\"110.0\"");
+    EXPECT_EQ(occurrences(page, "<circle class=\"pass\""), 3u);
+    EXPECT_EQ(occurrences(page, "<circle class=\"pass invalid\""), 1u);
+    EXPECT_HAS(page, "not valid: left out of the mean");
+
+    const std::string one = html_report({}, 6000, {passes[2]});
+    EXPECT_HAS(one, "The pass is not valid: its score does not count.");
+    EXPECT_LACKS(one, "<svg id=\"counts\"");  // one pass has no chart of counts
+    const std::string none_valid = html_report({}, 6000, {passes[2], passes[2]});
+    EXPECT_HAS(none_valid, "<p id=\"spread\">No pass is valid: there is no mean.</p>");
+}
+
+// 2000 frames of 1 ms but frame 1000 of 5 ms (the 99.9th percentile) and the stalls given.
+ReportPass pass_with_stalls(const std::map<std::size_t, std::uint32_t>& stalls) {
+    std::vector<std::uint32_t> frames(2000, kMs);
+    frames[1000] = 5 * kMs;
+    for (const auto& [at, ns] : stalls) frames[at] = ns;
+    return pass_of(2000, frames);
+}
+
+TEST(ReportFrameChart, ScaleEndsAtTheNinetyNinePointNinthPercentileWithStallsMarkedAbove) {
+    // 2052 ms in 30 buckets of 68.4 ms: frame 500 starts at 500 ms (bucket 7), frame 1500 at
+    // 1533 ms (bucket 22); a bucket is 24.13 px wide from x = 60.
+    const std::string page =
+        html_report({}, 6000, {pass_with_stalls({{500, 30 * kMs}, {1500, 20 * kMs}})});
+    EXPECT_HAS(page, "data-buckets=\"30\" data-top-ms=\"5.000\"");
+    EXPECT_HAS(page,
+               "2000 frames timed (drawing and presenting), over 2.05 s cut into 30 "
+               "buckets of 68.4 ms. The scale ends at 5.000 ms, the pass's 99.9th "
+               "percentile; 2 frames slower than that, up to 30.000 ms, are marked");
+    EXPECT_EQ(occurrences(page, "<path class=\"stall\""), 2u);
+    EXPECT_HAS(page,
+               "<path class=\"stall\" data-ms=\"30.000\" data-frames=\"1\" "
+               "d=\"M241.0 34.0l-4 -7h8z\">");
+    EXPECT_HAS(page,
+               "<path class=\"stall\" data-ms=\"20.000\" data-frames=\"1\" "
+               "d=\"M603.0 34.0l-4 -7h8z\">");
+    EXPECT_HAS(page,
+               "<text class=\"stall-label\" x=\"241.0\" y=\"24.0\" "
+               "text-anchor=\"middle\">30.0</text>");
+    EXPECT_HAS(page,
+               "<text class=\"stall-label\" x=\"603.0\" y=\"24.0\" "
+               "text-anchor=\"middle\">20.0</text>");
+    // The median of 1 ms frames at 274 - 240 * 1 / 5, from the first bucket on.
+    EXPECT_HAS(page,
+               "<path class=\"median\" fill=\"none\" stroke=\"#08306b\" "
+               "stroke-width=\"1.5\" d=\"M60.0 226.0H84.1L84.1 226.0H108.3");
+    // Ticks every 1 ms up the side (the top, 5, among them), every 0.5 s along the bottom.
+    for (const char* label : {">0</text>", ">1</text>", ">4</text>", ">5</text>", ">0.5</text>",
+                              ">2.0</text>", "seconds into the pass"})
+        EXPECT_HAS(page, label);
+    EXPECT_HAS(page, "<text class=\"tick\" x=\"54.0\" y=\"182.0\" text-anchor=\"end\">2</text>");
+    EXPECT_HAS(page, "median</text>");
+    EXPECT_HAS(page, "up to the 99th percentile</text>");
+    EXPECT_HAS(page, "up to the worst frame</text>");
+    EXPECT_HAS(page,
+               "<tr><th>Frame (ms)</th><td>1.000</td><td>1.000</td><td>1.000</td>"
+               "<td>5.000</td><td>30.000</td></tr>");
+}
+
+TEST(ReportFrameChart, NearbyStallsShareALabelAndABucketSharesAMark) {
+    struct Case {
+        const char* what;
+        std::map<std::size_t, std::uint32_t> stalls;
+        std::size_t marks;
+        std::vector<std::string> labels;
+        std::string mark;
+    };
+    const Case cases[] = {
+        // 2052 ms in buckets of 68.4 ms: frame 500 starts at 500 ms (bucket 7), frame 540 at
+        // 559 ms (bucket 8), 24 px to the right.
+        {"neighbouring buckets: the slower is labelled",
+         {{500, 20 * kMs}, {540, 30 * kMs}},
+         2,
+         {">30.0</text>"},
+         "data-ms=\"20.000\" data-frames=\"1\""},
+        // 2015 ms in buckets of 67.17 ms: frames 484 and 485 start at 484 and 490 ms, both
+        // in bucket 7.
+        {"one bucket: one mark for both",
+         {{484, 6 * kMs}, {485, 7 * kMs}},
+         1,
+         {">7.0</text>"},
+         "data-ms=\"7.000\" data-frames=\"2\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string page = html_report({}, 6000, {pass_with_stalls(c.stalls)});
+        EXPECT_EQ(occurrences(page, "<path class=\"stall\""), c.marks);
+        EXPECT_EQ(occurrences(page, "class=\"stall-label\""), c.labels.size());
+        for (const std::string& label : c.labels) EXPECT_HAS(page, label);
+        EXPECT_HAS(page, c.mark);
     }
-    const std::string page = html_report(awkward_info(), 6000, {p});
-    EXPECT_NE(page.find("up to 5.000 ms, the 99th percentile of the points drawn. Too many to "
-                        "draw: each of the 2000 points is the slowest of 2 frames.</p>"),
-              std::string::npos);
-    // 1 ms frames at 240 - 240 * 1 / 5; the stalls (point 0 among them) at the top.
-    EXPECT_NE(page.find("points=\"0.0,0.0 0.4,192.0 "), std::string::npos);
-    // The histogram counts frames, not points: its range ends at their 99th percentile.
-    EXPECT_NE(page.find("40 bins from 0 to 1.000 ms, the 99th percentile. The last bar (&gt; "
-                        "1.000 ms) holds the slower ones: 30 frames, up to 5.000 ms."),
-              std::string::npos);
+}
+
+TEST(ReportHistogram, LogCountBarsUpToTheNinetyNinePointNinthPercentile) {
+    const std::string page =
+        html_report({}, 6000, {pass_with_stalls({{500, 30 * kMs}, {1500, 20 * kMs}})});
+    EXPECT_HAS(page,
+               "100 bins from 0 to 5.000 ms, the 99.9th percentile, counted on a log "
+               "scale; the bar apart (&gt;) holds the 2 frames slower than that, up to "
+               "30.000 ms.");
+    EXPECT_HAS(page, "data-log-top=\"10000\"");
+    // Bars 724 / 102 wide from x = 60: 1997 frames of 1 ms in bin 20, the 5 ms frame in bin 99,
+    // the two stalls apart in the last place (101).
+    EXPECT_HAS(page,
+               "<rect class=\"bin\" data-frames=\"1997\" fill=\"#264653\" x=\"202.0\" "
+               "y=\"73.0\" width=\"6.1\" height=\"201.0\"><title>1.000-1.050 ms: 1997 "
+               "frames</title>");
+    EXPECT_HAS(page,
+               "<rect class=\"bin\" data-frames=\"1\" fill=\"#264653\" x=\"762.7\" "
+               "y=\"257.2\" width=\"6.1\" height=\"16.8\"><title>4.950-5.000 ms: 1 "
+               "frame</title>");
+    EXPECT_HAS(page,
+               "<rect class=\"over\" data-frames=\"2\" fill=\"#e76f51\" x=\"776.9\" "
+               "y=\"240.4\" width=\"6.1\" height=\"33.6\"><title>&gt; 5.000 ms: 2 frames, "
+               "up to 30.000 ms</title>");
+    EXPECT_HAS(page,
+               "<text class=\"over\" x=\"784.0\" y=\"307.0\" text-anchor=\"end\">&gt; "
+               "5.000 ms</text>");
+    EXPECT_EQ(occurrences(page, "<rect class=\"bin\""), 2u);
+    for (const char* decade :
+         {">1</text>", ">10</text>", ">100</text>", ">1000</text>", ">10000</text>"})
+        EXPECT_HAS(page, decade);
+}
+
+TEST(ReportPage, UntimedFramesAndTheLastPassAreSaid) {
+    const std::string page =
+        html_report({}, 6000, {pass_of(120, {kMs, 2 * kMs}), pass_of(130, {kMs, 2 * kMs})});
+    EXPECT_HAS(page, "Frame times of pass 2 (the last)");
+    EXPECT_HAS(page, "128 frames were counted but not timed");
+    EXPECT_LACKS(html_report({}, 6000, {}), "<svg");
+}
+
+ComparedFile file_a() {
+    ComparedFile f;
+    f.name = "idle <a>.csv";
+    f.description = {
+        {"System", "CPU", "Fast"}, {"System", "Memory", "8 GB"}, {"Data", "SHA-256", "abc"}};
+    f.passes = {{100, true}, {110, true}, {900, false}};
+    f.frame_times = {{0, 1, 2, 3, 4}, {0, 900, 90, 10}};
+    return f;
+}
+
+ComparedFile file_b() {
+    ComparedFile f;
+    f.name = "busy.csv";
+    f.description = {
+        {"System", "CPU", "Fast"}, {"System", "Kernel", "6.1"}, {"Data", "SHA-256", "abd"}};
+    f.passes = {{121, true}, {132, true}};
+    f.frame_times = {{0, 1, 2, 3, 4}, {0, 500, 400, 100}};
+    return f;
+}
+
+TEST(ReportCompare, DescriptionsSideBySideWithTheDifferencesMarked) {
+    const std::string page = html_compare_report(file_a(), file_b());
+    EXPECT_HAS(page, "A: idle &lt;a&gt;.csv<br>B: busy.csv");
+    EXPECT_HAS(page, "<p id=\"differences\">3 lines differ (marked).</p>");
+    EXPECT_HAS(page,
+               "<tr class=\"group\"><th colspan=\"3\">System</th></tr>\n"
+               "<tr><th>CPU</th><td class=\"value\">Fast</td><td class=\"value\">Fast</td></tr>\n"
+               "<tr class=\"differs\"><th>Memory</th><td class=\"value\">8 GB</td><td "
+               "class=\"value empty\">not given</td></tr>\n"
+               "<tr class=\"differs\"><th>Kernel</th><td class=\"value empty\">not given</td>"
+               "<td class=\"value\">6.1</td></tr>\n"
+               "<tr class=\"group\"><th colspan=\"3\">Data</th></tr>\n"
+               "<tr class=\"differs\"><th>SHA-256</th><td class=\"value\">abc</td><td "
+               "class=\"value\">abd</td></tr>\n");
+    ComparedFile same = file_a();
+    same.name = "again.csv";
+    EXPECT_HAS(html_compare_report(file_a(), same),
+               "<p id=\"differences\">The descriptions are the same.</p>");
+}
+
+TEST(ReportCompare, ScoresOfValidPassesAndTheirChart) {
+    const std::string page = html_compare_report(file_a(), file_b());
+    EXPECT_HAS(page, "<td>3</td><td>2</td><td>105.0</td><td>7.1</td><td>100-110</td>");
+    EXPECT_HAS(page, "<td>2</td><td>2</td><td>126.5</td><td>7.8</td><td>121-132</td>");
+    EXPECT_HAS(page, "<p id=\"difference\">B's mean is +20.5 % of A's.</p>");
+    EXPECT_EQ(occurrences(page, "<circle class=\"pass\""), 4u);
+    EXPECT_EQ(occurrences(page, "<circle class=\"pass invalid\""), 1u);
+    EXPECT_HAS(page, "data-mean=\"105.0\"");
+    EXPECT_HAS(page, "data-mean=\"126.5\"");
+}
+
+TEST(ReportCompare, DistributionsOverlaidOnALogShareAxis) {
+    // A: 90 %, 9 % and 1 % of its frames in 1-2, 2-3 and 3-4 ms; the axis spans 1 % to 100 %
+    // (two decades over 240 px), the width 0 to 4 ms (724 px from x = 60).
+    const std::string page = html_compare_report(file_a(), file_b());
+    EXPECT_HAS(page,
+               "<path class=\"distribution\" data-file=\"0\" d=\"M60.0 274.0L60.0 274.0"
+               "H241.0L241.0 39.5H422.0L422.0 159.5H603.0L603.0 274.0H784.0V274.0\"");
+    EXPECT_EQ(occurrences(page, "<path class=\"distribution\""), 2u);
+    EXPECT_HAS(page, "% of each file's frames per 1.000 ms");
+    EXPECT_HAS(page, "<li>A: 1000 frames</li>");
+
+    // B binned twice as finely: shares per 0.5 ms, its 2-4 ms bin (10 %) at 2.5 % per 0.5 ms,
+    // on an axis from 0.1 % (A's 3-4 ms bin: 0.5 %) to 100 %: three decades.
+    ComparedFile b = file_b();
+    b.frame_times = {{0, 0.5, 1, 1.5, 2, 4}, {0, 0, 500, 400, 100}};
+    const std::string finer = html_compare_report(file_a(), b);
+    EXPECT_HAS(finer, "per 0.500 ms");
+    EXPECT_HAS(finer, "L422.0 162.2H784.0V274.0\"");
+}
+
+TEST(ReportCompare, TheChartEndsWhere999PerMilleOfTheFramesAre) {
+    // A alone: 99.9 % of its frames are in by the end of 2-3 ms; the one frame of 3-4 ms lies
+    // right of the chart and is said.
+    ComparedFile a = file_a(), b = file_b();
+    a.frame_times.counts = {0, 9989, 10, 1};
+    b.frame_times = {};
+    EXPECT_HAS(html_compare_report(a, b),
+               "<li>A: 10000 frames, 1 of them (0.01 %) slower than 3.000 ms, right of the "
+               "chart</li>\n<li>B: not drawn, the file holds no frame times</li>");
+    // A's 1 % of 3-4 ms is within the 99.9 %: the chart reaches 4 ms.
+    EXPECT_HAS(html_compare_report(file_a(), b), "<li>A: 1000 frames</li>");
+}
+
+TEST(ReportCompare, AFileWithoutUsableFrameTimesIsSaidAndLeftOut) {
+    struct Case {
+        FrameHistogram h;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{}, "A: not drawn, the file holds no frame times"},
+        {{{0, 1, 2}, {5}}, "A: not drawn, 3 bin edges for 1 counts"},
+        {{{0, 2, 1}, {5, 5}}, "A: not drawn, bin edge 3 does not follow the one before"},
+        {{{-1, 2}, {5}}, "A: not drawn, bin edge 1 is not a time"},
+        {{{0, 1}, {0}}, "A: not drawn, no frame is counted in it"},
+    };
+    for (const Case& c : cases) {
+        ComparedFile a = file_a();
+        a.frame_times = c.h;
+        const std::string page = html_compare_report(a, file_b());
+        EXPECT_HAS(page, c.why);
+        EXPECT_EQ(occurrences(page, "<path class=\"distribution\""), 1u) << c.why;
+    }
 }
 
 }  // namespace

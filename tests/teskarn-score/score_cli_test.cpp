@@ -447,14 +447,25 @@ TEST_F(TeskarnScoreTest, ReportWritesOneWellFormedPageOfTheRun) {
                                            std::sregex_iterator());
         EXPECT_EQ(n_open, n_close) << tag;
     }
-    EXPECT_NE(page.find("<td class=\"score\">offscreen</td>"), std::string::npos);
+    EXPECT_NE(page.find("<th>Video driver</th><td class=\"value\">offscreen</td>"),
+              std::string::npos);
     EXPECT_NE(
         page.find("<td>" + pass["frames"] + "</td><td>" +
                   ratio_text(static_cast<std::uint32_t>(std::stol(pass["frames"]))) + "</td>"),
         std::string::npos);
-    const long points = std::min(timed, 2000L);
-    EXPECT_NE(page.find("data-points=\"" + std::to_string(points) + "\""), std::string::npos)
+    // Every timed frame is in the histogram, in a bin or in the bar of the slower ones; the
+    // chart has a bucket of time for each 100 frames, at least 30 (or one per frame) and at
+    // most 200.
+    long counted = 0;
+    const std::regex bar("<rect class=\"(bin|over)\" data-frames=\"([0-9]+)\"");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), bar);
+         it != std::sregex_iterator(); ++it)
+        counted += std::stol((*it)[2]);
+    EXPECT_EQ(counted, timed);
+    const long buckets = std::min(timed, std::clamp(timed / 100, 30L, 200L));
+    EXPECT_NE(page.find("data-buckets=\"" + std::to_string(buckets) + "\""), std::string::npos)
         << timed << " frames timed";
+    EXPECT_NE(page.find("<td class=\"validity valid\">valid</td>"), std::string::npos);
 }
 
 TEST_F(TeskarnScoreTest, UnwritableReportIsAnErrorLine) {

@@ -5,92 +5,66 @@
 #include <cstdio>
 #include <cstring>
 
+#include "html_page.h"
+#include "report_svg.h"
+#include "score_report.h"
+
 namespace {
-
-std::string fixed(double value, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
-}
-
-std::string ms(std::uint32_t ns) {
-    return fixed(ns / 1e6, 3);
-}
 
 std::uint32_t sum_ns(std::uint32_t a, std::uint32_t b) {
     const std::uint64_t s = std::uint64_t{a} + b;
     return s > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(s);
 }
 
-struct ChartPoint {
-    std::uint32_t draw = 0;
-    std::uint32_t present = 0;
-};
-
-// Every frame, or the slowest frame of each bucket when there are too many to draw.
-std::vector<ChartPoint> chart_points(const ReportPass& pass, std::size_t& bucket) {
-    const std::size_t n = std::min(pass.draw_ns.size(), pass.present_ns.size());
-    bucket = (n + kMaxChartPoints - 1) / kMaxChartPoints;
-    if (bucket == 0) bucket = 1;
-    std::vector<ChartPoint> points;
-    for (std::size_t start = 0; start < n; start += bucket) {
-        ChartPoint slowest;
-        for (std::size_t i = start; i < std::min(n, start + bucket); ++i) {
-            if (i == start ||
-                sum_ns(pass.draw_ns[i], pass.present_ns[i]) > sum_ns(slowest.draw, slowest.present))
-                slowest = {pass.draw_ns[i], pass.present_ns[i]};
-        }
-        points.push_back(slowest);
-    }
-    return points;
-}
-
-constexpr int kWidth = 800;
-constexpr int kHeight = 240;
-
 std::string frames_text(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " frame" : " frames");
 }
 
-// The frame times up to `top_ns` fill the height; slower frames are cut at the top edge.
-std::string frame_chart(const std::vector<ChartPoint>& points, std::uint32_t top_ns) {
-    const double top = top_ns == 0 ? 1.0 : top_ns;
-    const double step = points.size() > 1 ? double(kWidth) / (points.size() - 1) : 0;
-    auto y = [&](std::uint32_t ns) {
-        return fixed(kHeight - kHeight * std::min(1.0, ns / top), 1);
-    };
-    std::string draw_line, frame_line;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const std::string x = fixed(i * step, 1);
-        if (i > 0) draw_line += ' ', frame_line += ' ';
-        draw_line += x + ',' + y(points[i].draw);
-        frame_line += x + ',' + y(sum_ns(points[i].draw, points[i].present));
+std::string score_cell(std::uint32_t frames) {
+    std::string cell;
+    for (const std::string& line : score_message_lines(frames)) {
+        if (!cell.empty()) cell += "<br>";
+        cell += html_escape(line);
     }
-    const std::string right = fixed((points.empty() ? 0 : points.size() - 1) * step, 1);
-    const std::string base = std::to_string(kHeight);
-    std::string svg = "<svg id=\"frames\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(kWidth) + "\" height=\"" + base + "\" viewBox=\"0 0 " +
-                      std::to_string(kWidth) + " " + base + "\" data-points=\"" +
-                      std::to_string(points.size()) + "\">\n";
-    if (!points.empty()) {
-        // Presenting is stacked on drawing: the frame's area first, drawing's over it.
-        svg += "<polygon class=\"present-area\" fill=\"#f4a261\" points=\"0," + base + " " +
-               frame_line + " " + right + "," + base + "\"/>\n";
-        svg += "<polygon class=\"draw-area\" fill=\"#2a9d8f\" points=\"0," + base + " " +
-               draw_line + " " + right + "," + base + "\"/>\n";
-        svg +=
-            "<polyline class=\"frame\" fill=\"none\" stroke=\"#9c4a0c\" stroke-width=\"0.5\" "
-            "points=\"" +
-            frame_line + "\"/>\n";
-        svg +=
-            "<polyline class=\"draw\" fill=\"none\" stroke=\"#1d6b62\" stroke-width=\"0.5\" "
-            "points=\"" +
-            draw_line + "\"/>\n";
+    return cell;
+}
+
+std::string percent_text(double share) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f %%", share * 100);
+    return buf;
+}
+
+// The validity of a pass in words, with the class that colours it.
+std::string validity_cell(const PassValidity& v) {
+    std::string words, cls;
+    if (v.valid) {
+        cls = "valid";
+        words = "valid";
+    } else {
+        cls = "invalid";
+        words = "not valid";
+        for (std::size_t i = 0; i < v.reasons.size(); ++i)
+            words += (i == 0 ? ": " : "; ") + html_escape(v.reasons[i]);
     }
-    svg += "<text class=\"top\" x=\"" + std::to_string(kWidth - 4) +
-           "\" y=\"14\" text-anchor=\"end\" font-size=\"12\">" + ms(top_ns) + " ms</text>\n";
-    svg += "</svg>\n";
-    return svg;
+    if (v.busy) {
+        if (v.valid) cls = "busy";
+        words += "<br>busy: other processes used " +
+                 (v.others_share >= 0 ? percent_text(v.others_share) : std::string("much")) +
+                 " of the processors";
+    } else if (v.others_share >= 0) {
+        words += "<br>other processes used " + percent_text(v.others_share);
+    }
+    return "<td class=\"validity " + cls + "\">" + words + "</td>";
+}
+
+std::string percentile_row(const char* name, std::vector<std::uint32_t> values) {
+    std::string row = "<tr><th>" + std::string(name) + " (ms)</th>";
+    for (const unsigned permille : {500u, 900u, 990u, 999u})
+        row += "<td>" + ms_text(permille_ns(values, permille)) + "</td>";
+    const std::uint32_t worst =
+        values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    return row + "<td>" + ms_text(worst) + "</td></tr>\n";
 }
 
 }  // namespace
@@ -117,72 +91,10 @@ std::uint32_t histogram_bin_start_ns(const HistogramBins& h, std::size_t bin) {
     return static_cast<std::uint32_t>(std::uint64_t{h.top_ns} * bin / kHistogramBins);
 }
 
-namespace {
-
-constexpr int kAxisHeight = 36;  // below the bars: the range's labels, then the overflow's
-
-std::size_t tallest(const HistogramBins& h) {
-    std::size_t most = h.over;
-    for (const std::size_t n : h.counts) most = std::max(most, n);
-    return most;
-}
-
-// The bins side by side, then, one bar's width apart, the frames beyond the range.
-std::string histogram(const HistogramBins& h) {
-    const std::size_t most = std::max<std::size_t>(1, tallest(h));
-    const double bar = double(kWidth) / (kHistogramBins + 2);
-    std::string svg = "<svg id=\"histogram\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(kWidth) + "\" height=\"" +
-                      std::to_string(kHeight + kAxisHeight) + "\">\n";
-    auto rect = [&](const char* cls, const char* colour, double x, std::size_t n,
-                    const std::string& title) {
-        const double height = kHeight * double(n) / most;
-        return "<rect class=\"" + std::string(cls) + "\" fill=\"" + colour + "\" x=\"" +
-               fixed(x, 1) + "\" y=\"" + fixed(kHeight - height, 1) + "\" width=\"" +
-               fixed(bar - 1, 1) + "\" height=\"" + fixed(height, 1) + "\"><title>" + title +
-               "</title></rect>\n";
-    };
-    for (std::size_t i = 0; i < h.counts.size(); ++i) {
-        if (h.counts[i] == 0) continue;
-        svg += rect("bin", "#264653", i * bar, h.counts[i],
-                    ms(histogram_bin_start_ns(h, i)) + "-" + ms(histogram_bin_start_ns(h, i + 1)) +
-                        " ms: " + frames_text(h.counts[i]));
-    }
-    const std::string range_y = std::to_string(kHeight + 15);
-    svg += "<text x=\"0\" y=\"" + range_y + "\" font-size=\"12\">0 ms</text>\n";
-    svg += "<text x=\"" + fixed(kHistogramBins * bar, 1) + "\" y=\"" + range_y +
-           "\" text-anchor=\"end\" font-size=\"12\">" + ms(h.top_ns) + " ms</text>\n";
-    if (h.over > 0) {
-        const std::string over = "&gt; " + ms(h.top_ns) + " ms";
-        svg += rect("over", "#e76f51", (kHistogramBins + 1) * bar, h.over,
-                    over + ": " + frames_text(h.over) + ", up to " + ms(h.slowest_over_ns) + " ms");
-        svg += "<text class=\"over\" x=\"" + std::to_string(kWidth) + "\" y=\"" +
-               std::to_string(kHeight + 31) + "\" text-anchor=\"end\" font-size=\"12\">" + over +
-               "</text>\n";
-    }
-    svg += "</svg>\n";
-    return svg;
-}
-
-std::string score_cell(std::uint32_t frames) {
-    std::string cell;
-    for (const std::string& line : score_message_lines(frames)) {
-        if (!cell.empty()) cell += "<br>";
-        cell += html_escape(line);
-    }
-    return cell;
-}
-
-}  // namespace
-
-std::uint32_t percentile_ns(std::vector<std::uint32_t> values, unsigned percent) {
-    if (values.empty()) return 0;
-    const std::size_t n = values.size();
-    std::size_t rank = (n * percent + 99) / 100;  // 1-based, rounded up
-    if (rank == 0) rank = 1;
-    if (rank > n) rank = n;
-    std::nth_element(values.begin(), values.begin() + (rank - 1), values.end());
-    return values[rank - 1];
+std::size_t chart_buckets(std::size_t frames) {
+    const std::size_t wanted =
+        std::clamp(frames / kFramesPerChartBucket, kMinChartBuckets, kMaxChartBuckets);
+    return std::min(wanted, frames);
 }
 
 std::string html_escape(const std::string& text) {
@@ -211,45 +123,45 @@ std::string html_escape(const std::string& text) {
     return out;
 }
 
-std::string html_report(const RunInfo& info, std::uint32_t pass_ms,
+std::string html_report(const Description& description, std::uint32_t pass_ms,
                         const std::vector<ReportPass>& passes) {
-    std::string page =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>teskarn-score report</title>\n<style>\n"
-        "body{font-family:sans-serif;margin:2em;color:#222}"
-        "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.3em .6em;"
-        "text-align:right}th{background:#eee}td.score{text-align:left}"
-        "svg{border:1px solid #bbb;display:block;margin:.5em 0}"
-        // Labels stay readable over the lines and bars they cross.
-        "svg text{paint-order:stroke;stroke:#fff;stroke-width:3px;stroke-linejoin:round}\n"
-        "</style>\n</head>\n<body>\n<h1>teskarn-score report</h1>\n<table id=\"run\">\n";
-    const std::pair<const char*, const std::string*> header[] = {{"Program", &info.version},
-                                                                 {"Platform", &info.platform},
-                                                                 {"Video driver", &info.driver},
-                                                                 {"Presentation", &info.renderer},
-                                                                 {"CPU", &info.cpu}};
-    for (const auto& [name, value] : header)
-        page += "<tr><th>" + std::string(name) + "</th><td class=\"score\">" + html_escape(*value) +
-                "</td></tr>\n";
-    page += "<tr><th>Pass length</th><td class=\"score\">" + std::to_string(pass_ms) +
-            " ms</td></tr>\n</table>\n";
-    if (passes.empty()) return page + "<p>No pass was measured.</p>\n</body>\n</html>\n";
+    Description rows = description;
+    rows.push_back({"Measurement", "Pass length", std::to_string(pass_ms) + " ms"});
+    rows.push_back({"Measurement", "Passes", std::to_string(passes.size())});
+    std::string page = page_start("teskarn-score report") + description_table(rows);
+    if (passes.empty()) return page + "<p>No pass was measured.</p>\n" + page_end();
 
     page +=
-        "<h2>Score</h2>\n<table id=\"passes\">\n<tr><th>Pass</th><th>Frames</th><th>Ratio"
-        "</th><th>Score</th></tr>\n";
-    std::vector<std::uint32_t> counts;
+        "<h2>Score</h2>\n<table id=\"passes\">\n<tr><th>Pass</th><th>Frames</th><th>Ratio</th>"
+        "<th>Checks</th><th>Score</th></tr>\n";
+    std::vector<std::uint32_t> valid_counts;
+    CountSeries series{"", "#1f77b4", {}, {}};
     for (std::size_t i = 0; i < passes.size(); ++i) {
         const std::uint32_t frames = passes[i].result.frames;
-        counts.push_back(frames);
-        page += "<tr><td>" + std::to_string(i + 1) + "</td><td>" + std::to_string(frames) +
-                "</td><td>" + html_escape(ratio_text(frames)) + "</td><td class=\"score\">" +
-                score_cell(frames) + "</td></tr>\n";
+        const PassValidity& v = passes[i].validity;
+        if (v.valid) valid_counts.push_back(frames);
+        series.counts.push_back(frames);
+        series.valid.push_back(v.valid);
+        page += std::string("<tr") + (v.valid ? "" : " class=\"invalid\"") + "><td>" +
+                std::to_string(i + 1) + "</td><td>" + std::to_string(frames) + "</td><td>" +
+                html_escape(ratio_text(frames)) + "</td>" + validity_cell(v) +
+                "<td class=\"score\">" + score_cell(frames) + "</td></tr>\n";
     }
     page += "</table>\n";
-    if (passes.size() > 1)
-        page += "<p id=\"spread\">" +
-                html_escape(spread_line(spread_of(counts), counts.size(), false)) + "</p>\n";
+    const std::size_t left_out = passes.size() - valid_counts.size();
+    if (passes.size() > 1) {
+        page += "<p id=\"spread\">";
+        if (valid_counts.empty())
+            page += "No pass is valid: there is no mean.";
+        else
+            page += html_escape(spread_line(spread_of(valid_counts), valid_counts.size(), false));
+        if (left_out > 0 && !valid_counts.empty())
+            page += "; " + std::to_string(left_out) + (left_out == 1 ? " pass" : " passes") +
+                    " not valid left out";
+        page += "</p>\n" + pass_counts_svg({series});
+    } else if (left_out > 0) {
+        page += "<p id=\"spread\">The pass is not valid: its score does not count.</p>\n";
+    }
 
     const ReportPass& last = passes.back();
     const std::size_t n = std::min(last.draw_ns.size(), last.present_ns.size());
@@ -257,66 +169,46 @@ std::string html_report(const RunInfo& info, std::uint32_t pass_ms,
     for (std::size_t i = 0; i < n; ++i) frames[i] = sum_ns(last.draw_ns[i], last.present_ns[i]);
     const std::string which =
         passes.size() > 1 ? "pass " + std::to_string(passes.size()) + " (the last)" : "the pass";
+    // The scales end at the pass's own 99.9th percentile: a few stalls would otherwise squeeze
+    // every other frame into the bottom of the charts. The stalls are marked, and counted.
+    const std::uint32_t top = permille_ns(frames, 999);
+    const std::uint32_t worst =
+        frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+    const FrameTimeline timeline = frame_timeline(frames, chart_buckets(n), top);
+    const HistogramBins bins = histogram_bins(frames, top);
 
-    std::size_t bucket = 1;
-    const std::vector<ChartPoint> points = chart_points(last, bucket);
-    std::uint32_t worst = 0;
-    for (const std::uint32_t ns : frames) worst = std::max(worst, ns);
-    // The scales end at the 99th percentile: a few stalls would otherwise squeeze every other
-    // frame into the bottom of the chart and the first bar of the histogram.
-    const HistogramBins bins = histogram_bins(frames, percentile_ns(frames, 99));
-    const std::string scale_end = bins.over == 0 ? ms(bins.top_ns) + " ms, the slowest frame"
-                                                 : ms(bins.top_ns) + " ms, the 99th percentile";
-    // A long pass draws the slowest frame of each bucket: its chart ends at the 99th
-    // percentile of those points, or nearly every point would reach the top.
-    std::vector<std::uint32_t> point_ns;
-    for (const ChartPoint& p : points) point_ns.push_back(sum_ns(p.draw, p.present));
-    const std::uint32_t chart_top = percentile_ns(point_ns, 99);
-    std::size_t cut = 0;
-    for (const std::uint32_t ns : point_ns) cut += ns > chart_top ? 1 : 0;
-    page += "<h2>Frame times of " + which + "</h2>\n<p>" + std::to_string(n) +
-            " frames timed; drawing (green) with presenting (orange) stacked on it, up to ";
-    if (bucket > 1) {
-        page += ms(chart_top) +
-                " ms, the 99th percentile of the points drawn. Too many to draw: "
-                "each of the " +
-                std::to_string(points.size()) + " points is the slowest of " +
-                std::to_string(bucket) + " frames.";
-        if (cut > 0)
-            page += " " + std::to_string(cut) + (cut == 1 ? " point" : " points") + ", up to " +
-                    ms(worst) + " ms, cut at the top edge.";
-    } else {
-        page += scale_end + ".";
-        if (cut > 0)
-            page += " Slower than that: " + frames_text(cut) + ", up to " + ms(worst) +
-                    " ms, cut at the top edge.";
-    }
+    page += "<h2>Frame times of " + which + "</h2>\n<p id=\"frames-about\">" + frames_text(n) +
+            " timed (drawing and presenting), over " + fixed_text(timeline.length_s, 2) +
+            " s cut into " + std::to_string(timeline.buckets.size()) + " buckets of " +
+            fixed_text(timeline.bucket_s * 1000, 1) + " ms. The scale ends at " + ms_text(top) +
+            " ms, the pass's 99.9th percentile";
+    if (bins.over > 0)
+        page += "; " + frames_text(bins.over) + " slower than that, up to " + ms_text(worst) +
+                " ms, are marked at the top edge with the slowest of their bucket.";
+    else
+        page += ", the slowest frame.";
     if (last.result.frames > n)
         page +=
             " " + std::to_string(last.result.frames - n) + " frames were counted but not timed.";
-    page += "</p>\n" + frame_chart(points, chart_top);
+    page += "</p>\n" + frame_time_svg(timeline, top);
+
     page += "<h2>Histogram of frame times</h2>\n<p id=\"histogram-range\">" +
-            std::to_string(kHistogramBins) + " bins from 0 to " + scale_end + ".";
+            std::to_string(kHistogramBins) + " bins from 0 to " + ms_text(top) +
+            " ms, the 99.9th percentile, counted on a log scale";
     if (bins.over > 0)
-        page += " The last bar (&gt; " + ms(bins.top_ns) +
-                " ms) holds the slower ones: " + frames_text(bins.over) + ", up to " + ms(worst) +
-                " ms.";
-    page += " The tallest bar holds " + frames_text(tallest(bins)) + ".</p>\n" + histogram(bins);
+        page += "; the bar apart (&gt;) holds the " + frames_text(bins.over) +
+                " slower than that, up to " + ms_text(worst) + " ms";
+    page += ".</p>\n" + log_histogram_svg(bins);
 
     page +=
         "<h2>Percentiles</h2>\n<table id=\"percentiles\">\n<tr><th></th><th>Median</th>"
-        "<th>90th</th><th>99th</th><th>Worst</th></tr>\n";
-    const std::pair<const char*, const std::vector<std::uint32_t>*> rows[] = {
-        {"Frame", &frames}, {"Drawing", &last.draw_ns}, {"Presenting", &last.present_ns}};
-    for (const auto& [name, values] : rows) {
-        std::vector<std::uint32_t> v(values->begin(), values->begin() + n);
-        page += "<tr><th>" + std::string(name) + " (ms)</th>";
-        for (const unsigned p : {50u, 90u, 99u, 100u})
-            page += "<td>" + ms(percentile_ns(v, p)) + "</td>";
-        page += "</tr>\n";
-    }
-    page += "</table>\n</body>\n</html>\n";
-    return page;
+        "<th>90th</th><th>99th</th><th>99.9th</th><th>Worst</th></tr>\n";
+    page += percentile_row("Frame", frames);
+    page += percentile_row(
+        "Drawing", std::vector<std::uint32_t>(last.draw_ns.begin(), last.draw_ns.begin() + n));
+    page += percentile_row("Presenting", std::vector<std::uint32_t>(last.present_ns.begin(),
+                                                                    last.present_ns.begin() + n));
+    return page + "</table>\n" + page_end();
 }
 
 bool write_report_file(const std::string& path, const std::string& text, std::string& error) {

@@ -1,35 +1,48 @@
-// teskarn-score --report: one self-contained HTML page of a run, with its charts drawn as
-// inline SVG, so that it can be opened anywhere and passed on as one file.
+// teskarn-score's HTML pages: the report of a run (--report) and the comparison of two results
+// files. Each is one self-contained page, its charts inline SVG, no script, nothing fetched, so
+// that it opens anywhere and is passed on as one file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "report_stats.h"
 #include "score_pass.h"
-#include "score_report.h"
 
-// One measured pass as the page shows it: its count and the times of its timed frames, in the
-// order they were drawn.
+// One line of a run's description, in the order shown. The page starts a new section headed
+// `group` wherever a row's group differs from the row's before it (an empty group: no heading).
+// An empty value is shown as a dash.
+struct DescriptionRow {
+    std::string group;  // e.g. "System", "Display", "Build", "Data"
+    std::string label;
+    std::string value;
+};
+using Description = std::vector<DescriptionRow>;
+
+// What the checks after a pass found.
+struct PassValidity {
+    bool valid = true;
+    std::vector<std::string> reasons;  // why not valid, in words a user understands
+    bool busy = false;                 // other processes took much of the machine: a warning
+    double others_share = -1;          // their share of the processors, 0 to 1; negative: unknown
+};
+
+// One measured pass as the report shows it: its count, its checks and the times of its timed
+// frames, in the order they were drawn.
 struct ReportPass {
     PassResult result;
+    PassValidity validity;
     std::vector<std::uint32_t> draw_ns;
     std::vector<std::uint32_t> present_ns;
 };
 
-// Nearest rank: the smallest value that at least `percent` % of `values` do not exceed; 0 for
-// no values.
-std::uint32_t percentile_ns(std::vector<std::uint32_t> values, unsigned percent);
-
 // `text` with the characters that mean something in HTML replaced by their references.
 std::string html_escape(const std::string& text);
 
-// Charts hold at most this many points; longer passes keep the slowest frame of each bucket.
-inline constexpr std::size_t kMaxChartPoints = 2000;
-
-// The histogram's bars: kHistogramBins equal bins from 0 to `top_ns` (a frame of exactly
-// `top_ns` is in the last), and the frames slower than that counted apart.
-inline constexpr std::size_t kHistogramBins = 40;
+// The histogram of frame times on the report page: kHistogramBins equal bins from 0 to `top_ns`
+// (a frame of exactly `top_ns` is in the last), and the frames slower than that counted apart.
+inline constexpr std::size_t kHistogramBins = 100;
 struct HistogramBins {
     std::uint32_t top_ns = 0;
     std::vector<std::size_t> counts;  // kHistogramBins
@@ -40,10 +53,45 @@ HistogramBins histogram_bins(const std::vector<std::uint32_t>& frames_ns, std::u
 // Where bin `bin` starts (bin kHistogramBins: where the last ends), in ns.
 std::uint32_t histogram_bin_start_ns(const HistogramBins& h, std::size_t bin);
 
-// The page: the run's header, every pass's score, and the last pass's frame times as a stacked
-// chart, a histogram and a table of percentiles.
-std::string html_report(const RunInfo& info, std::uint32_t pass_ms,
+// The frame-time chart cuts the last pass into buckets of equal time: one per
+// kFramesPerChartBucket frames, so that a bucket's 99th percentile is not simply its slowest
+// frame, but no fewer than kMinChartBuckets (nor more than the frames) and no more than
+// kMaxChartBuckets.
+inline constexpr std::size_t kFramesPerChartBucket = 100;
+inline constexpr std::size_t kMinChartBuckets = 30;
+inline constexpr std::size_t kMaxChartBuckets = 200;
+std::size_t chart_buckets(std::size_t frames);
+
+// The report page: the description as a table, every pass's score beside its validity (with
+// several passes, a chart of the counts with their mean and spread), then the last pass's frame
+// times over the pass, their histogram and their percentiles.
+std::string html_report(const Description& description, std::uint32_t pass_ms,
                         const std::vector<ReportPass>& passes);
+
+// A frame-time distribution as a results file keeps it: counts between ascending bin edges in
+// ms (edges_ms.size() == counts.size() + 1).
+struct FrameHistogram {
+    std::vector<double> edges_ms;
+    std::vector<std::uint64_t> counts;
+};
+
+struct ComparedPass {
+    std::uint32_t frames = 0;
+    bool valid = true;
+};
+
+// One side of a comparison: the file's name, its description, its passes and the frame times
+// of all its passes together (empty edges: the file holds none).
+struct ComparedFile {
+    std::string name;
+    Description description;
+    std::vector<ComparedPass> passes;
+    FrameHistogram frame_times;
+};
+
+// The comparison page: both descriptions side by side with the rows that differ marked, the
+// counts of both files' passes, and their frame-time distributions overlaid.
+std::string html_compare_report(const ComparedFile& a, const ComparedFile& b);
 
 // Writes `text` to `path` through a temporary file beside it, so that a failed write leaves no
 // half page; false with one line in `error`.

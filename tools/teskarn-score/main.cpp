@@ -391,9 +391,16 @@ int main(int argc, char** argv) {
     // The spread is that of the passes that count.
     if (options.passes > 1 && counts.size() > 1)
         std::printf("%s\n", spread_line(spread_of(counts), counts.size(), options.json).c_str());
-    if (!options.report.empty() &&
-        !write_report_file(options.report, html_report(info, options.pass_ms, report_passes),
-                           error))
-        return fail(error);
+    if (!options.report.empty()) {
+        // The description as it is known today; every pass valid, its machine's load unknown.
+        const Description description = {{"", "Program", info.version},
+                                         {"", "Platform", info.platform},
+                                         {"", "Video driver", info.driver},
+                                         {"", "Presentation", info.renderer},
+                                         {"", "CPU", info.cpu}};
+        if (!write_report_file(options.report,
+                               html_report(description, options.pass_ms, report_passes), error))
+            return fail(error);
+    }
     return 0;
 }

@@ -1,0 +1,105 @@
+#include "html_page.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kStyle =
+    "body{font-family:sans-serif;margin:2em;color:#222;max-width:60em}"
+    "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.3em .6em;"
+    "text-align:right}th{background:#eee}td.score,td.value,td.validity{text-align:left}"
+    "tr.group th{background:#d7e3f0;text-align:left}"
+    "td.empty{color:#888}tr.differs td{background:#fff3c4}tr.differs th{background:#f5dd8a}"
+    "td.valid{color:#1a6e1a}td.invalid{color:#b00000;font-weight:bold}td.busy{color:#9a5b00}"
+    "tr.invalid td{background:#fdeaea}"
+    "svg{display:block;margin:.5em 0;font-family:sans-serif}"
+    // Labels stay readable over the lines and bars they cross.
+    "svg text{paint-order:stroke;stroke:#fff;stroke-width:3px;stroke-linejoin:round}";
+
+std::string value_cell(const std::string& value) {
+    if (value.empty()) return "<td class=\"value empty\">&#8212;</td>";
+    return "<td class=\"value\">" + html_escape(value) + "</td>";
+}
+
+std::string group_row(const std::string& group, int columns) {
+    return "<tr class=\"group\"><th colspan=\"" + std::to_string(columns) + "\">" +
+           html_escape(group) + "</th></tr>\n";
+}
+
+}  // namespace
+
+std::string page_start(const std::string& title) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+           html_escape(title) + "</title>\n<style>\n" + kStyle +
+           "\n</style>\n</head>\n<body>\n<h1>" + html_escape(title) + "</h1>\n";
+}
+
+std::string page_end() {
+    return "</body>\n</html>\n";
+}
+
+std::string fixed_text(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+std::string description_table(const Description& rows) {
+    std::string html = "<table id=\"description\">\n";
+    const std::string* group = nullptr;
+    for (const DescriptionRow& row : rows) {
+        if ((group == nullptr ? !row.group.empty() : *group != row.group) && !row.group.empty())
+            html += group_row(row.group, 2);
+        group = &row.group;
+        html += "<tr><th>" + html_escape(row.label) + "</th>" + value_cell(row.value) + "</tr>\n";
+    }
+    return html + "</table>\n";
+}
+
+std::string description_pair_table(const Description& a, const Description& b,
+                                   const std::string& name_a, const std::string& name_b) {
+    struct Line {
+        std::string group, label;
+        const std::string* a = nullptr;
+        const std::string* b = nullptr;
+    };
+    std::vector<Line> lines;
+    auto find = [&](const DescriptionRow& row) -> Line* {
+        for (Line& l : lines)
+            if (l.group == row.group && l.label == row.label) return &l;
+        return nullptr;
+    };
+    for (const DescriptionRow& row : a) {
+        Line* l = find(row);
+        if (l == nullptr) l = &lines.emplace_back(Line{row.group, row.label});
+        if (l->a == nullptr) l->a = &row.value;
+    }
+    for (const DescriptionRow& row : b) {
+        Line* l = find(row);
+        if (l == nullptr) {
+            // Beside the last row of its group, or at the end.
+            std::size_t at = lines.size();
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].group == row.group) at = i + 1;
+            l = &*lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                               Line{row.group, row.label});
+        }
+        if (l->b == nullptr) l->b = &row.value;
+    }
+    std::string html = "<table id=\"descriptions\">\n<tr><th></th><th>" + html_escape(name_a) +
+                       "</th><th>" + html_escape(name_b) + "</th></tr>\n";
+    const std::string* group = nullptr;
+    for (const Line& l : lines) {
+        if ((group == nullptr || *group != l.group) && !l.group.empty())
+            html += group_row(l.group, 3);
+        group = &l.group;
+        const bool differs = l.a == nullptr || l.b == nullptr || *l.a != *l.b;
+        auto cell = [](const std::string* v) {
+            return v == nullptr ? std::string("<td class=\"value empty\">not given</td>")
+                                : value_cell(*v);
+        };
+        html += std::string("<tr") + (differs ? " class=\"differs\"" : "") + "><th>" +
+                html_escape(l.label) + "</th>" + cell(l.a) + cell(l.b) + "</tr>\n";
+    }
+    return html + "</table>\n";
+}
