@@ -141,6 +141,9 @@ TEST(ResultsFile, LeavesOutPassesThatAreNotValidAndKeepsTheHistograms) {
     ASSERT_TRUE(parse_results_text(text, "new.csv", f, error)) << error;
     EXPECT_EQ(f.frames, (std::vector<std::uint32_t>{2400, 2410}));
     EXPECT_EQ(f.invalid_passes, 2u);
+    const std::vector<std::pair<std::uint32_t, bool>> in_order = {
+        {2400, true}, {900, false}, {2410, true}, {10, false}};
+    EXPECT_EQ(f.passes, in_order);
     ASSERT_EQ(f.histograms.size(), 2u);
     EXPECT_EQ(f.histograms[1], r.histogram);
     const std::vector<std::string>* drivers = description_values(f, "driver");

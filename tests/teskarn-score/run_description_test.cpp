@@ -58,27 +58,28 @@ TEST(RunDescription, FirstLineNamesSystemDisplayBuildAndData) {
               "1024x768, 32 bits | window surface | data 0123456789abcdef (not the default data)");
 }
 
-TEST(RunDescription, RowsForATableInTheirOrder) {
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Operating system", "Debian GNU/Linux 12 (bookworm)"},
-        {"Kernel", "Linux 6.1.0-18-amd64"},
-        {"Processor", "Some CPU @ 3.0GHz"},
-        {"Logical processors", "2"},
-        {"Memory", "7.8 GiB"},
-        {"Window system", "SDL 2.26.5"},
-        {"Video driver", "x11"},
-        {"Display server", "The X.Org Foundation 12101007"},
-        {"Window manager", "none"},
-        {"Screen", "1024x768, 32 bits"},
-        {"Program version", "1.0.0"},
-        {"Source revision", "998ce1e6a2b3"},
-        {"Compiler", "GNU 12.2.0"},
-        {"Build type", "RelWithDebInfo"},
-        {"Drawing routines", "AVX2"},
-        {"Present path", "window surface"},
-        {"Present thread", "on"},
-        {"Data SHA-256", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"},
-        {"Default data", "yes"},
+TEST(RunDescription, RowsForATableInTheirOrderUnderTheirHeadings) {
+    const Description expected = {
+        {"System", "Operating system", "Debian GNU/Linux 12 (bookworm)"},
+        {"System", "Kernel", "Linux 6.1.0-18-amd64"},
+        {"System", "Processor", "Some CPU @ 3.0GHz"},
+        {"System", "Logical processors", "2"},
+        {"System", "Memory", "7.8 GiB"},
+        {"Display", "Window system", "SDL 2.26.5"},
+        {"Display", "Video driver", "x11"},
+        {"Display", "Display server", "The X.Org Foundation 12101007"},
+        {"Display", "Window manager", "none"},
+        {"Display", "Screen", "1024x768, 32 bits"},
+        {"Build", "Program version", "1.0.0"},
+        {"Build", "Source revision", "998ce1e6a2b3"},
+        {"Build", "Compiler", "GNU 12.2.0"},
+        {"Build", "Build type", "RelWithDebInfo"},
+        {"Build", "Drawing routines", "AVX2"},
+        {"Build", "Present path", "window surface"},
+        {"Build", "Present thread", "on"},
+        {"Data", "Data SHA-256",
+         "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"},
+        {"Data", "Default data", "yes"},
     };
     EXPECT_EQ(description_rows(sample()), expected);
 }

@@ -370,8 +370,19 @@ TEST_F(TeskarnScoreTest, CompareNamesWhatDiffersAndLeavesOutInvalidPasses) {
             out << csv_row(d, 1, 6000, r, frames == 5 ? invalid : PassValidity{}) << "\n";
         }
     }
-    const Outcome r = run({"--compare", old_file.string(), new_file.string()});
+    const fs::path page_path = dir_ / "cmp.html";
+    const Outcome r =
+        run({"--compare", old_file.string(), new_file.string(), "--report", page_path.string()});
     ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
+    // The page lays the two descriptions side by side, the driver marked as differing, and
+    // draws B's invalid pass hollow.
+    std::ifstream in(page_path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("<tr class=\"differs\"><th>Video driver</th><td "
+                              "class=\"value\">offscreen</td><td class=\"value\">x11</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(text.str().find("<circle class=\"pass invalid\""), std::string::npos);
     ASSERT_GE(r.out.size(), 5u);
     EXPECT_EQ(r.out[0], "Description: 16 facts differ between the files (or within one):");
     EXPECT_EQ(r.out[1], "  Video driver: A offscreen, B x11");
@@ -465,7 +476,11 @@ TEST_F(TeskarnScoreTest, ReportWritesOneWellFormedPageOfTheRun) {
     const long buckets = std::min(timed, std::clamp(timed / 100, 30L, 200L));
     EXPECT_NE(page.find("data-buckets=\"" + std::to_string(buckets) + "\""), std::string::npos)
         << timed << " frames timed";
-    EXPECT_NE(page.find("<td class=\"validity valid\">valid</td>"), std::string::npos);
+    // The pass was checked: valid, and the others' share is known (busy or not, by the load).
+    EXPECT_TRUE(std::regex_search(
+        page, std::regex("<td class=\"validity (valid|busy)\">valid<br>(busy: )?other processes "
+                         "used [0-9]+ %")))
+        << page.substr(page.find("<td class=\"validity"), 200);
 }
 
 TEST_F(TeskarnScoreTest, UnwritableReportIsAnErrorLine) {

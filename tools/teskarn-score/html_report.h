@@ -7,26 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "pass_checks.h"
 #include "report_stats.h"
+#include "run_description.h"
 #include "score_pass.h"
-
-// One line of a run's description, in the order shown. The page starts a new section headed
-// `group` wherever a row's group differs from the row's before it (an empty group: no heading).
-// An empty value is shown as a dash.
-struct DescriptionRow {
-    std::string group;  // e.g. "System", "Display", "Build", "Data"
-    std::string label;
-    std::string value;
-};
-using Description = std::vector<DescriptionRow>;
-
-// What the checks after a pass found.
-struct PassValidity {
-    bool valid = true;
-    std::vector<std::string> reasons;  // why not valid, in words a user understands
-    bool busy = false;                 // other processes took much of the machine: a warning
-    double others_share = -1;          // their share of the processors, 0 to 1; negative: unknown
-};
 
 // One measured pass as the report shows it: its count, its checks and the times of its timed
 // frames, in the order they were drawn.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "build_facts.h"
+#include "compared_file.h"
 #include "core/status.h"
 #include "data/assets.h"
 #include "data/paths.h"
@@ -160,7 +161,7 @@ int create_score_window() {
 }
 
 // --compare: reads two results files and prints them side by side; no window, no data.
-int compare_files(const std::string& path_a, const std::string& path_b) {
+int compare_files(const std::string& path_a, const std::string& path_b, const std::string& report) {
     ResultsFile a, b;
     std::string error;
     if (!read_results_file(path_a, a, error) || !read_results_file(path_b, b, error)) {
@@ -190,6 +191,13 @@ int compare_files(const std::string& path_a, const std::string& path_b) {
     for (const std::string& line :
          comparison_lines(compare_counts(a.frames, b.frames), path_a, path_b))
         std::printf("%s\n", line.c_str());
+    if (!report.empty() &&
+        !write_report_file(report,
+                           html_compare_report(compared_file(path_a, a), compared_file(path_b, b)),
+                           error)) {
+        std::fprintf(stderr, "teskarn-score: %s\n", error.c_str());
+        return 2;
+    }
     return 0;
 }
 
@@ -280,7 +288,8 @@ int main(int argc, char** argv) {
         std::printf("teskarn-score %s\n", TESKARN_VERSION);
         return 0;
     }
-    if (!options.compare_a.empty()) return compare_files(options.compare_a, options.compare_b);
+    if (!options.compare_a.empty())
+        return compare_files(options.compare_a, options.compare_b, options.report);
 
     std::string folder;
     if (!data_folder(options.data, folder, error)) return fail(error);
@@ -338,7 +347,6 @@ int main(int argc, char** argv) {
 
     RunDescription description;
     if (!describe_run(backend, archive, description, error)) return fail(error);
-    const RunInfo info = run_info_of(description);
     std::printf("%s\n", description_line(description).c_str());
     std::fflush(stdout);
 
@@ -364,6 +372,7 @@ int main(int argc, char** argv) {
         if (!options.report.empty()) {
             ReportPass& kept = report_passes.emplace_back();
             kept.result = result;
+            kept.validity = validity;
             kept.draw_ns.assign(times.draw_ns.begin(), times.draw_ns.begin() + times.recorded);
             kept.present_ns.assign(times.present_ns.begin(),
                                    times.present_ns.begin() + times.recorded);
@@ -392,14 +401,9 @@ int main(int argc, char** argv) {
     if (options.passes > 1 && counts.size() > 1)
         std::printf("%s\n", spread_line(spread_of(counts), counts.size(), options.json).c_str());
     if (!options.report.empty()) {
-        // The description as it is known today; every pass valid, its machine's load unknown.
-        const Description description = {{"", "Program", info.version},
-                                         {"", "Platform", info.platform},
-                                         {"", "Video driver", info.driver},
-                                         {"", "Presentation", info.renderer},
-                                         {"", "CPU", info.cpu}};
-        if (!write_report_file(options.report,
-                               html_report(description, options.pass_ms, report_passes), error))
+        if (!write_report_file(
+                options.report,
+                html_report(description_rows(description), options.pass_ms, report_passes), error))
             return fail(error);
     }
     return 0;

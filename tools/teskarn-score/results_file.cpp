@@ -181,10 +181,12 @@ bool parse_results_text(const std::string& text, const std::string& name, Result
             }
             if (valid == "false") {
                 ++out.invalid_passes;
+                out.passes.emplace_back(frames, false);
                 continue;
             }
         }
         out.frames.push_back(frames);
+        out.passes.emplace_back(frames, true);
         if (histogram_column >= 0 && !r[static_cast<std::size_t>(histogram_column)].empty()) {
             std::vector<std::uint32_t> counts;
             for (const std::string& part :

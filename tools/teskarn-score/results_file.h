@@ -10,6 +10,8 @@ struct ResultsFile {
     std::vector<std::uint32_t> frames;  // one per valid pass, in file order
     std::uint32_t pass_ms = 0;          // the length of every pass in the file
     std::size_t invalid_passes = 0;     // passes that did not count, left out of `frames`
+    // Every pass's count in file order, with whether it counted.
+    std::vector<std::pair<std::uint32_t, bool>> passes;
     // Each recorded fact of the description (by CSV column) with its values in the order they
     // first appear; a file of 1.0.0 has only those it had columns for.
     std::vector<std::pair<std::string, std::vector<std::string>>> description;

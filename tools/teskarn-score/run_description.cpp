@@ -28,32 +28,44 @@ std::string memory_text(std::uint64_t bytes) {
 
 std::vector<DescriptionField> description_fields(const RunDescription& d) {
     return {
-        {"os", "Operating system", d.os},
-        {"kernel", "Kernel", d.kernel},
-        {"cpu", "Processor", d.cpu},
-        {"logical_processors", "Logical processors", std::to_string(d.logical_processors)},
-        {"memory", "Memory", memory_text(d.memory_bytes)},
-        {"platform", "Window system", d.platform},
-        {"driver", "Video driver", d.driver},
-        {"display_server", "Display server", or_none(d.display_server, "not named")},
-        {"window_manager", "Window manager", or_none(d.window_manager, "none")},
-        {"screen", "Screen", screen_text(d)},
-        {"version", "Program version", d.version},
-        {"revision", "Source revision", d.revision},
-        {"compiler", "Compiler", d.compiler},
-        {"build_type", "Build type", d.build_type},
-        {"cpu_path", "Drawing routines", d.avx2 ? "AVX2" : "plain"},
-        {"present_path", "Present path", d.present_path},
-        {"present_thread", "Present thread", d.present_thread ? "on" : "off"},
-        {"data_sha256", "Data SHA-256", d.data_sha256},
-        {"data_default", "Default data", d.data_default ? "yes" : "no"},
+        {"System", "os", "Operating system", d.os},
+        {"System", "kernel", "Kernel", d.kernel},
+        {"System", "cpu", "Processor", d.cpu},
+        {"System", "logical_processors", "Logical processors",
+         std::to_string(d.logical_processors)},
+        {"System", "memory", "Memory", memory_text(d.memory_bytes)},
+        {"Display", "platform", "Window system", d.platform},
+        {"Display", "driver", "Video driver", d.driver},
+        {"Display", "display_server", "Display server", or_none(d.display_server, "not named")},
+        {"Display", "window_manager", "Window manager", or_none(d.window_manager, "none")},
+        {"Display", "screen", "Screen", screen_text(d)},
+        {"Build", "version", "Program version", d.version},
+        {"Build", "revision", "Source revision", d.revision},
+        {"Build", "compiler", "Compiler", d.compiler},
+        {"Build", "build_type", "Build type", d.build_type},
+        {"Build", "cpu_path", "Drawing routines", d.avx2 ? "AVX2" : "plain"},
+        {"Build", "present_path", "Present path", d.present_path},
+        {"Build", "present_thread", "Present thread", d.present_thread ? "on" : "off"},
+        {"Data", "data_sha256", "Data SHA-256", d.data_sha256},
+        {"Data", "data_default", "Default data", d.data_default ? "yes" : "no"},
     };
 }
 
-std::vector<std::pair<std::string, std::string>> description_rows(const RunDescription& d) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (const DescriptionField& f : description_fields(d)) rows.emplace_back(f.label, f.value);
+Description description_rows(const RunDescription& d) {
+    Description rows;
+    for (const DescriptionField& f : description_fields(d))
+        rows.push_back({f.group, f.label, f.value});
     return rows;
+}
+
+bool description_key_label(const std::string& key, std::string& group, std::string& label) {
+    for (const DescriptionField& f : description_fields(RunDescription{})) {
+        if (f.key != key) continue;
+        group = f.group;
+        label = f.label;
+        return true;
+    }
+    return false;
 }
 
 const std::vector<std::string>& description_columns() {

@@ -35,17 +35,33 @@ struct RunDescription {
     bool data_default = false;
 };
 
-// One fact: its key in JSON objects and CSV columns, its label for people, its value as text.
+// One fact: the part of the description it belongs to ("System", "Display", "Build", "Data"),
+// its key in JSON objects and CSV columns, its label for people, its value as text.
 struct DescriptionField {
+    std::string group;
     std::string key;
     std::string label;
     std::string value;
 };
 
+// One line of a description as a table shows it, in order. A table starts a new section headed
+// `group` wherever a row's group differs from the row's before it (an empty group: no heading);
+// an empty value is shown as a dash.
+struct DescriptionRow {
+    std::string group;
+    std::string label;
+    std::string value;
+    bool operator==(const DescriptionRow&) const = default;
+};
+using Description = std::vector<DescriptionRow>;
+
 // Every fact, in the order they are shown: system, display, build, data.
 std::vector<DescriptionField> description_fields(const RunDescription& d);
-// The same as (label, value) rows for a table.
-std::vector<std::pair<std::string, std::string>> description_rows(const RunDescription& d);
+// The same as rows for a table, under the headings System, Display, Build and Data.
+Description description_rows(const RunDescription& d);
+// The group and label of the fact stored under `key` (a CSV column); false for a key that is
+// not a fact of the description.
+bool description_key_label(const std::string& key, std::string& group, std::string& label);
 // The CSV columns the description adds after those of 1.0.0 (the keys of description_fields
 // that 1.0.0 did not have), in order.
 const std::vector<std::string>& description_columns();

@@ -44,7 +44,9 @@ const char* score_usage() {
            "                       out the passes that were not valid, and print the mean and\n"
            "                       spread of the counts, B's difference from A in percent, and\n"
            "                       whether it is larger than the noise of the two (Welch's\n"
-           "                       t-test, two-sided, 5 % level; needs 2 or more passes a file)\n"
+           "                       t-test, two-sided, 5 % level; needs 2 or more passes a file);\n"
+           "                       with --report FILE.html, also one page with both files'\n"
+           "                       descriptions side by side and their frame times overlaid\n"
            "  --help               show this text\n"
            "  --version            show the program version\n"
            "\n"
@@ -129,7 +131,7 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
     // A comparison reads files only; options of a measurement would be silently ignored.
     if (!options.compare_a.empty() &&
         (options.json || !options.results_file.empty() || !options.data.empty() ||
-         !options.report.empty() || options.passes != 1 || options.pass_ms != 6000)) {
+         options.passes != 1 || options.pass_ms != 6000)) {
         error = "--compare cannot be combined with options of a measurement";
         return false;
     }

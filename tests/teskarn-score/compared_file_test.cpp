@@ -1,0 +1,78 @@
+// One results file as a side of the comparison page: its description under the report's
+// headings, its passes in order with their validity, its valid passes' frame times summed.
+#include "compared_file.h"
+
+#include <gtest/gtest.h>
+
+#include "pass_checks.h"
+#include "score_report.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+ResultsFile parsed(const std::string& text) {
+    ResultsFile f;
+    std::string error;
+    EXPECT_TRUE(parse_results_text(text, "x.csv", f, error)) << error;
+    return f;
+}
+
+const std::string kHeader100 =
+    "time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,frame_median_us,"
+    "frame_p99_us,draw_median_us,draw_p99_us,present_median_us,present_p99_us\n";
+
+}  // namespace
+
+TEST(ComparedFile, AFileOf100HasItsFactsAndCountsButNoFrameTimes) {
+    const ComparedFile side = compared_file(
+        "old.csv",
+        parsed(kHeader100 +
+               "2026-12-01T10:00:00Z,1.0.0,SDL 2.26.5,offscreen,window surface,cpu,1,6000,2432,"
+               "20.26,20,1,2,3,4,5,6\n"
+               "2026-12-01T10:00:06Z,1.0.0,SDL 2.26.5,x11,window surface,cpu,2,6000,2417,20.14,"
+               "20,1,2,3,4,5,6\n"));
+    EXPECT_EQ(side.name, "old.csv");
+    const Description expected = {{"Build", "Program version", "1.0.0"},
+                                  {"Display", "Window system", "SDL 2.26.5"},
+                                  {"Display", "Video driver", "offscreen / x11"},
+                                  {"Display", "Renderer", "window surface"},
+                                  {"System", "Processor", "cpu"}};
+    EXPECT_EQ(side.description, expected);
+    ASSERT_EQ(side.passes.size(), 2u);
+    EXPECT_EQ(side.passes[0].frames, 2432u);
+    EXPECT_EQ(side.passes[1].frames, 2417u);
+    EXPECT_TRUE(side.frame_times.edges_ms.empty());
+    EXPECT_TRUE(side.frame_times.counts.empty());
+}
+
+TEST(ComparedFile, SumsTheHistogramsOfValidPassesOnTheFixedEdges) {
+    PassResult r;
+    PassValidity valid;
+    PassValidity invalid;
+    invalid.valid = false;
+    RunDescription d;
+    auto row = [&](std::uint32_t frames, const PassValidity& v,
+                   std::vector<std::uint32_t> histogram) {
+        r.frames = frames;
+        r.histogram = std::move(histogram);
+        return csv_row(d, 1, 6000, r, v) + "\n";
+    };
+    const ComparedFile side = compared_file(
+        "new.csv",
+        parsed(csv_header() + "\n" +
+               row(2400, valid, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}) +
+               row(50, invalid, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}) +
+               row(2300, valid, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})));
+    ASSERT_EQ(side.passes.size(), 3u);
+    EXPECT_TRUE(side.passes[0].valid);
+    EXPECT_FALSE(side.passes[1].valid);
+    EXPECT_EQ(side.passes[1].frames, 50u);
+    const std::vector<double> edges = {0, 0.5, 1,  1.5, 2,  2.5, 3,  4,  5,   6,
+                                       8, 10,  12, 15,  20, 25,  33, 50, 100, 1000};
+    EXPECT_EQ(side.frame_times.edges_ms, edges);
+    const std::vector<std::uint64_t> counts = {1, 3, 3, 0, 0, 0, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0, 5};
+    EXPECT_EQ(side.frame_times.counts, counts);
+}
