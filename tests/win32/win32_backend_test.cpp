@@ -408,14 +408,14 @@ class BoxAnswerer {
     bool found = false;
 
   private:
-    // A dialog of this process only: tests run side by side, and another test program's box
-    // may carry the same caption.
+    // A dialog of this process only (tests run side by side, and another test's box may carry
+    // the same caption), once it is shown: before that its controls and text may not be there.
     static ::HWND own_box(const wchar_t* caption) {
         ::HWND w = nullptr;
         while ((w = FindWindowExW(nullptr, w, L"#32770", caption)) != nullptr) {
             DWORD process = 0;
             GetWindowThreadProcessId(w, &process);
-            if (process == GetCurrentProcessId()) return w;
+            if (process == GetCurrentProcessId() && IsWindowVisible(w)) return w;
         }
         return nullptr;
     }
