@@ -111,7 +111,8 @@ fuzz: fuzz-build
 	done
 
 # The Windows edition, cross-built with mingw-w64 and tested under Wine. The default data is
-# painted on Linux (with FreeType) and packed into the zip unchanged.
+# painted on Linux (with FreeType) and packed into the zip unchanged; so is the program's icon
+# drawn there.
 WIN_BUILD ?= build-win64
 WIN_ZIP ?= dist/teskarn-bench-win64.zip
 
@@ -120,10 +121,11 @@ windows-deps:
 
 windows-configure: windows-deps
 	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DTESKARN_DEFAULT_DATA=$(abspath $(BUILD))/data.le7 $(CMAKE_FLAGS) >/dev/null
+	  -DTESKARN_DEFAULT_DATA=$(abspath $(BUILD))/data.le7 \
+	  -DTESKARN_PROGRAM_ICON=$(abspath $(BUILD))/teskarn-bench.ico $(CMAKE_FLAGS) >/dev/null
 
 windows: configure windows-configure
-	@cmake --build $(BUILD) -j $(JOBS) --target default-data
+	@cmake --build $(BUILD) -j $(JOBS) --target default-data program-icon
 	@cmake --build $(WIN_BUILD) -j $(JOBS) --target teskarn-bench teskarn-score le7tool default-data
 	@scripts/package-windows.sh $(WIN_BUILD) $(WIN_ZIP)
 
@@ -136,6 +138,9 @@ test-windows: windows
 	@xvfb-run -a scripts/wine-ctest.sh $(WIN_BUILD) --output-on-failure -j $(JOBS) -LE e2e \
 	  --repeat until-pass:2
 	@cd $(WIN_BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
+	@cmake --build $(BUILD) -j $(JOBS) --target le7tool
+	@tests/dist/check-windows-zip.sh $(WIN_ZIP) x86_64-w64-mingw32-windres \
+	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WIN_BUILD)/CMakeCache.txt) $(BUILD)/le7tool
 
 # Release packages for Linux (cmake/packaging.cmake): a .deb and a portable tarball in dist/.
 # A Release build of its own, without the tests and benchmarks, which the packages do not carry.

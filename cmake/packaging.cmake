@@ -89,16 +89,8 @@ endif()
 configure_file(${TESKARN_PACKAGING_DIR}/teskarn-bench.metainfo.xml.in
                ${TESKARN_STAGE_DIR}/${TESKARN_APP_ID}.metainfo.xml @ONLY)
 
-# The icons in the hicolor theme's sizes, drawn by the window icon's own code.
-# Built from the two sources it needs, so that it does not hang on how the libraries are cut.
-add_executable(export-icons ${PROJECT_SOURCE_DIR}/tools/export-icons/main.cpp
-                            ${PROJECT_SOURCE_DIR}/src/host/program_icon.cpp
-                            ${PROJECT_SOURCE_DIR}/tools/common/png_io.cpp)
-target_include_directories(export-icons PRIVATE ${PROJECT_SOURCE_DIR}/src
-                                                ${PROJECT_SOURCE_DIR}/tools/common)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(TESKARN_ICON_PNG REQUIRED IMPORTED_TARGET libpng)
-target_link_libraries(export-icons PRIVATE PkgConfig::TESKARN_ICON_PNG)
+# The icons in the hicolor theme's sizes, drawn by the window icon's own code (export-icons,
+# defined with the Windows icon in the main list).
 set(icon_files)
 foreach(size ${TESKARN_ICON_SIZES})
   list(APPEND icon_files ${TESKARN_STAGE_DIR}/hicolor/${size}x${size}/apps/${TESKARN_APP_ID}.png)
@@ -126,6 +118,18 @@ foreach(command teskarn-bench teskarn-score le7tool)
     VERBATIM)
   list(APPEND man_pages ${page}.gz)
 endforeach()
+# The notices of what the packages ship from others: the fonts data.le7's bitmap fonts are
+# drawn from (the libraries are the system's, named there).
+set(notice_parts ${TESKARN_PACKAGING_DIR}/notices/linux.txt ${TESKARN_PACKAGING_DIR}/notices/ipa-font.txt)
+set(notices "")
+foreach(part ${notice_parts})
+  file(READ ${part} text)
+  string(APPEND notices "${text}")
+endforeach()
+file(WRITE ${TESKARN_STAGE_DIR}/THIRD-PARTY-NOTICES.txt.new "${notices}")
+configure_file(${TESKARN_STAGE_DIR}/THIRD-PARTY-NOTICES.txt.new
+               ${TESKARN_STAGE_DIR}/THIRD-PARTY-NOTICES.txt COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${notice_parts})
 add_custom_target(packaging-files ALL
                   DEPENDS ${icon_files} ${TESKARN_STAGE_DIR}/changelog.gz ${man_pages})
 
@@ -138,11 +142,12 @@ foreach(command ${TESKARN_COMMANDS})
 endforeach()
 
 # The program folder: the programs, data.le7 (already installed by the main list, with
-# teskarn-bench) and the README. A plain `cmake --install` puts this folder under its prefix.
+# teskarn-bench), the README and the third-party notices. A plain `cmake --install` puts this folder under its prefix.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS teskarn-score le7tool DESTINATION teskarn-bench)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION teskarn-bench)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${TESKARN_STAGE_DIR}/THIRD-PARTY-NOTICES.txt
+        DESTINATION teskarn-bench)
 
 # The system's share of the .deb, at absolute places: never part of a plain install.
 install(FILES ${TESKARN_STAGE_DIR}/bin/teskarn-bench ${TESKARN_STAGE_DIR}/bin/teskarn-score

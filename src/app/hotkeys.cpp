@@ -8,6 +8,7 @@
 #include "core/status.h"
 #include "data/paths.h"
 #include "data/save_data.h"
+#include "host/edition.h"
 #include "host/host.h"
 #include "host/sjis.h"
 #include "render/screenshot.h"
@@ -19,9 +20,8 @@ constexpr int kVkV = 'V';
 constexpr int kVkT = 'T';
 constexpr std::uint16_t kF8Only = 0x80;
 
-// The credit lines below the version.
-constexpr const char* kCredit =
-    "TESKARN Bench for Linux\nSource: the teskarn-bench repository (README.md)";
+// The credit lines below the version: the edition, then where its source is.
+constexpr const char* kSource = "Source: the teskarn-bench repository (README.md)";
 
 }  // namespace
 
@@ -29,7 +29,8 @@ int check_hotkeys() {
     if (g_input.buttons & kInputCtrl) {
         if (key_held(kVkV)) {
             char text[1024];
-            std::snprintf(text, sizeof text, "Game Version : %s\n\n%s", kGameVersion, kCredit);
+            std::snprintf(text, sizeof text, "Game Version : %s\n\n%s\n%s", kGameVersion,
+                          host::edition_name(), kSource);
             show_message_box(0, text, window_title());
             clear_input();
             return 0;

@@ -56,7 +56,16 @@ TEST_F(HotkeyTest, CtrlVShowsTheVersionOncePerPress) {
     frame();
     frame();  // the same press: the input was cleared
     ASSERT_EQ(backend.dialogs().size(), 1u);
-    EXPECT_EQ(texts()[0].rfind("Game Version : 1.00\n\n", 0), 0u) << texts()[0];
+    // Each edition names itself: the Windows build must not claim to be the Linux one.
+#ifdef _WIN32
+    EXPECT_EQ(texts()[0],
+              "Game Version : 1.00\n\nTESKARN Bench for Windows\n"
+              "Source: the teskarn-bench repository (README.md)");
+#else
+    EXPECT_EQ(texts()[0],
+              "Game Version : 1.00\n\nTESKARN Bench for Linux\n"
+              "Source: the teskarn-bench repository (README.md)");
+#endif
     EXPECT_EQ(backend.dialogs()[0].type, MB_OK);
     EXPECT_EQ(cp932_to_utf8(backend.dialogs()[0].caption),
               "テスカーン～ミラノス Rezuzi～公式ベンチマークテスト");

@@ -84,7 +84,7 @@ mkdir -p "$root"
 dpkg-deb -x "$deb" "$root"
 expected=(
   opt/teskarn-bench/teskarn-bench opt/teskarn-bench/teskarn-score opt/teskarn-bench/le7tool
-  opt/teskarn-bench/data.le7 opt/teskarn-bench/README.md
+  opt/teskarn-bench/data.le7 opt/teskarn-bench/README.md opt/teskarn-bench/THIRD-PARTY-NOTICES.txt
   usr/bin/teskarn-bench usr/bin/teskarn-score usr/bin/le7tool
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml"
   usr/share/doc/teskarn-bench/copyright usr/share/doc/teskarn-bench/changelog.gz
@@ -257,12 +257,32 @@ else
   fail "deb: le7tool cannot list the installed data.le7" "$out"
 fi
 
-# The tarball: one folder with the programs, the data and the README, and nothing else.
+# The notices name the IPA font licence and every font entry of the shipped data.le7, whose
+# bitmap fonts are drawn from those fonts; the system's libraries are named as not shipped.
+check_notices() {  # LABEL NOTICES DATA
+  local notices entries fonts entry
+  notices=$(cat "$2" 2>/dev/null || true)
+  for phrase in "IPA Font License Agreement v1.0" "Article 3 (Restriction)" \
+                "linked dynamically and not shipped" "libsdl2-2.0-0" "libfreetype6"; do
+    if grep -qF -- "$phrase" <<<"$notices"; then pass "$1: notices say: $phrase"; else fail "$1: notices lack: $phrase"; fi
+  done
+  entries=$("$root/usr/bin/le7tool" list "$3" 2>&1 || true)
+  fonts=$(cut -f1 <<<"$entries" | grep -iE 'font|\.pff$' || true)
+  [ -n "$fonts" ] || fail "$1: data.le7 lists no font entries" "$entries"
+  for entry in $fonts; do
+    if grep -qF -- "$entry" <<<"$notices"; then pass "$1: notices name $entry"; else fail "$1: notices do not name $entry"; fi
+  done
+}
+check_notices deb "$root/opt/teskarn-bench/THIRD-PARTY-NOTICES.txt" "$root/opt/teskarn-bench/data.le7"
+
+# The tarball: one folder with the programs, the data, the README and the notices, and nothing
+# else.
 listing=$(tar -tzf "$tarball" | sed 's#/$##' | sort)
 want_listing=$(printf '%s\n' teskarn-bench teskarn-bench/README.md teskarn-bench/data.le7 \
-  teskarn-bench/le7tool teskarn-bench/teskarn-bench teskarn-bench/teskarn-score | sort)
+  teskarn-bench/le7tool teskarn-bench/teskarn-bench teskarn-bench/teskarn-score \
+  teskarn-bench/THIRD-PARTY-NOTICES.txt | sort)
 if [ "$listing" = "$want_listing" ]; then
-  pass "tarball holds the one folder teskarn-bench with its five files"
+  pass "tarball holds the one folder teskarn-bench with its six files"
 else
   fail "tarball's contents" "expected:" $want_listing "got:" $listing
 fi
@@ -275,6 +295,8 @@ for c in "${commands[@]}"; do
   if [[ "$kind" == *", stripped"* ]]; then pass "tarball: $c is stripped"; else fail "tarball: $c" "file: $kind"; fi
 done
 measure "tarball, unpacked and moved" "$scratch/moved/bench folder/teskarn-score"
+check_notices tarball "$scratch/moved/bench folder/THIRD-PARTY-NOTICES.txt" \
+  "$scratch/moved/bench folder/data.le7"
 
 # Only when asked (TESKARN_DIST_INSTALL=1): install the .deb into this system with apt, measure
 # through /usr/bin, remove it and see that nothing is left behind.

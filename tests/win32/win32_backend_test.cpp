@@ -408,15 +408,26 @@ class BoxAnswerer {
     bool found = false;
 
   private:
+    // A dialog of this process only (tests run side by side, and another test's box may carry
+    // the same caption), once it is shown: before that its controls and text may not be there.
+    static ::HWND own_box(const wchar_t* caption) {
+        ::HWND w = nullptr;
+        while ((w = FindWindowExW(nullptr, w, L"#32770", caption)) != nullptr) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(w, &process);
+            if (process == GetCurrentProcessId() && IsWindowVisible(w)) return w;
+        }
+        return nullptr;
+    }
     void run(WORD answer) {
         for (int i = 0; i < 300 && box_ == nullptr; ++i) {
-            box_ = FindWindowW(L"#32770", caption_.c_str());
+            box_ = own_box(caption_.c_str());
             if (box_ == nullptr) Sleep(10);
         }
         if (box_ == nullptr) {
             // Not under its caption: end whatever box there is, so that the test goes on.
             for (int i = 0; i < 200 && box_ == nullptr; ++i) {
-                box_ = FindWindowW(L"#32770", nullptr);
+                box_ = own_box(nullptr);
                 if (box_ == nullptr) Sleep(10);
             }
             if (box_ != nullptr) PostMessageW(box_, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);

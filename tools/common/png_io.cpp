@@ -68,3 +68,29 @@ bool write_png(const std::string& path, const RgbaImage& image, std::string* err
     }
     return true;
 }
+
+bool encode_png(const RgbaImage& image, std::vector<std::uint8_t>* bytes, std::string* error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
+        if (error) *error = "empty picture";
+        return false;
+    }
+    PngImage png;
+    png.get()->width = static_cast<png_uint_32>(image.width);
+    png.get()->height = static_cast<png_uint_32>(image.height);
+    png.get()->format = PNG_FORMAT_RGBA;
+    // The first call measures, the second writes.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(png.get(), nullptr, &size, 0, image.rgba.data(), 0, nullptr)) {
+        if (error) *error = png.message();
+        return false;
+    }
+    bytes->resize(size);
+    if (!png_image_write_to_memory(png.get(), bytes->data(), &size, 0, image.rgba.data(), 0,
+                                   nullptr)) {
+        if (error) *error = png.message();
+        return false;
+    }
+    bytes->resize(size);
+    return true;
+}

@@ -17,3 +17,5 @@ bool png_supported();
 // Any PNG, converted to RGBA. false with the reason in *error.
 bool read_png(const std::string& path, RgbaImage& image, std::string* error);
 bool write_png(const std::string& path, const RgbaImage& image, std::string* error);
+// The PNG file's bytes, for formats that carry a PNG inside (the 256-pixel picture of an icon).
+bool encode_png(const RgbaImage& image, std::vector<std::uint8_t>* bytes, std::string* error);

@@ -20,3 +20,8 @@ bool write_png(const std::string&, const RgbaImage&, std::string* error) {
     if (error != nullptr) *error = kNoPng;
     return false;
 }
+
+bool encode_png(const RgbaImage&, std::vector<std::uint8_t>*, std::string* error) {
+    if (error != nullptr) *error = kNoPng;
+    return false;
+}

@@ -1,13 +1,18 @@
-// Writes the program's icon as PNG files in the layout of the hicolor icon theme, for the
-// Linux packages: OUTDIR/<size>x<size>/apps/NAME.png for every size asked for. Each size is drawn
-// by the same code as the window's icon, not scaled from one picture.
-//   export-icons OUTDIR NAME SIZE...
+// Writes the program's icon, each size drawn by the same code as the window's icon rather than
+// scaled from one picture:
+//   export-icons OUTDIR NAME SIZE...   PNG files in the layout of the hicolor icon theme, for
+//                                      the Linux packages: OUTDIR/<size>x<size>/apps/NAME.png
+//   export-icons --ico FILE SIZE...    one Windows .ico holding every size, for the Windows
+//                                      edition's icon resource
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "host/program_icon.h"
+#include "ico_file.h"
 #include "png_io.h"
 
 namespace {
@@ -22,22 +27,44 @@ bool parse_size(const char* text, int* size) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: export-icons OUTDIR NAME SIZE...\n");
-        return 2;
-    }
-    const std::filesystem::path out = argv[1];
-    const std::string name = argv[2];
-    for (int i = 3; i < argc; ++i) {
+bool parse_sizes(int argc, char** argv, int first, std::vector<int>* sizes) {
+    for (int i = first; i < argc; ++i) {
         int size = 0;
         if (!parse_size(argv[i], &size)) {
             std::fprintf(stderr, "export-icons: size '%s' is not a whole number from 1 to %d\n",
                          argv[i], kMaxSize);
-            return 2;
+            return false;
         }
+        sizes->push_back(size);
+    }
+    return true;
+}
+
+int write_ico(const std::string& path, const std::vector<int>& sizes) {
+    std::vector<IconPicture> pictures;
+    for (int size : sizes) pictures.push_back({size, host::draw_program_icon(size)});
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!make_ico(pictures, &bytes, &error)) {
+        std::fprintf(stderr, "export-icons: %s: %s\n", path.c_str(), error.c_str());
+        return 1;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "export-icons: cannot write %s\n", path.c_str());
+        std::error_code ec;
+        std::filesystem::remove(path, ec);  // no half an icon for the build to pick up
+        return 1;
+    }
+    return 0;
+}
+
+int write_theme(const std::filesystem::path& out, const std::string& name,
+                const std::vector<int>& sizes) {
+    for (int size : sizes) {
         const std::vector<std::uint32_t> argb = host::draw_program_icon(size);
         RgbaImage image;
         image.width = size;
@@ -66,4 +93,19 @@ int main(int argc, char** argv) {
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr,
+                     "usage: export-icons OUTDIR NAME SIZE...\n"
+                     "       export-icons --ico FILE SIZE...\n");
+        return 2;
+    }
+    std::vector<int> sizes;
+    if (!parse_sizes(argc, argv, 3, &sizes)) return 2;
+    if (std::strcmp(argv[1], "--ico") == 0) return write_ico(argv[2], sizes);
+    return write_theme(argv[1], argv[2], sizes);
 }

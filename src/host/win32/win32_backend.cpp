@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/program_icon.h"
 #include "host/system_info.h"
+#include "host/win32/already_running_dialog.h"
+#include "host/win32/resource_ids.h"
 #include "host/win32/wide_text.h"
 
 #include "host/win32/windows_api.h"
@@ -34,135 +35,25 @@ LRESULT CALLBACK window_procedure(::HWND native, UINT message, ::WPARAM w, ::LPA
     return backend->native_message(native, message, w, l);
 }
 
+// Shared: loaded once per size, never destroyed. Null when the executable has no icon 110.
+HICON program_icon(int width_metric, int height_metric) {
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(TESKARN_IDI_PROGRAM), IMAGE_ICON,
+                   GetSystemMetrics(width_metric), GetSystemMetrics(height_metric), LR_SHARED));
+}
+
 bool register_window_class() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = window_procedure;
     wc.hInstance = GetModuleHandleW(nullptr);
+    // The program's icon resource, at the sizes the system shows a window's icons in.
+    wc.hIcon = program_icon(SM_CXICON, SM_CYICON);
+    wc.hIconSm = program_icon(SM_CXSMICON, SM_CYSMICON);
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = kWindowClass;
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-// The already-running box: an in-memory dialog template with the program's layout (dialog
-// units), its text put into the edit control when the dialog starts.
-constexpr WORD kOkButton = 1;
-constexpr WORD kTextControl = 1009;
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kEditClass = 0x0081;
-
-class DialogTemplate {
-  public:
-    void header(DWORD style, const wchar_t* caption, short cx, short cy, WORD point_size,
-                const wchar_t* face, WORD items) {
-        dword(style);
-        dword(0);  // extended style
-        words_.push_back(items);
-        words_.insert(words_.end(), {0, 0, static_cast<WORD>(cx), static_cast<WORD>(cy)});
-        words_.push_back(0);  // no menu
-        words_.push_back(0);  // the standard dialog class
-        text(caption);
-        words_.push_back(point_size);
-        text(face);
-    }
-    void item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD class_atom,
-              const wchar_t* title) {
-        if (words_.size() % 2 != 0) words_.push_back(0);  // items start on a DWORD boundary
-        dword(style);
-        dword(0);
-        words_.insert(words_.end(), {static_cast<WORD>(x), static_cast<WORD>(y),
-                                     static_cast<WORD>(cx), static_cast<WORD>(cy), id});
-        words_.insert(words_.end(), {0xFFFF, class_atom});
-        text(title);
-        words_.push_back(0);  // no creation data
-    }
-    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-  private:
-    void dword(DWORD v) {
-        words_.push_back(LOWORD(v));
-        words_.push_back(HIWORD(v));
-    }
-    void text(const wchar_t* s) {
-        for (; *s != 0; ++s) words_.push_back(static_cast<WORD>(*s));
-        words_.push_back(0);
-    }
-    std::vector<WORD> words_;  // WORDs are 2-aligned; the vector's block is aligned further
-};
-
-INT_PTR CALLBACK already_running_procedure(::HWND dialog, UINT message, ::WPARAM w, ::LPARAM l) {
-    switch (message) {
-        case WM_INITDIALOG: {
-            SetDlgItemTextW(dialog, kTextControl, reinterpret_cast<const wchar_t*>(l));
-            ::RECT r;
-            GetWindowRect(dialog, &r);
-            const int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
-            const int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
-            SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-            return TRUE;
-        }
-        case WM_COMMAND:
-            if (LOWORD(w) == kOkButton) EndDialog(dialog, 2);
-            return TRUE;
-        case WM_CLOSE:
-            EndDialog(dialog, 2);
-            return TRUE;
-        default:
-            return FALSE;
-    }
-}
-
-int show_already_running(const std::string& caption, const std::string& text) {
-    const std::wstring wide_caption = cp932_to_wide(caption);
-    const std::wstring wide_text = cp932_to_wide(text);
-    const std::wstring face = cp932_to_wide(
-        "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83"
-        "\x62\x83\x4e");  // the proportional gothic face
-    DialogTemplate t;
-    t.header(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, wide_caption.c_str(),
-             199, 109, 9, face.c_str(), 2);
-    t.item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 75, 88, 50, 14, kOkButton,
-           kButtonClass, L"OK");
-    t.item(WS_CHILD | WS_VISIBLE | ES_CENTER | ES_MULTILINE | ES_READONLY, 7, 7, 185, 76,
-           kTextControl, kEditClass, L"");
-    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.get(), nullptr,
-                                                   already_running_procedure,
-                                                   reinterpret_cast<LPARAM>(wide_text.c_str()));
-    return result == -1 ? -1 : IDOK;
-}
-
-// A 32-bit icon with alpha from the program's own picture.
-HICON make_icon(int resource) {
-    const std::vector<std::uint32_t> pixels = icon_resource(resource);
-    if (pixels.empty()) return nullptr;
-    BITMAPV5HEADER h{};
-    h.bV5Size = sizeof h;
-    h.bV5Width = kProgramIconSize;
-    h.bV5Height = -kProgramIconSize;  // top-down, as the picture is stored
-    h.bV5Planes = 1;
-    h.bV5BitCount = 32;
-    h.bV5Compression = BI_BITFIELDS;
-    h.bV5RedMask = 0x00FF0000;
-    h.bV5GreenMask = 0x0000FF00;
-    h.bV5BlueMask = 0x000000FF;
-    h.bV5AlphaMask = 0xFF000000;
-    void* bits = nullptr;
-    ::HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&h),
-                                      DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    if (colour == nullptr) return nullptr;
-    std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
-    HBITMAP mask = CreateBitmap(kProgramIconSize, kProgramIconSize, 1, 1, nullptr);
-    ICONINFO info{};
-    info.fIcon = TRUE;
-    info.hbmMask = mask;
-    info.hbmColor = colour;
-    HICON icon = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
-    if (mask != nullptr) DeleteObject(mask);
-    DeleteObject(colour);
-    return icon;
 }
 
 bool is_pair_key(::WPARAM vk) {
@@ -272,13 +163,12 @@ void Win32Backend::set_native_enabled(HWND hwnd, bool enabled) {
 
 void Win32Backend::set_native_icon(HWND hwnd, int resource) {
     NativeWindow* w = find(hwnd);
-    if (w == nullptr) return;
-    HICON icon = make_icon(resource);
-    if (icon == nullptr) return;
-    SendMessageW(w->native, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(w->native, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    if (w->icon != nullptr) DestroyIcon(w->icon);
-    w->icon = icon;
+    // The class carries the program's icon already; another resource number names none.
+    if (w == nullptr || resource != TESKARN_IDI_PROGRAM) return;
+    SendMessageW(w->native, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(program_icon(SM_CXICON, SM_CYICON)));
+    SendMessageW(w->native, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(program_icon(SM_CXSMICON, SM_CYSMICON)));
 }
 
 void Win32Backend::key_state(int vk, bool down) {
@@ -446,8 +336,8 @@ int Win32Backend::show_dialog(HWND owner, const DialogRequest& request) {
     ++modal_depth_;
     int answer;
     if (request.kind == DialogRequest::Kind::already_running) {
-        answer = show_already_running(request.caption.empty() ? "TESKARN" : request.caption,
-                                      request.text);
+        // The dialog resource has its own caption; the program gives the text.
+        answer = show_already_running_dialog(request.text) == -1 ? -1 : IDOK;
     } else {
         NativeWindow* parent = owner != nullptr ? find(owner) : nullptr;
         // Shift-JIS texts whatever the user's code page: shown through the wide call.

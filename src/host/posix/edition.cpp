@@ -1,0 +1,9 @@
+#include "host/edition.h"
+
+namespace host {
+
+const char* edition_name() {
+    return "TESKARN Bench for Linux";
+}
+
+}  // namespace host
