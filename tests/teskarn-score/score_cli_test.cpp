@@ -1,13 +1,7 @@
 // teskarn-score as a user runs it: the built program on SDL's offscreen driver, short passes.
+// Its refusals and --compare need no measurement and run on Windows as well; there the passes
+// are measured in a real window, under Wine and Xvfb, by the code-page and end-to-end tests.
 #include <gtest/gtest.h>
-
-#ifdef _WIN32
-TEST(TeskarnScore, RunsOnLinuxOnly) {
-    GTEST_SKIP() << "these runs measure on SDL's offscreen driver; on Windows teskarn-score needs "
-                    "a real window and is run under Wine and Xvfb by the end-to-end test";
-}
-#else
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,7 +65,8 @@ std::map<std::string, std::string> parse_flat_json(const std::string& text) {
 class TeskarnScoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("teskarn-score-test-" + std::to_string(getpid()));
+        dir_ = fs::temp_directory_path() /
+               ("teskarn-score-test-" + std::to_string(test_support::process_id()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -89,6 +84,8 @@ class TeskarnScoreTest : public ::testing::Test {
     std::string driver_ = "offscreen";
 };
 
+#ifndef _WIN32
+// Passes measured on SDL's offscreen driver.
 TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     const Outcome r = run({"--json", "--passes", "2", "--pass-ms", "300"});
     ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
@@ -188,6 +185,8 @@ TEST_F(TeskarnScoreTest, ResultsFileGetsOneHeaderAndARowPerPass) {
         EXPECT_EQ(row[3], "offscreen");
     }
 }
+
+#endif  // !_WIN32
 
 TEST_F(TeskarnScoreTest, HelpAndVersionNeedNoArchive) {
     const Outcome help = run({"--help", "--data", (dir_ / "nowhere").string()});
@@ -333,6 +332,7 @@ TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
     EXPECT_EQ(r.status, 2);
 }
 
+#ifndef _WIN32
 TEST_F(TeskarnScoreTest, ReportWritesOneWellFormedPageOfTheRun) {
     const fs::path page_path = dir_ / "out.html";
     const Outcome r = run({"--json", "--pass-ms", "200", "--report", page_path.string()});
@@ -379,5 +379,6 @@ TEST_F(TeskarnScoreTest, UnwritableReportIsAnErrorLine) {
         << r.err[0];
 }
 
+#endif  // !_WIN32
+
 }  // namespace
-#endif
