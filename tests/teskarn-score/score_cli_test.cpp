@@ -28,38 +28,12 @@ struct Outcome {
     std::vector<std::string> err;
 };
 
-std::vector<std::string> lines_of(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
 std::vector<std::string> lines_in(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
-}
-
-// A flat JSON object of numbers and strings, as teskarn-score writes them; empty if malformed.
-std::map<std::string, std::string> parse_flat_json(const std::string& text) {
-    std::map<std::string, std::string> fields;
-    static const std::regex member(
-        R"re(\s*"([a-z_0-9]+)"\s*:\s*("(?:[^"\\]|\\.)*"|-?[0-9]+(?:\.[0-9]+)?)\s*(,|\}))re");
-    if (text.size() < 2 || text.front() != '{') return {};
-    std::size_t at = 1;
-    std::smatch m;
-    while (at < text.size()) {
-        const std::string rest = text.substr(at);
-        if (!std::regex_search(rest, m, member, std::regex_constants::match_continuous)) return {};
-        fields[m[1]] = m[2];
-        at += static_cast<std::size_t>(m.length(0));
-        if (m[3] == "}") return at == text.size() ? fields : std::map<std::string, std::string>{};
-    }
-    return {};
 }
 
 class TeskarnScoreTest : public ::testing::Test {
@@ -86,6 +60,32 @@ class TeskarnScoreTest : public ::testing::Test {
 
 #ifndef _WIN32
 // Passes measured on SDL's offscreen driver.
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// A flat JSON object of numbers and strings, as teskarn-score writes them; empty if malformed.
+std::map<std::string, std::string> parse_flat_json(const std::string& text) {
+    std::map<std::string, std::string> fields;
+    static const std::regex member(
+        R"re(\s*"([a-z_0-9]+)"\s*:\s*("(?:[^"\\]|\\.)*"|-?[0-9]+(?:\.[0-9]+)?)\s*(,|\}))re");
+    if (text.size() < 2 || text.front() != '{') return {};
+    std::size_t at = 1;
+    std::smatch m;
+    while (at < text.size()) {
+        const std::string rest = text.substr(at);
+        if (!std::regex_search(rest, m, member, std::regex_constants::match_continuous)) return {};
+        fields[m[1]] = m[2];
+        at += static_cast<std::size_t>(m.length(0));
+        if (m[3] == "}") return at == text.size() ? fields : std::map<std::string, std::string>{};
+    }
+    return {};
+}
+
 TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     const Outcome r = run({"--json", "--passes", "2", "--pass-ms", "300"});
     ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
