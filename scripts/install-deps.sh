@@ -42,6 +42,7 @@ case $target in
       wine64                      # runs the Windows tests
       fonts-ipafont-gothic fonts-ipafont-mincho  # Wine finds the program's faces among these
       xvfb xdotool xauth          # the end-to-end run of the real window under Wine
+      locales                     # Wine takes its ANSI code page from the locale it starts in
     )
     ;;
   *)
@@ -57,7 +58,25 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The Windows tests start Wine in these locales to get code pages 932, 1252, 1251 and 936. Wine
+# takes the code page only from a locale generated on this machine and silently falls back
+# otherwise.
+locales=()
+if [ "$target" = windows ]; then
+  locales=(ja_JP.UTF-8 en_US.UTF-8 ru_RU.UTF-8 zh_CN.UTF-8)
+fi
+# Whether `locale -a` lists a locale ("ja_JP.UTF-8" is listed as ja_JP.utf8).
+has_locale() {
+  local want
+  want=$(printf '%s' "$1" | sed 's/\.UTF-8$/.utf8/')
+  command -v locale >/dev/null 2>&1 && locale -a 2>/dev/null | grep -qx "$want"
+}
+missing_locales=()
+for l in "${locales[@]}"; do
+  has_locale "$l" || missing_locales+=("$l")
+done
+
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ]; then
   exit 0
 fi
 
@@ -66,12 +85,31 @@ if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
     sudo_cmd=(sudo)
   else
-    echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+    echo "install-deps: need root or sudo to install: ${missing[*]} ${missing_locales[*]}" >&2
     exit 1
   fi
 fi
 
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ ${#missing_locales[@]} -gt 0 ]; then
+  echo "install-deps: generating the locales ${missing_locales[*]}"
+  # Enabled in /etc/locale.gen, so that a later locale-gen keeps them.
+  for l in "${missing_locales[@]}"; do
+    line="$l UTF-8"
+    if grep -qx "# *$line" /etc/locale.gen 2>/dev/null; then
+      "${sudo_cmd[@]}" sed -i "s/^# *$line\$/$line/" /etc/locale.gen
+    elif ! grep -qx "$line" /etc/locale.gen 2>/dev/null; then
+      echo "$line" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  "${sudo_cmd[@]}" locale-gen >/dev/null
+  for l in "${missing_locales[@]}"; do
+    has_locale "$l" || { echo "install-deps: the locale $l was not generated" >&2; exit 1; }
+  done
+fi

@@ -12,6 +12,7 @@
 #include "data/lzss.h"
 #include "data/paths.h"
 #include "host/sjis.h"
+#include "host/system_info.h"
 #include "render/raw_image.h"
 #include "render/v12_image.h"
 
@@ -197,11 +198,13 @@ void list_node(std::uint32_t pos, const std::string& parent, std::vector<Le7List
 }  // namespace
 
 void show_archive_not_found(const char* full_path) {
+    // The path is in the system's code page, the message in Shift-JIS.
+    const std::string path = host::path_to_sjis(full_path);
     // Sized to the path, which may be far longer than any other message.
     const char* format =
         host::sjis("%s が見つかりません\n又はバージョンが違います\n強制的に終了します。");
-    std::vector<char> text(std::strlen(format) + std::strlen(full_path) + 1);
-    std::snprintf(text.data(), text.size(), format, full_path);
+    std::vector<char> text(std::strlen(format) + path.size() + 1);
+    std::snprintf(text.data(), text.size(), format, path.c_str());
     show_message_box(0x20, text.data(), window_title());
 }
 
@@ -214,7 +217,7 @@ Le7Archive::~Le7Archive() {
 void normalise_name(char* text) {
     for (std::size_t i = 0; text[i] != '\0'; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (host::is_lead_byte(c)) {
+        if (host::is_sjis_lead_byte(c)) {
             if (text[i + 1] == '\0') break;
             ++i;
         } else if (c >= 'a' && c <= 'z') {

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "host/sjis.h"
 #include "host/system_info.h"
 #include "host/user_folders.h"
 
@@ -15,10 +14,10 @@ std::string g_program_folder;
 std::string g_data_path;
 
 // True when byte k of the string is the trail byte of a double-byte character.
-bool is_trail_byte(const char* s, int k) {
+bool is_trail_byte(const char* s, int k, LeadByteTest is_lead) {
     int i = 0;
     while (i < k) {
-        if (host::is_lead_byte(static_cast<unsigned char>(s[i])) && s[i + 1] != '\0') {
+        if (is_lead(static_cast<unsigned char>(s[i])) && s[i + 1] != '\0') {
             if (i + 1 == k) return true;
             i += 2;
         } else {
@@ -28,17 +27,22 @@ bool is_trail_byte(const char* s, int k) {
     return false;
 }
 
+bool in_ansi_code_page() {
+    return host::path_encoding() == host::PathEncoding::ansi_code_page;
+}
+
 }  // namespace
 
-int find_program_folder(char* path) {
+int cut_after_last_separator(char* path, LeadByteTest is_lead) {
     int k = static_cast<int>(std::strlen(path)) - 1;
     if (k < 1) {
         if (k >= 0) path[k] = '\0';
         return k < 0 ? 0 : k;
     }
     while (k >= 1) {
-        if (is_trail_byte(path, k)) --k;
-        if (k >= 1 && (path[k - 1] == '\\' || path[k - 1] == '/') && !is_trail_byte(path, k - 1))
+        if (is_trail_byte(path, k, is_lead)) --k;
+        if (k >= 1 && (path[k - 1] == '\\' || path[k - 1] == '/') &&
+            !is_trail_byte(path, k - 1, is_lead))
             break;
         --k;
     }
@@ -47,18 +51,32 @@ int find_program_folder(char* path) {
     return k;
 }
 
-int set_program_folder(const char* executable_path) {
-    std::string path = executable_path;
-    if (host::path_encoding() == host::PathEncoding::ansi_code_page) {
-        find_program_folder(path.data());
-        g_program_folder = path.c_str();
-    } else {
-        // UTF-8 paths, where '/' never occurs inside a character; the Shift-JIS-aware cut would
-        // take the last byte of a character such as "ド" (E3 83 89) for a lead byte and swallow
-        // the separator after it.
-        const std::size_t last = path.rfind('/');
-        g_program_folder = last == std::string::npos ? std::string() : path.substr(0, last + 1);
+int find_program_folder(char* path) {
+    return cut_after_last_separator(path, host::is_path_lead_byte);
+}
+
+std::string folder_of(const std::string& path) {
+    std::string folder = path;
+    if (in_ansi_code_page()) {
+        find_program_folder(folder.data());
+        return folder.c_str();
     }
+    // UTF-8 paths, where '/' never occurs inside a character and '\\' is a letter of a name.
+    const std::size_t last = folder.rfind('/');
+    return last == std::string::npos ? std::string() : folder.substr(0, last + 1);
+}
+
+bool ends_with_separator(const std::string& folder) {
+    if (folder.empty()) return false;
+    const char last = folder.back();
+    if (!in_ansi_code_page()) return last == '/';
+    return (last == '\\' || last == '/') &&
+           !is_trail_byte(folder.c_str(), static_cast<int>(folder.size()) - 1,
+                          host::is_path_lead_byte);
+}
+
+int set_program_folder(const char* executable_path) {
+    g_program_folder = folder_of(executable_path);
     return static_cast<int>(g_program_folder.size());
 }
 
@@ -81,12 +99,7 @@ std::vector<std::string> user_file_paths(const char* name) {
     for (const std::string& user : {host::pictures_folder(), host::home_folder()}) {
         if (user.empty()) continue;
         std::string folder = user;
-        // A Shift-JIS trail byte may look like the backslash and is no separator.
-        const int last = static_cast<int>(folder.size()) - 1;
-        if (folder.back() != host::kPathSeparator ||
-            (host::path_encoding() == host::PathEncoding::ansi_code_page &&
-             is_trail_byte(folder.c_str(), last)))
-            folder += host::kPathSeparator;
+        if (!ends_with_separator(folder)) folder += host::kPathSeparator;
         bool known = false;
         for (const std::string& f : folders) known = known || f == folder;
         if (!known) folders.push_back(folder);

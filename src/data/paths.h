@@ -11,9 +11,21 @@
 // make_data_path).
 inline constexpr std::size_t kMaxPath = 4096;
 
-// Cuts `path` in place after its last separator ('\\' or '/'), stepping over Shift-JIS trail
-// bytes; returns the folder length. A path without a separator becomes empty.
+// A lead-byte test of a code page: true for the first byte of a double-byte character.
+using LeadByteTest = bool (*)(unsigned char);
+
+// Cuts `path` in place after its last separator ('\\' or '/'), stepping over the trail bytes of
+// the double-byte characters that `is_lead` finds; returns the folder length. A path without a
+// separator becomes empty.
+int cut_after_last_separator(char* path, LeadByteTest is_lead);
+// The cut of a path from the system (the executable's own) by the system's code page: a byte
+// that starts a character in one code page is a whole letter in another.
 int find_program_folder(char* path);
+// The folder of a path from the system, ending with its separator; empty when it has none.
+std::string folder_of(const std::string& path);
+// True when `folder` ends with a separator of the system's paths, and not with the trail byte of
+// a character that looks like one.
+bool ends_with_separator(const std::string& folder);
 // Sets the program folder from an executable path of any length; returns the folder length.
 int set_program_folder(const char* executable_path);
 const char* program_folder();

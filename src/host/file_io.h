@@ -32,6 +32,10 @@ std::int64_t read_file(FileId file, void* dest, std::uint32_t count);
 std::int64_t write_file(FileId file, const void* src, std::uint32_t count);
 // Flushes data to disk; false on failure.
 bool sync_file(FileId file);
+// What a path names, as the file calls see it.
+enum class PathKind { missing, file, folder, other };
+// `size` (when given) receives a file's size in bytes, else 0.
+PathKind path_kind(const char* path, std::int64_t* size = nullptr);
 // Replaces `to` if it exists.
 bool rename_file(const char* from, const char* to);
 bool remove_file(const char* path);

@@ -7,8 +7,10 @@
 
 namespace host {
 
-// Lead byte of a double-byte character in code page 932.
-inline bool is_lead_byte(unsigned char c) {
+// Lead byte of a double-byte character in code page 932: the rule of the program's own texts and
+// of the archive's entry names on every system. File names from the system follow the system's
+// code page instead (is_path_lead_byte in system_info.h).
+inline bool is_sjis_lead_byte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 

@@ -286,7 +286,7 @@ std::size_t copy_message_line(const char* begin, const char* end, char (&out)[kM
     // Cut at a character boundary: a double-byte character that would not fit is left out.
     while (n < length) {
         const std::size_t step =
-            host::is_lead_byte(static_cast<unsigned char>(begin[n])) && n + 1 < length ? 2 : 1;
+            host::is_sjis_lead_byte(static_cast<unsigned char>(begin[n])) && n + 1 < length ? 2 : 1;
         if (n + step > kMessageLineBytes - 1) break;
         n += step;
     }
@@ -307,7 +307,7 @@ void draw_message_text(const Surface& destination, const char* text, int x, int 
         const char* begin = p;
         while (*p != '\0' && *p != '\n') {
             // A lead byte takes its trail byte with it, unless the text ends there.
-            p += host::is_lead_byte(static_cast<unsigned char>(*p)) && p[1] != '\0' ? 2 : 1;
+            p += host::is_sjis_lead_byte(static_cast<unsigned char>(*p)) && p[1] != '\0' ? 2 : 1;
         }
         if (p != begin) {
             copy_message_line(begin, p, line);

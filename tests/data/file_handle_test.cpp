@@ -90,26 +90,54 @@ TEST_F(FileTest, FileHeldExclusivelyIsRetriedForOneSecondThenRefused) {
     EXPECT_EQ(file_exists(path("locked.bin").c_str()), 1);
 }
 
-TEST(ProgramFolder, CutAfterLastSeparator) {
+// Lead bytes of the code pages in the table below, as their charts give them.
+bool lead_in_932(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool lead_in_936(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+bool single_byte(unsigned char) {
+    return false;  // code pages 1251 and 1252
+}
+
+TEST(ProgramFolder, CutAfterLastSeparatorByTheCodePagesRule) {
     struct Case {
+        const char* code_page;
+        LeadByteTest is_lead;
         const char* path;
         const char* folder;
     };
     const Case cases[] = {
-        {"C:\\x\\y.exe", "C:\\x\\"},
-        {"C:/x/y.exe", "C:/x/"},
-        {"y.exe", ""},
-        {"a", ""},
+        {"1252", single_byte, "C:\\x\\y.exe", "C:\\x\\"},
+        {"1252", single_byte, "C:/x/y.exe", "C:/x/"},
+        {"1252", single_byte, "y.exe", ""},
+        {"1252", single_byte, "a", ""},
+        {"932", lead_in_932, "y.exe", ""},
         // 表 is 0x95 0x5C: its trail byte is not a separator.
-        {"C:\\\x95\x5C\\b.exe", "C:\\\x95\x5C\\"},
-        {"C:\\d\\\x95\x5Cx.exe", "C:\\d\\"},
+        {"932", lead_in_932, "C:\\\x95\x5C\\b.exe", "C:\\\x95\x5C\\"},
+        {"932", lead_in_932, "C:\\d\\\x95\x5Cx.exe", "C:\\d\\"},
+        // テスト: the last folder ends in an ASCII trail byte.
+        {"932", lead_in_932, "C:\\\x83\x65\x83\x58\x83\x67\\b.exe",
+         "C:\\\x83\x65\x83\x58\x83\x67\\"},
+        // Café and Игры end in 0xE9 and 0xFB, letters here and lead bytes in 932 and 936.
+        {"1252", single_byte, "C:\\Games\\Caf\xE9\\b.exe", "C:\\Games\\Caf\xE9\\"},
+        {"1251", single_byte, "C:\\\xC8\xE3\xF0\xFB\\b.exe", "C:\\\xC8\xE3\xF0\xFB\\"},
+        {"932", lead_in_932, "C:\\Caf\xE9\\b.exe", "C:\\"},
+        // 程序 (B3 CC D0 F2) in 936; in 932 its last byte would start a character.
+        {"936", lead_in_936, "C:\\\xB3\xCC\xD0\xF2\\b.exe", "C:\\\xB3\xCC\xD0\xF2\\"},
+        {"932", lead_in_932, "C:\\\xB3\xCC\xD0\xF2\\b.exe", "C:\\"},
+        // 乗 is 0x81 0x5C in 936.
+        {"936", lead_in_936, "C:\\d\\\x81\x5Cx.exe", "C:\\d\\"},
+        {"1252", single_byte, "C:\\d\\\x81\x5Cx.exe", "C:\\d\\\x81\x5C"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code_page) + " " + c.path);
         char buf[260];
         std::snprintf(buf, sizeof buf, "%s", c.path);
-        int n = find_program_folder(buf);
-        EXPECT_STREQ(buf, c.folder) << c.path;
-        EXPECT_EQ(n, static_cast<int>(std::strlen(c.folder))) << c.path;
+        const int n = cut_after_last_separator(buf, c.is_lead);
+        EXPECT_STREQ(buf, c.folder);
+        EXPECT_EQ(n, static_cast<int>(std::strlen(c.folder)));
     }
 }
 
@@ -128,13 +156,12 @@ TEST(ProgramFolder, Utf8PathsAreCutAtTheLastSlash) {
                  "bench/scr_shot.bmp");
 }
 
-// Where file names are Shift-JIS, the program folder is cut by the Shift-JIS-aware rule: a
-// trail byte 0x5C is no separator.
-TEST(ProgramFolder, AnsiPathsAreCutByTheShiftJisRule) {
+// Where file names are in the ANSI code page, separators are '\\' and '/'.
+TEST(ProgramFolder, AnsiPathsAreCutAtEitherSeparator) {
     if (host::path_encoding() != host::PathEncoding::ansi_code_page)
         GTEST_SKIP() << "file names here are UTF-8 (cut at the last slash)";
-    set_program_folder("C:\\d\\\x95\x5Cx\\\x95\x5C.exe");
-    EXPECT_STREQ(program_folder(), "C:\\d\\\x95\x5Cx\\");
+    set_program_folder("C:\\d\\x\\y.exe");
+    EXPECT_STREQ(program_folder(), "C:\\d\\x\\");
     set_program_folder("C:/games/bench/teskarn-bench.exe");
     EXPECT_STREQ(make_data_path("data.le7"), "C:/games/bench/data.le7");
 }

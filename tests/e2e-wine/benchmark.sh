@@ -4,19 +4,24 @@
 # the title art, Enter starts a pass and the score box follows, Escape at the again prompt ends
 # the program with 0; a second start beside the first shows the already-running box and ends;
 # teskarn-score.exe measures a short pass from the same folder; a damaged data.le7 gives the
-# load-failure box and an orderly end.
+# load-failure box and an orderly end. The programs live in a folder named "Café": on code page
+# 1252 its last byte, 0xE9, is a letter that code page 932 would take for a lead byte.
 #   benchmark.sh WINDOWS_BUILD_DIR
 set -u
 BUILD=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../e2e/lib.bash"
 e2e_require
-trap e2e_cleanup EXIT
+E2E_ROOT="$(mktemp -d /tmp/teskarn-e2e-wine.XXXXXX)"
+trap 'e2e_cleanup; rm -rf "$E2E_ROOT"' EXIT
 export TESKARN_WINEPREFIX="$BUILD/wineprefix"
+# Wine takes its ANSI code page from the locale (scripts/install-deps.sh windows generates it).
+export LC_ALL=en_US.UTF-8
 WINE="$HERE/../../cmake/wine-run.sh"
 e2e_start_xvfb
 
-PROGRAM_DIR="$(mktemp -d /tmp/teskarn-e2e-wine.XXXXXX)"
+PROGRAM_DIR="$E2E_ROOT/Café"
+mkdir "$PROGRAM_DIR"
 cp "$BUILD/teskarn-bench.exe" "$BUILD/data.le7" "$PROGRAM_DIR/"
 "$WINE" "$BUILD/le7tool.exe" extract "$PROGRAM_DIR/data.le7" "$PROGRAM_DIR/unpacked" >/dev/null \
   || e2e_fail "extract"

@@ -16,6 +16,8 @@
 //   leak BYTES                      allocates and drops BYTES: proves a run's leak check is live
 //   handshake AT SIGNAL WAIT        at virtual time AT creates the file SIGNAL, then waits (real
 //                                   time, up to a minute) for the file WAIT to appear
+//   exe PATH                        the program's path (`self`: this executable's, as the
+//                                   system reports it)
 //
 // Exit status: the program's exit code, 2 for a bad scenario, 3 when the scenario ran out of
 // time while the program still waited.
@@ -35,6 +37,7 @@
 
 #include "host/headless/headless_backend.h"
 #include "host/sjis.h"
+#include "host/system_info.h"
 #include "program/entry.h"
 #include "support/platform.h"
 
@@ -311,7 +314,7 @@ bool parse_scenario(std::istream& in, host::HeadlessBackend& b, std::string* err
         } else if (verb == "exe") {
             std::string path;
             words >> path;
-            b.set_executable_path(path);
+            b.set_executable_path(path == "self" ? host::executable_path() : path);
         } else if (verb == "lock-folder") {
             std::string path;
             words >> path;

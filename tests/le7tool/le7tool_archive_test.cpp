@@ -64,11 +64,13 @@ Bytes random_bytes(std::size_t n, unsigned seed) {
 
 TEST_F(Le7ToolTest, PackThenExtractGivesTheSameFolderByteForByte) {
     const fs::path data = dir_ / "in" / "DATA";
-    const std::vector<std::pair<std::string, Bytes>> files = {
+    const std::vector<std::pair<fs::path, Bytes>> files = {
         {"title01.vh", random_bytes(50000, 1)},
         {"empty.bin", {}},
         {"SUB/a.txt", Bytes(3000, 'a')},
         {"SUB/DEEP/b.bin", random_bytes(777, 2)},
+        // 表 is 0x95 0x5C in the archive: its trail byte is no folder separator.
+        {u8"SUB/\u8868.txt", Bytes(10, 't')},
     };
     for (const auto& [name, bytes] : files) put(data / name, bytes);
     fs::create_directories(data / "NOTHING");
@@ -83,7 +85,7 @@ TEST_F(Le7ToolTest, PackThenExtractGivesTheSameFolderByteForByte) {
     for (auto it = fs::recursive_directory_iterator(dir_ / "out");
          it != fs::recursive_directory_iterator(); ++it)
         ++count;
-    EXPECT_EQ(count, 1 + 4 + 3);  // DATA, four files, SUB, DEEP, NOTHING
+    EXPECT_EQ(count, 1 + 5 + 3);  // DATA, five files, SUB, DEEP, NOTHING
 }
 
 TEST_F(Le7ToolTest, ExtractRefusesNamesThatLeaveTheFolder) {

@@ -1,13 +1,7 @@
 // teskarn-score as a user runs it: the built program on SDL's offscreen driver, short passes.
+// Its refusals and --compare need no measurement and run on Windows as well; there the passes
+// are measured in a real window, under Wine and Xvfb, by the code-page and end-to-end tests.
 #include <gtest/gtest.h>
-
-#ifdef _WIN32
-TEST(TeskarnScore, RunsOnLinuxOnly) {
-    GTEST_SKIP() << "these runs measure on SDL's offscreen driver; on Windows teskarn-score needs "
-                    "a real window and is run under Wine and Xvfb by the end-to-end test";
-}
-#else
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,16 +29,43 @@ struct Outcome {
     std::vector<std::string> busy;  // the busy-machine warnings, kept apart: the load varies
 };
 
-std::vector<std::string> lines_of(const fs::path& file) {
-    std::ifstream in(file);
+std::vector<std::string> lines_in(const std::string& text) {
+    std::istringstream in(text);
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
 }
 
-std::vector<std::string> lines_in(const std::string& text) {
-    std::istringstream in(text);
+class TeskarnScoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("teskarn-score-test-" + std::to_string(test_support::process_id()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome run(const std::vector<std::string>& args) {
+        // An empty TESKARN_PRESENT is the default way of presenting.
+        const test_support::ProgramOutput p =
+            test_support::run_captured(test_support::built_program("teskarn-score"), args,
+                                       {{"SDL_VIDEODRIVER", driver_}, {"TESKARN_PRESENT", ""}});
+        Outcome o{p.status, lines_in(p.out), {}, {}};
+        for (const std::string& line : lines_in(p.err))
+            (line.rfind("teskarn-score: Busy machine: ", 0) == 0 ? o.busy : o.err).push_back(line);
+        return o;
+    }
+
+    fs::path dir_;
+    std::string driver_ = "offscreen";
+};
+
+#ifndef _WIN32
+// Passes measured on SDL's offscreen driver.
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::ifstream in(file);
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
@@ -68,30 +89,6 @@ std::map<std::string, std::string> parse_flat_json(const std::string& text) {
     }
     return {};
 }
-
-class TeskarnScoreTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("teskarn-score-test-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Outcome run(const std::vector<std::string>& args) {
-        // An empty TESKARN_PRESENT is the default way of presenting.
-        const test_support::ProgramOutput p =
-            test_support::run_captured(test_support::built_program("teskarn-score"), args,
-                                       {{"SDL_VIDEODRIVER", driver_}, {"TESKARN_PRESENT", ""}});
-        Outcome o{p.status, lines_in(p.out), {}, {}};
-        for (const std::string& line : lines_in(p.err))
-            (line.rfind("teskarn-score: Busy machine: ", 0) == 0 ? o.busy : o.err).push_back(line);
-        return o;
-    }
-
-    fs::path dir_;
-    std::string driver_ = "offscreen";
-};
 
 TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     const Outcome r = run({"--json", "--passes", "2", "--pass-ms", "300"});
@@ -227,6 +224,8 @@ TEST_F(TeskarnScoreTest, ResultsFileGetsOneHeaderAndARowPerPass) {
         EXPECT_EQ(row[3], "offscreen");
     }
 }
+
+#endif  // !_WIN32
 
 TEST_F(TeskarnScoreTest, HelpAndVersionNeedNoArchive) {
     const Outcome help = run({"--help", "--data", (dir_ / "nowhere").string()});
@@ -431,6 +430,7 @@ TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
     EXPECT_EQ(r.status, 2);
 }
 
+#ifndef _WIN32
 TEST_F(TeskarnScoreTest, ReportWritesOneWellFormedPageOfTheRun) {
     const fs::path page_path = dir_ / "out.html";
     const Outcome r = run({"--json", "--pass-ms", "200", "--report", page_path.string()});
@@ -492,5 +492,6 @@ TEST_F(TeskarnScoreTest, UnwritableReportIsAnErrorLine) {
         << r.err[0];
 }
 
+#endif  // !_WIN32
+
 }  // namespace
-#endif

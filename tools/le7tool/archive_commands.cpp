@@ -33,23 +33,31 @@ bool is_ascii(const std::string& s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Archive names are Shift-JIS; file names here are UTF-8. Only exact conversions are taken.
-bool archive_name_to_local(const std::string& name, std::string& local) {
-    if (is_ascii(name)) {
-        local = name;
-        return true;
-    }
-    local = host::cp932_to_utf8(name);
-    return host::utf8_to_cp932(local) == name;
+std::string utf8_of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
-bool local_name_to_archive(const std::string& name, std::string& stored) {
-    if (is_ascii(name)) {
-        stored = name;
+fs::path path_of_utf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+// Archive names are Shift-JIS on every system; a file name is made of the same characters,
+// through UTF-8. Only exact conversions are taken.
+bool archive_name_to_local(const std::string& name, fs::path& local) {
+    const std::string utf8 = is_ascii(name) ? name : host::cp932_to_utf8(name);
+    local = path_of_utf8(utf8);
+    return is_ascii(name) || host::utf8_to_cp932(utf8) == name;
+}
+
+bool local_name_to_archive(const fs::path& name, std::string& stored) {
+    const std::string utf8 = utf8_of(name);
+    if (is_ascii(utf8)) {
+        stored = utf8;
         return true;
     }
-    stored = host::utf8_to_cp932(name);
-    return host::cp932_to_utf8(stored) == name;
+    stored = host::utf8_to_cp932(utf8);
+    return host::cp932_to_utf8(stored) == utf8;
 }
 
 int open_for_command(const char* command, const std::string& archive) {
@@ -62,15 +70,26 @@ int open_for_command(const char* command, const std::string& archive) {
 }
 
 // The local path of an archive path under `base`; false when a component could escape it.
+// The next folder separator of a Shift-JIS archive path from `start`, or npos; the trail byte of
+// a character such as 表 (0x95 0x5C) is none.
+std::size_t next_separator(const std::string& archive_path, std::size_t start) {
+    for (std::size_t i = start; i < archive_path.size(); ++i) {
+        const auto c = static_cast<unsigned char>(archive_path[i]);
+        if (c == '\\') return i;
+        if (host::is_sjis_lead_byte(c) && i + 1 < archive_path.size()) ++i;
+    }
+    return std::string::npos;
+}
+
 bool local_path_of(const std::string& archive_path, const fs::path& base, fs::path& out,
                    std::string& why) {
     out = base;
     std::size_t start = 0;
     while (true) {
-        const std::size_t end = archive_path.find('\\', start);
+        const std::size_t end = next_separator(archive_path, start);
         const std::string part =
             archive_path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string local;
+        fs::path local;
         if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos ||
             part.find('\0') != std::string::npos || !archive_name_to_local(part, local)) {
             why = "refusing entry name \"" + host::cp932_to_utf8(archive_path) + "\"";
@@ -101,7 +120,7 @@ bool pack_folder(const fs::path& folder, Le7Node& node, std::string& why) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) children.push_back(e);
     if (ec) {
-        why = "cannot read folder " + folder.string() + ": " + ec.message();
+        why = "cannot read folder " + system_text(folder) + ": " + ec.message();
         return false;
     }
     std::sort(children.begin(), children.end(),
@@ -111,12 +130,12 @@ bool pack_folder(const fs::path& folder, Le7Node& node, std::string& why) {
     for (const fs::directory_entry& e : children) {
         std::string name;
         // A backslash would read as a folder separator inside the archive.
-        if (e.path().filename().string().find('\\') != std::string::npos) {
-            why = "name holds a backslash: " + e.path().string();
+        if (utf8_of(e.path().filename()).find('\\') != std::string::npos) {
+            why = "name holds a backslash: " + system_text(e.path());
             return false;
         }
-        if (!local_name_to_archive(e.path().filename().string(), name)) {
-            why = "name has no Shift-JIS form: " + e.path().string();
+        if (!local_name_to_archive(e.path().filename(), name)) {
+            why = "name has no Shift-JIS form: " + system_text(e.path());
             return false;
         }
         if (e.is_directory(ec)) {
@@ -127,10 +146,10 @@ bool pack_folder(const fs::path& folder, Le7Node& node, std::string& why) {
         } else if (e.is_regular_file(ec)) {
             Le7File file;
             file.name = name;
-            if (!read_file(e.path().string(), file.data, &why)) return false;
+            if (!read_file(e.path(), file.data, &why)) return false;
             node.files.push_back(std::move(file));
         } else {
-            why = "not a regular file or folder: " + e.path().string();
+            why = "not a regular file or folder: " + system_text(e.path());
             return false;
         }
     }
@@ -156,23 +175,24 @@ int run_list_command(int argc, char** argv) {
 int run_extract_command(int argc, char** argv) {
     if (wants_help(argc, argv, kExtractUsage)) return 0;
     if (argc != 3) return fail("extract", "expected ARCHIVE DIR (see le7tool extract --help)");
-    const fs::path base = argv[2];
+    const fs::path base = local_path(argv[2]);
     std::error_code ec;
     fs::create_directories(base, ec);
-    if (ec) return fail("extract", "cannot create " + base.string() + ": " + ec.message());
+    if (ec) return fail("extract", "cannot create " + system_text(base) + ": " + ec.message());
     if (int r = open_for_command("extract", argv[1])) return r;
     for (const Le7Listing& e : list_archive()) {
         fs::path target;
         std::string why;
         if (!local_path_of(e.path, base, target, why)) return fail("extract", why);
         if (!inside(base, target)) {
-            return fail("extract",
-                        "refusing " + target.string() + ": it lies outside " + base.string());
+            return fail("extract", "refusing " + system_text(target) + ": it lies outside " +
+                                       system_text(base));
         }
         if (e.directory) {
             fs::create_directories(target, ec);
             if (ec)
-                return fail("extract", "cannot create " + target.string() + ": " + ec.message());
+                return fail("extract",
+                            "cannot create " + system_text(target) + ": " + ec.message());
             continue;
         }
         Le7Found found = load_listed_entry(e.position);
@@ -181,7 +201,7 @@ int run_extract_command(int argc, char** argv) {
                         "entry " + host::cp932_to_utf8(e.path) + " is damaged or unreadable");
         }
         std::vector<std::uint8_t> bytes(found.block.get(), found.block.get() + found.size);
-        if (!write_file(target.string(), bytes, &why)) return fail("extract", why);
+        if (!write_file(target, bytes, &why)) return fail("extract", why);
     }
     close_archive();
     return 0;
@@ -191,19 +211,19 @@ int run_pack_command(int argc, char** argv) {
     if (wants_help(argc, argv, kPackUsage)) return 0;
     if (argc != 3) return fail("pack", "expected DIR ARCHIVE (see le7tool pack --help)");
     std::error_code ec;
-    fs::path folder = fs::path(argv[1]);
+    fs::path folder = local_path(argv[1]);
     if (!fs::is_directory(folder, ec))
         return fail("pack", std::string(argv[1]) + " is not a folder");
     folder = fs::weakly_canonical(folder, ec);
     if (!folder.has_filename()) folder = folder.parent_path();
     Le7Node root;
     std::string why;
-    if (!local_name_to_archive(folder.filename().string(), root.name)) {
-        return fail("pack", "name has no Shift-JIS form: " + folder.string());
+    if (!local_name_to_archive(folder.filename(), root.name)) {
+        return fail("pack", "name has no Shift-JIS form: " + system_text(folder));
     }
     if (!pack_folder(folder, root, why)) return fail("pack", why);
     std::vector<std::uint8_t> bytes = write_le7_archive(root, &why);
     if (bytes.empty()) return fail("pack", why);
-    if (!write_file(argv[2], bytes, &why)) return fail("pack", why);
+    if (!write_file(local_path(argv[2]), bytes, &why)) return fail("pack", why);
     return 0;
 }

@@ -92,7 +92,7 @@ int run_v12_to_png_command(int argc, char** argv) {
     if (argc != 3) return fail("v12-to-png", "expected V12 OUTDIR (see le7tool v12-to-png --help)");
     std::vector<std::uint8_t> bytes;
     std::string why;
-    if (!read_file(argv[1], bytes, &why)) return fail("v12-to-png", why);
+    if (!read_file(local_path(argv[1]), bytes, &why)) return fail("v12-to-png", why);
     if (bytes.size() > 0x7FFFFFFF || validate_v12(bytes.data(), bytes.size()) != 0) {
         return fail("v12-to-png", std::string(argv[1]) + " is not a well-formed V12 image");
     }
@@ -101,15 +101,18 @@ int run_v12_to_png_command(int argc, char** argv) {
         return fail("v12-to-png", "out of memory");
     }
     std::error_code ec;
-    fs::create_directories(argv[2], ec);
+    const fs::path folder = local_path(argv[2]);
+    fs::create_directories(folder, ec);
     if (ec)
         return fail("v12-to-png", std::string("cannot create ") + argv[2] + ": " + ec.message());
-    const std::string stem = fs::path(argv[1]).stem().string();
+    const fs::path stem = local_path(argv[1]).stem();
     for (std::uint32_t n = 0; n < image.frame_count(); ++n) {
         RgbaImage rgba = frame_to_rgba(image, n);
         char name[32];
         std::snprintf(name, sizeof name, "-%03u.png", n);
-        const std::string path = (fs::path(argv[2]) / (stem + name)).string();
+        fs::path file = stem;
+        file += name;
+        const std::string path = system_text(folder / file);
         if (rgba.width == 0 || rgba.height == 0) {
             std::printf("%s: frame %u has no pixels (%d x %d); no file written\n", argv[1], n,
                         rgba.width, rgba.height);
@@ -159,7 +162,7 @@ int run_png_to_v12_command(int argc, char** argv) {
     }
     std::vector<std::uint8_t> bytes = encode_v12({palette}, frames);
     if (bytes.empty()) return fail("png-to-v12", "a frame is too large for a V12 image");
-    if (!write_file(argv[1], bytes, &why)) return fail("png-to-v12", why);
+    if (!write_file(local_path(argv[1]), bytes, &why)) return fail("png-to-v12", why);
     return 0;
 }
 
@@ -169,7 +172,7 @@ int run_vh_to_png_command(int argc, char** argv) {
     if (argc != 3) return fail("vh-to-png", "expected VH OUT.png (see le7tool vh-to-png --help)");
     std::vector<std::uint8_t> bytes;
     std::string why;
-    if (!read_file(argv[1], bytes, &why)) return fail("vh-to-png", why);
+    if (!read_file(local_path(argv[1]), bytes, &why)) return fail("vh-to-png", why);
     if (bytes.size() > 0x7FFFFFFF) return fail("vh-to-png", std::string(argv[1]) + " is too large");
     RawImage image;
     if (load_from_memory(image, block_of(bytes), static_cast<std::int32_t>(bytes.size())) != 0) {
@@ -205,6 +208,6 @@ int run_png_to_vh_command(int argc, char** argv) {
     }
     std::vector<std::uint8_t> bytes = encode_vh(png.width, png.height, pixels);
     if (bytes.empty()) return fail("png-to-vh", "picture too large for a VH file");
-    if (!write_file(argv[2], bytes, &why)) return fail("png-to-vh", why);
+    if (!write_file(local_path(argv[2]), bytes, &why)) return fail("png-to-vh", why);
     return 0;
 }

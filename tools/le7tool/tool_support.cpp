@@ -8,6 +8,7 @@
 
 #include "host/quiet_backend.h"
 #include "host/sjis.h"
+#include "host/system_info.h"
 
 namespace {
 
@@ -44,21 +45,32 @@ std::string take_messages() {
     return line;
 }
 
-bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+std::filesystem::path local_path(const std::string& system_text) {
+    const std::string utf8 = host::path_to_utf8(system_text);
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string system_text(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return host::utf8_to_path(std::string(utf8.begin(), utf8.end()));
+}
+
+bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+               std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+        if (error) *error = "cannot open " + system_text(path) + ": " + std::strerror(errno);
         return false;
     }
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        if (error) *error = "cannot read " + path;
+        if (error) *error = "cannot read " + system_text(path);
         return false;
     }
     return true;
 }
 
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
+bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                 std::string* error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out)
@@ -66,7 +78,7 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
                   static_cast<std::streamsize>(bytes.size()));
     if (out) out.close();
     if (!out) {
-        if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+        if (error) *error = "cannot write " + system_text(path) + ": " + std::strerror(errno);
         return false;
     }
     return true;

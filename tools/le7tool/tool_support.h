@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,15 @@ void install_tool_backend();
 // The messages collected since the last call, joined into one line, and forgotten.
 std::string take_messages();
 
-bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error);
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
+// Paths as the command line gives them and the messages name them are in the system's encoding
+// (the ANSI code page on Windows). A std::filesystem::path is made from them through UTF-8, never
+// from the narrow string, which the Windows run-time would read with the C locale's code page.
+std::filesystem::path local_path(const std::string& system_text);
+std::string system_text(const std::filesystem::path& path);
+
+bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+               std::string* error);
+bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                 std::string* error);
 
 // Prints "le7tool COMMAND: TEXT" on stderr and returns 1.

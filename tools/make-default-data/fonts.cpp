@@ -88,7 +88,7 @@ std::vector<std::uint16_t> cp932_codes() {
     for (int b = 0x21; b <= 0x7E; ++b) codes.push_back(static_cast<std::uint16_t>(b));
     for (int b = 0xA1; b <= 0xDF; ++b) codes.push_back(static_cast<std::uint16_t>(b));
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!host::is_lead_byte(static_cast<unsigned char>(lead))) continue;
+        if (!host::is_sjis_lead_byte(static_cast<unsigned char>(lead))) continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             if (trail == 0x7F) continue;
             codes.push_back(static_cast<std::uint16_t>(lead | (trail << 8)));

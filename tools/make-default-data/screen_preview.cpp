@@ -52,7 +52,7 @@ RgbaImage compose_screen(const ScreenParts& parts, Face& text_face) {
             continue;
         }
         std::uint16_t code = b;
-        if (host::is_lead_byte(b) && i + 1 < headline.size())
+        if (host::is_sjis_lead_byte(b) && i + 1 < headline.size())
             code = static_cast<std::uint16_t>(b | (static_cast<unsigned char>(headline[++i]) << 8));
         if (code == 0x4081) {
             x += 16;

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,10 +17,12 @@
 #include "data/assets.h"
 #include "data/paths.h"
 #include "host/desktop.h"
+#include "host/file_io.h"
 #include "host/host.h"
 #include "host/sha256.h"
 #include "host/sjis.h"
 #include "host/system_info.h"
+#include "host/user_folders.h"
 #include "html_report.h"
 #include "pass_checks.h"
 #include "program/entry.h"
@@ -83,42 +84,28 @@ struct ProgramState {
     }
 };
 
-bool is_separator(char c) {
-    return c == '/' || c == '\\';
-}
-
-std::string executable_folder() {
-    const std::string path = host::executable_path();
-    std::size_t cut = path.size();
-    while (cut > 0 && !is_separator(path[cut - 1])) --cut;
-    return cut == 0 ? "./" : path.substr(0, cut);
-}
-
 // The folder the loaders read data.le7 from; false with a message when `data` cannot be one.
+// Paths are tested with the host's file calls, which take them in the system's code page as the
+// program opens them.
 bool data_folder(const std::string& data, std::string& folder, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
+    const std::string missing = std::generic_category().message(ENOENT);
     if (data.empty()) {
-        folder = executable_folder();
+        folder = folder_of(host::executable_path());
     } else {
-        const fs::file_status st = fs::status(data, ec);
-        if (!fs::exists(st)) {
-            error = "cannot open " + data + ": " +
-                    (ec ? ec.message() : std::generic_category().message(ENOENT));
+        const host::PathKind kind = host::path_kind(data.c_str());
+        if (kind == host::PathKind::missing) {
+            error = "cannot open " + data + ": " + missing;
             return false;
         }
-        if (fs::is_directory(st)) {
-            folder = is_separator(data.back()) ? data : data + "/";
+        if (kind == host::PathKind::folder) {
+            folder = ends_with_separator(data) ? data : data + host::kPathSeparator;
         } else {
-            std::size_t cut = data.size();
-            while (cut > 0 && !is_separator(data[cut - 1])) --cut;
-            const std::string name = data.substr(cut);
-            if (name != kArchiveName) {
+            folder = folder_of(data);
+            if (data.substr(folder.size()) != kArchiveName) {
                 error = "--data must name a file called data.le7 or the folder holding it, not '" +
                         data + "'";
                 return false;
             }
-            folder = cut == 0 ? "./" : data.substr(0, cut);
         }
     }
     // The program refuses an archive path the system cannot open; say so here, before a
@@ -129,14 +116,12 @@ bool data_folder(const std::string& data, std::string& folder, std::string& erro
         return false;
     }
     const std::string archive = folder + kArchiveName;
-    const fs::file_status st = fs::status(archive, ec);
-    if (!fs::exists(st)) {
-        error = "cannot open " + archive + ": " +
-                (ec ? ec.message() : std::generic_category().message(ENOENT)) +
-                " (give its path with --data)";
+    const host::PathKind kind = host::path_kind(archive.c_str());
+    if (kind == host::PathKind::missing) {
+        error = "cannot open " + archive + ": " + missing + " (give its path with --data)";
         return false;
     }
-    if (!fs::is_regular_file(st)) {
+    if (kind != host::PathKind::file) {
         error = archive + " is not a file";
         return false;
     }
@@ -330,9 +315,10 @@ int main(int argc, char** argv) {
     FILE* results = nullptr;
     bool results_new = false;
     if (!options.results_file.empty()) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(options.results_file, ec);
-        results_new = ec || size == 0;
+        std::int64_t size = 0;
+        results_new =
+            host::path_kind(options.results_file.c_str(), &size) != host::PathKind::file ||
+            size == 0;
         results = std::fopen(options.results_file.c_str(), "a");
         if (results == nullptr) {
             return fail("cannot write " + options.results_file + ": " + std::strerror(errno));

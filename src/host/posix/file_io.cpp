@@ -97,6 +97,16 @@ bool sync_file(FileId file) {
     return ::fsync(fd_of(file)) == 0;
 }
 
+PathKind path_kind(const char* path, std::int64_t* size) {
+    if (size != nullptr) *size = 0;
+    struct stat st {};
+    if (::stat(path, &st) != 0) return PathKind::missing;
+    if (S_ISDIR(st.st_mode)) return PathKind::folder;
+    if (!S_ISREG(st.st_mode)) return PathKind::other;
+    if (size != nullptr) *size = static_cast<std::int64_t>(st.st_size);
+    return PathKind::file;
+}
+
 bool rename_file(const char* from, const char* to) {
     return std::rename(from, to) == 0;
 }

@@ -80,6 +80,18 @@ bool sync_file(FileId file) {
     return FlushFileBuffers(handle_of(file)) != 0;
 }
 
+PathKind path_kind(const char* path, std::int64_t* size) {
+    if (size != nullptr) *size = 0;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return PathKind::missing;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::folder;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return PathKind::other;
+    if (size != nullptr)
+        *size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                          data.nFileSizeLow);
+    return PathKind::file;
+}
+
 bool rename_file(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }

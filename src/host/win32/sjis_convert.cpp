@@ -26,7 +26,7 @@ void decode_cp932(std::string_view text, Emit emit) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (is_lead_byte(c) && i + 1 < text.size()) {
+        if (is_sjis_lead_byte(c) && i + 1 < text.size()) {
             char32_t cp = decode_one(text.data() + i, 2);
             if (cp != kReplacement) {
                 emit(cp);
