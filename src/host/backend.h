@@ -1,6 +1,7 @@
 // What differs between a real desktop and a test: clock, sleeping, native windows and their
 // events, presentation, dialogs, metrics and the audio device. The generic host layer
-// (host.h) owns the message queue and window records and calls one Backend for the rest.
+// (host.h) owns the window records, and the message queue unless the backend brings a window
+// system of its own; it calls one Backend for the rest.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include "host/win_types.h"
 
 namespace host {
+
+class NativeWindowSystem;
 
 struct ScreenMetrics {
     int width = 1024;  // primary display, pixels
@@ -29,6 +32,10 @@ struct DialogRequest {
 class Backend {
   public:
     virtual ~Backend() = default;
+
+    // The platform's own window system, when it has one the program's windows can live in
+    // (window_system.h); null: the generic host layer emulates one over the calls below.
+    virtual NativeWindowSystem* window_system() { return nullptr; }
 
     // 32-bit wrapping millisecond clock and sleep.
     virtual std::uint32_t now_ms() = 0;

@@ -1,5 +1,7 @@
 #include "host/host.h"
 
+#include "host/window_system.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -106,7 +108,23 @@ bool mouse_activate(const MSG& msg) {
     return answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT;
 }
 
+// The backend's own window system, if it has one.
+NativeWindowSystem* native() {
+    Backend* b = state().backend;
+    return b != nullptr ? b->window_system() : nullptr;
+}
+
 }  // namespace
+
+LRESULT call_window_procedure(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
+    WindowRecord* r = record(hwnd);
+    if (r == nullptr || r->proc == nullptr) return 0;
+    return r->proc(hwnd, message, w, l);
+}
+
+void native_window_gone(HWND hwnd) {
+    if (WindowRecord* w = record(hwnd)) w->alive = false;
+}
 
 Backend& backend() {
     if (state().backend == nullptr) {
@@ -155,8 +173,14 @@ HWND create_window(std::uint32_t ex_style, const char* class_name, const char* t
     hwnd->dc.hwnd = hwnd;
     s.windows.push_back(std::move(w));
     const RECT& c = hwnd->client;
-    if (!backend().create_native_window(hwnd, title ? title : "", c.left, c.top, c.right - c.left,
-                                        c.bottom - c.top, style, ex_style)) {
+    if (NativeWindowSystem* ws = native()) {
+        if (!ws->create(hwnd, title ? title : "", c, style, ex_style, owner)) {
+            hwnd->alive = false;
+            return nullptr;
+        }
+    } else if (!backend().create_native_window(hwnd, title ? title : "", c.left, c.top,
+                                               c.right - c.left, c.bottom - c.top, style,
+                                               ex_style)) {
         hwnd->alive = false;
         return nullptr;
     }
@@ -168,6 +192,7 @@ HWND create_window(std::uint32_t ex_style, const char* class_name, const char* t
 bool destroy_window(HWND hwnd) {
     WindowRecord* w = record(hwnd);
     if (w == nullptr) return false;
+    if (NativeWindowSystem* ws = native()) return ws->destroy(hwnd);
     HostState& s = state();
     send_message(hwnd, WM_DESTROY, 0, 0);
     w = record(hwnd);
@@ -189,6 +214,9 @@ bool is_window(HWND hwnd) {
 std::intptr_t get_window_long(HWND hwnd, int index) {
     WindowRecord* w = record(hwnd);
     if (w == nullptr) return 0;
+    NativeWindowSystem* ws = native();
+    if (ws != nullptr && (index == GWL_STYLE || index == GWL_EXSTYLE))
+        return ws->get_style(hwnd, index);
     switch (index) {
         case GWL_STYLE:
             return static_cast<std::intptr_t>(w->style);
@@ -205,6 +233,11 @@ std::intptr_t set_window_long(HWND hwnd, int index, std::intptr_t value) {
     WindowRecord* w = record(hwnd);
     if (w == nullptr) return 0;
     std::intptr_t old = get_window_long(hwnd, index);
+    NativeWindowSystem* ws = native();
+    if (ws != nullptr && (index == GWL_STYLE || index == GWL_EXSTYLE)) {
+        ws->set_style(hwnd, index, value);
+        return old;
+    }
     switch (index) {
         case GWL_STYLE: {
             auto style = static_cast<std::uint32_t>(value);
@@ -229,6 +262,7 @@ std::intptr_t set_window_long(HWND hwnd, int index, std::intptr_t value) {
 bool show_window(HWND hwnd, int command) {
     WindowRecord* w = record(hwnd);
     if (w == nullptr) return false;
+    if (NativeWindowSystem* ws = native()) return ws->show(hwnd, command);
     bool was_visible = (w->style & WS_VISIBLE) != 0;
     if (command == SW_HIDE) {
         w->style &= ~WS_VISIBLE;
@@ -242,21 +276,25 @@ bool show_window(HWND hwnd, int command) {
 
 bool bring_window_to_top(HWND hwnd) {
     if (record(hwnd) == nullptr) return false;
+    if (NativeWindowSystem* ws = native()) return ws->bring_to_top(hwnd);
     backend().raise_native_window(hwnd);
     return true;
 }
 
 HWND set_active_window(HWND hwnd) {
+    if (NativeWindowSystem* ws = native()) return record(hwnd) ? ws->set_active(hwnd) : nullptr;
     HWND previous = state().active;
     if (record(hwnd) != nullptr) state().active = hwnd;
     return previous;
 }
 
 HWND get_active_window() {
+    if (NativeWindowSystem* ws = native()) return ws->active();
     return state().active;
 }
 
 HWND window_from_point(POINT p) {
+    if (NativeWindowSystem* ws = native()) return ws->window_at(p);
     // The most recently created visible window under the point.
     auto& windows = state().windows;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
@@ -274,9 +312,9 @@ HWND window_from_point(POINT p) {
 }
 
 bool invalidate_rect(HWND hwnd, bool erase) {
-    (void)erase;
     WindowRecord* w = record(hwnd);
     if (w == nullptr) return false;
+    if (NativeWindowSystem* ws = native()) return ws->invalidate(hwnd, erase);
     w->invalid = true;
     return true;
 }
@@ -295,6 +333,11 @@ int release_dc(HWND hwnd, HDC dc) {
 HDC begin_paint(HWND hwnd, PAINTSTRUCT* ps) {
     WindowRecord* w = record(hwnd);
     if (w == nullptr) return nullptr;
+    if (NativeWindowSystem* ws = native()) {
+        if (!ws->begin_paint(hwnd, &ps->rcPaint)) return nullptr;
+        ps->hdc = &w->dc;
+        return ps->hdc;
+    }
     w->invalid = false;
     ps->hdc = &w->dc;
     ps->rcPaint = {0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
@@ -302,12 +345,13 @@ HDC begin_paint(HWND hwnd, PAINTSTRUCT* ps) {
 }
 
 bool end_paint(HWND hwnd, const PAINTSTRUCT* ps) {
-    (void)hwnd;
+    if (NativeWindowSystem* ws = native(); ws != nullptr && record(hwnd) != nullptr)
+        return ws->end_paint(hwnd);
     return ps != nullptr;
 }
 
 LRESULT def_window_proc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
-    (void)l;
+    if (NativeWindowSystem* ws = native()) return ws->def_window_proc(hwnd, message, w, l);
     switch (message) {
         case WM_CLOSE:
             destroy_window(hwnd);
@@ -338,6 +382,7 @@ LRESULT def_window_proc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
 
 bool post_message(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
     if (hwnd != nullptr && record(hwnd) == nullptr) return false;
+    if (NativeWindowSystem* ws = native()) return ws->post(hwnd, message, w, l);
     MSG m;
     m.hwnd = hwnd;
     m.message = message;
@@ -349,12 +394,13 @@ bool post_message(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
 }
 
 LRESULT send_message(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
-    WindowRecord* r = record(hwnd);
-    if (r == nullptr || r->proc == nullptr) return 0;
-    return r->proc(hwnd, message, w, l);
+    if (record(hwnd) == nullptr) return 0;
+    if (NativeWindowSystem* ws = native()) return ws->send(hwnd, message, w, l);
+    return call_window_procedure(hwnd, message, w, l);
 }
 
 bool peek_message(MSG* msg, bool remove) {
+    if (NativeWindowSystem* ws = native()) return ws->peek(msg, remove);
     HostState& s = state();
     backend().pump_events();
     if (!s.queue.empty()) {
@@ -395,31 +441,40 @@ bool peek_message(MSG* msg, bool remove) {
 }
 
 int get_message(MSG* msg) {
+    // One way for both: the window system's own peek and wait.
     while (!peek_message(msg, true)) wait_message();
     return msg->message == WM_QUIT ? 0 : 1;
 }
 
 bool translate_message(const MSG& msg) {
+    if (NativeWindowSystem* ws = native()) return ws->translate(msg);
     return msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
 }
 
 LRESULT dispatch_message(const MSG& msg) {
+    if (NativeWindowSystem* ws = native()) return ws->dispatch(msg);
     if (msg.hwnd == nullptr) return 0;
     return send_message(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
 bool wait_message() {
+    if (NativeWindowSystem* ws = native()) return ws->wait();
     MSG m;
     while (!peek_message(&m, false)) backend().wait_events();
     return true;
 }
 
 void post_quit_message(int exit_code) {
+    if (NativeWindowSystem* ws = native()) {
+        ws->post_quit(exit_code);
+        return;
+    }
     state().quit_posted = true;
     state().quit_code = exit_code;
 }
 
 HWND set_capture(HWND hwnd) {
+    if (NativeWindowSystem* ws = native()) return record(hwnd) ? ws->set_capture(hwnd) : nullptr;
     HWND previous = state().capture;
     if (record(hwnd) == nullptr) return previous;
     state().capture = hwnd;
@@ -428,6 +483,7 @@ HWND set_capture(HWND hwnd) {
 }
 
 bool release_capture() {
+    if (NativeWindowSystem* ws = native()) return ws->release_capture();
     HWND previous = state().capture;
     state().capture = nullptr;
     if (previous != nullptr && record(previous) != nullptr)
@@ -436,6 +492,7 @@ bool release_capture() {
 }
 
 HWND get_capture() {
+    if (NativeWindowSystem* ws = native()) return ws->capture();
     return state().capture;
 }
 
@@ -454,6 +511,12 @@ bool screen_to_client(HWND hwnd, POINT* p) {
 
 void set_cursor_hidden(bool hidden) {
     HostState& s = state();
+    if (NativeWindowSystem* ws = native()) {
+        // Asked while the window system wants the cursor: it shows it again by itself.
+        s.cursor_hidden = hidden;
+        if (hidden) ws->hide_cursor();
+        return;
+    }
     if (s.cursor_hidden == hidden) return;
     s.cursor_hidden = hidden;
     for (auto& w : s.windows) {
@@ -466,12 +529,14 @@ bool cursor_hidden() {
 }
 
 bool clip_cursor(const RECT* r) {
+    if (NativeWindowSystem* ws = native()) return ws->clip_cursor(r);
     (void)r;  // a desktop pointer is never confined by this program
     return true;
 }
 
 std::int16_t get_async_key_state(int vk) {
     if (vk < 0 || vk > 255) return 0;
+    if (NativeWindowSystem* ws = native()) return ws->async_key_state(vk);
     HostState& s = state();
     std::uint16_t v = s.key_down[vk] ? 0x8000 : 0;
     if (s.key_pressed_since_query[vk]) v |= 1;

@@ -162,8 +162,10 @@ inline constexpr std::uint32_t CS_BYTEALIGNCLIENT = 0x1000;
 // Message-box types and answers
 inline constexpr std::uint32_t MB_OK = 0x0000;
 inline constexpr std::uint32_t MB_OKCANCEL = 0x0001;
+inline constexpr std::uint32_t MB_ABORTRETRYIGNORE = 0x0002;
 inline constexpr std::uint32_t MB_YESNOCANCEL = 0x0003;
 inline constexpr std::uint32_t MB_YESNO = 0x0004;
+inline constexpr std::uint32_t MB_RETRYCANCEL = 0x0005;
 inline constexpr std::uint32_t MB_ICONHAND = 0x0010;
 inline constexpr std::uint32_t MB_ICONQUESTION = 0x0020;
 inline constexpr std::uint32_t MB_ICONEXCLAMATION = 0x0030;
@@ -171,6 +173,7 @@ inline constexpr std::uint32_t MB_ICONMASK = 0x00F0;
 inline constexpr std::uint32_t MB_TYPEMASK = 0x000F;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 

@@ -211,7 +211,7 @@ TEST_F(SdlBackendOffscreenTest, DesktopOfFourBytesCountsAsThirtyTwoBits) {
     EXPECT_GT(m.caption_height, 0);
 }
 
-TEST_F(SdlBackendOffscreenTest, DialogWithoutADisplayPrintsTheTextAndAnswersOk) {
+TEST_F(SdlBackendOffscreenTest, DialogWithoutADisplayPrintsTheTextAndAnswersItsSafeChoice) {
     // No window system to show a box on: the text must still reach the user.
     const char* display = getenv("DISPLAY");
     const std::string saved = display ? display : "";
@@ -231,7 +231,7 @@ TEST_F(SdlBackendOffscreenTest, DialogWithoutADisplayPrintsTheTextAndAnswersOk) 
     const std::string printed = ::testing::internal::GetCapturedStderr();
     if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
 
-    EXPECT_EQ(first, IDOK);
+    EXPECT_EQ(first, IDNO);  // a question nobody saw is not a Yes
     EXPECT_EQ(second, IDOK);
     EXPECT_NE(printed.find("確認: 終了しますか？"), std::string::npos) << printed;
     EXPECT_NE(printed.find("TESKARN: 既に起動しています"), std::string::npos) << printed;

@@ -1,6 +1,7 @@
 // The system's own text drawing behind the rasteriser interface: the program's face names,
 // binary ink in the rows a text line uses, the opaque cell, clipping.
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,25 @@ TEST(GdiFontRaster, ClippedTextIsTheVisiblePartOfTheWholeText) {
             }
         }
     }
+}
+
+// A face name that fills its 32 bytes without a terminator is read to its end and no further:
+// the description sits at the end of the readable memory, an unreadable page right after it.
+TEST(GdiFontRaster, FaceNameIsReadWithinItsField) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const DWORD page = info.dwPageSize;
+    auto* block = static_cast<std::uint8_t*>(
+        VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(block, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(block + page, page, PAGE_NOACCESS, &old));
+    auto* lf = new (block + page - sizeof(host::LOGFONTA)) host::LOGFONTA;
+    lf->lfHeight = 16;
+    std::memset(lf->lfFaceName, 'A', sizeof lf->lfFaceName);  // no terminator
+    host::FontPtr font = host::create_font_indirect(*lf);
+    EXPECT_NE(font, nullptr);
+    VirtualFree(block, 0, MEM_RELEASE);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The Windows backend against the real window system: native messages sent to its window must
-// reach the program's queue as the program's window procedures expect them, presented frames
-// must be on screen as they were drawn, and dialogs must show the program's texts.
+// reach the program's window procedure as the program expects them, presented frames must be on
+// screen as they were drawn, and dialogs must show the program's texts.
 #include "host/win32/win32_backend.h"
 
 #include <atomic>
@@ -20,7 +20,10 @@
 namespace {
 
 std::vector<host::MSG> g_seen;  // what the program's window procedure received
+bool g_hide_cursor = false;     // whether the procedure hides the cursor over its client area
 
+// Records and answers as the program's main window does where these tests depend on it: the
+// close is its own, Alt+F4 and F10 are its keys, the cursor is hidden when it says so.
 host::LRESULT record_procedure(host::HWND hwnd, std::uint32_t message, host::WPARAM w,
                                host::LPARAM l) {
     host::MSG m;
@@ -29,12 +32,29 @@ host::LRESULT record_procedure(host::HWND hwnd, std::uint32_t message, host::WPA
     m.wParam = w;
     m.lParam = l;
     g_seen.push_back(m);
-    if (message == WM_PAINT) {
-        host::PAINTSTRUCT ps;
-        host::begin_paint(hwnd, &ps);
-        host::end_paint(hwnd, &ps);
+    switch (message) {
+        case WM_PAINT: {
+            host::PAINTSTRUCT ps;
+            host::begin_paint(hwnd, &ps);
+            host::end_paint(hwnd, &ps);
+            return 0;
+        }
+        case WM_CLOSE:
+            return 0;
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            if (w == VK_F4 || w == VK_F10) return 0;
+            break;
+        case WM_SETCURSOR:
+            if (g_hide_cursor && LOWORD(l) == HTCLIENT) {
+                host::set_cursor_hidden(true);
+                return TRUE;
+            }
+            break;
+        default:
+            break;
     }
-    return 0;
+    return host::def_window_proc(hwnd, message, w, l);
 }
 
 std::string sjis(const wchar_t* text) {
@@ -164,42 +184,34 @@ TEST_F(Win32BackendTest, InputMessagesReachTheProgramUnchanged) {
     EXPECT_TRUE(IsWindow(native_));
 }
 
-TEST_F(Win32BackendTest, KeyAndButtonStateFollowsTheMessages) {
+TEST_F(Win32BackendTest, KeyStateIsTheSystemsOwn) {
+    // A message is not a key: the state changes with the keyboard alone.
     SendMessageW(native_, WM_KEYDOWN, VK_F8, 0x00420001);
     received();
-    EXPECT_EQ(host::get_async_key_state(VK_F8) & 0x8000, 0x8000);
-    SendMessageW(native_, WM_KEYUP, VK_F8, static_cast<::LPARAM>(0xC0420001u));
-    received();
     EXPECT_EQ(host::get_async_key_state(VK_F8) & 0x8000, 0);
-
-    SendMessageW(native_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    received();
-    const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-    EXPECT_EQ(host::get_async_key_state(primary) & 0x8000, 0x8000);
-    // Released outside the window: the next movement without the button says so.
-    SendMessageW(native_, WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
-    received();
-    EXPECT_EQ(host::get_async_key_state(primary) & 0x8000, 0);
-
-    // Keys held when the program loses the keyboard never see their release.
-    SendMessageW(native_, WM_KEYDOWN, VK_SHIFT, 0x002A0001);
-    SendMessageW(native_, WM_KEYDOWN, VK_SPACE, 0x00390001);
-    received();
-    SendMessageW(native_, WM_ACTIVATEAPP, FALSE, 0);
-    received();
-    EXPECT_EQ(host::get_async_key_state(VK_SHIFT) & 0x8000, 0);
-    EXPECT_EQ(host::get_async_key_state(VK_SPACE) & 0x8000, 0);
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = VK_F8;
+    SendInput(1, &in, sizeof in);
+    received(WM_KEYDOWN);
+    EXPECT_EQ(host::get_async_key_state(VK_F8) & 0x8000, 0x8000);
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &in, sizeof in);
+    received(WM_KEYUP);
+    EXPECT_EQ(host::get_async_key_state(VK_F8) & 0x8000, 0);
 }
 
-TEST_F(Win32BackendTest, SystemCloseCommandReachesTheProgramOnce) {
+TEST_F(Win32BackendTest, SystemCloseCommandBecomesTheProgramsCloseInsideTheCall) {
     SendMessageW(native_, WM_SYSCOMMAND, SC_CLOSE, 0);
-    const std::vector<host::MSG> seen = received();
-    const host::MSG* m = find(seen, WM_SYSCOMMAND);
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->wParam, static_cast<host::WPARAM>(SC_CLOSE));
-    // The program's own default handling makes the WM_CLOSE; the system made none.
-    EXPECT_EQ(find(seen, WM_CLOSE), nullptr);
+    // The system's default processing sent the close before the command returned.
+    const std::vector<host::MSG> seen = g_seen;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, static_cast<std::uint32_t>(WM_SYSCOMMAND));
+    EXPECT_EQ(seen[0].wParam, static_cast<host::WPARAM>(SC_CLOSE));
+    EXPECT_EQ(seen[1].message, static_cast<std::uint32_t>(WM_CLOSE));
+    // The window procedure kept the window.
     EXPECT_TRUE(IsWindow(native_));
+    received();
 }
 
 TEST_F(Win32BackendTest, RealKeyboardInputArrivesAsTheSystemClassifiesIt) {
@@ -235,30 +247,15 @@ TEST_F(Win32BackendTest, RealKeyboardInputArrivesAsTheSystemClassifiesIt) {
         {WM_SYSKEYDOWN, VK_F4},  {WM_SYSKEYUP, VK_F4},  {WM_KEYUP, VK_MENU},
         {WM_KEYDOWN, 'X'},       {WM_KEYUP, 'X'}};
     EXPECT_EQ(keys_seen, expected);
-    // Nor does it make a close command for the program's default handling to act on.
-    EXPECT_EQ(find(seen, WM_SYSCOMMAND), nullptr);
+    // Nor does it make a close command. (Wine takes the Alt let go after the swallowed F4 for
+    // a lone Alt and asks for the menu: a keyboard-menu command may come, never a close.)
+    for (const host::MSG& m : seen) {
+        if (m.message == WM_SYSCOMMAND) {
+            EXPECT_NE(m.wParam & 0xFFF0, SC_CLOSE);
+        }
+    }
     EXPECT_EQ(find(seen, WM_CLOSE), nullptr);
     EXPECT_TRUE(IsWindow(native_));
-}
-
-TEST_F(Win32BackendTest, ShiftCodeStaysDownWhileTheOtherShiftKeyIsHeld) {
-    // Both Shift keys send VK_SHIFT; the system's key state says whether one is still held.
-    auto system_shift = [](bool down) {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        keys[VK_SHIFT] = down ? 0x80 : 0;
-        SetKeyboardState(keys);
-    };
-    SendMessageW(native_, WM_KEYDOWN, VK_SHIFT, 0x002A0001);
-    received();
-    system_shift(true);  // the right key is still down
-    SendMessageW(native_, WM_KEYUP, VK_SHIFT, static_cast<::LPARAM>(0xC02A0001u));
-    received();
-    EXPECT_EQ(host::get_async_key_state(VK_SHIFT) & 0x8000, 0x8000);
-    system_shift(false);
-    SendMessageW(native_, WM_KEYUP, VK_SHIFT, static_cast<::LPARAM>(0xC0360001u));
-    received();
-    EXPECT_EQ(host::get_async_key_state(VK_SHIFT) & 0x8000, 0);
 }
 
 TEST_F(Win32BackendTest, RealPointerMovementArrivesInClientCoordinates) {
@@ -483,7 +480,7 @@ TEST_F(Win32BackendTest, MessageBoxShowsTheShiftJisTextsAndItsButtons) {
 }
 
 TEST_F(Win32BackendTest, WindowUnderABoxIsRepaintedWhileTheBoxIsUp) {
-    // The program's queue is not read until the box is answered: the paint cannot wait.
+    // The box's own loop hands the paint to the program's window procedure.
     host::DialogRequest request;
     request.type = MB_OK;
     request.caption = "paint check";
@@ -517,20 +514,23 @@ TEST_F(Win32BackendTest, AlreadyRunningBoxIsCentredWithItsText) {
 }
 
 TEST_F(Win32BackendTest, CursorCaptureAndInputMethodFollowTheProgram) {
-    // Over the client area the system cursor is hidden while the program says so.
-    backend_->set_cursor_visible(hwnd_, false);
+    // Over the client area the system cursor is hidden when the window procedure says so as
+    // the system asks, and is the class's arrow when it leaves the answer to the system.
+    g_hide_cursor = true;
     SendMessageW(native_, WM_SETCURSOR, reinterpret_cast<::WPARAM>(native_),
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), nullptr);
-    backend_->set_cursor_visible(hwnd_, true);
+    g_hide_cursor = false;
     SendMessageW(native_, WM_SETCURSOR, reinterpret_cast<::WPARAM>(native_),
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_NE(GetCursor(), nullptr);
 
-    backend_->capture_mouse(hwnd_, true);
+    host::set_capture(hwnd_);
     EXPECT_EQ(GetCapture(), native_);
-    backend_->capture_mouse(hwnd_, false);
+    EXPECT_EQ(host::get_capture(), hwnd_);
+    host::release_capture();
     EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(host::get_capture(), nullptr);
 
     backend_->stop_text_input(hwnd_);
     HIMC context = ImmGetContext(native_);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "host/dialog_answer.h"
 #include "host/host.h"
 #include "host/program_icon.h"
 #include "host/sdl/video_driver.h"
@@ -579,7 +580,7 @@ int SdlBackend::show_dialog(HWND owner, const DialogRequest& request) {
     const bool window_system = env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
     if (!window_system || SDL_ShowMessageBox(&box, &answer) != 0) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return IDOK;
+        return unshown_box_answer(type);
     }
     return answer < 0 ? buttons.escape_id : answer;
 }

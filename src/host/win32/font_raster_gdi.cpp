@@ -161,7 +161,7 @@ FontPtr create_font_indirect(const LOGFONTA& description) {
     // The face names are Shift-JIS whatever the user's code page: converted here, not by the
     // system's narrow call.
     const std::wstring face = cp932_to_wide(std::string_view(
-        description.lfFaceName, strnlen(description.lfFaceName, sizeof lf.lfFaceName)));
+        description.lfFaceName, strnlen(description.lfFaceName, sizeof description.lfFaceName)));
     face.copy(lf.lfFaceName, LF_FACESIZE - 1);
 
     FontPtr font(new Font);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/dialog_answer.h"
 #include "host/host.h"
 #include "host/system_info.h"
 #include "host/win32/already_running_dialog.h"
@@ -21,8 +22,6 @@ namespace host {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TeskarnBenchWindow";
-// How long an idle program waits for native input before it looks at its own queue again.
-constexpr DWORD kIdleWaitMs = 10;
 
 LRESULT CALLBACK window_procedure(::HWND native, UINT message, ::WPARAM w, ::LPARAM l) {
     if (message == WM_NCCREATE) {
@@ -54,10 +53,6 @@ bool register_window_class() {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = kWindowClass;
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-bool is_pair_key(::WPARAM vk) {
-    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU;
 }
 
 }  // namespace
@@ -110,11 +105,19 @@ void Win32Backend::sleep_ms(std::uint32_t ms) {
 
 bool Win32Backend::create_native_window(HWND hwnd, const char* title, int x, int y, int width,
                                         int height, std::uint32_t style, std::uint32_t ex_style) {
+    return create(hwnd, title, RECT{x, y, x + width, y + height}, style, ex_style, nullptr);
+}
+
+bool Win32Backend::create(HWND hwnd, const char* title, const RECT& client, std::uint32_t style,
+                          std::uint32_t ex_style, HWND owner) {
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
     if (!ok_ || width <= 0 || height <= 0 || find(hwnd) != nullptr) return false;
     // The client area goes exactly where the program placed it, whatever frame the system
     // draws around it (the program's own frame arithmetic assumed the classic one).
-    ::RECT r{x, y, x + width, y + height};
+    ::RECT r{client.left, client.top, client.right, client.bottom};
     AdjustWindowRectEx(&r, style, FALSE, ex_style);
+    NativeWindow* parent = owner != nullptr ? find(owner) : nullptr;
     auto w = std::make_unique<NativeWindow>();
     w->hwnd = hwnd;
     w->width = width;
@@ -124,7 +127,8 @@ bool Win32Backend::create_native_window(HWND hwnd, const char* title, int x, int
     // The title is Shift-JIS whatever the user's code page: created through the wide call.
     const std::wstring wide_title = cp932_to_wide(title != nullptr ? title : "");
     ::HWND native = CreateWindowExW(ex_style, kWindowClass, wide_title.c_str(), style, r.left,
-                                    r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                    r.top, r.right - r.left, r.bottom - r.top,
+                                    parent != nullptr ? parent->native : nullptr, nullptr,
                                     GetModuleHandleW(nullptr), this);
     if (native == nullptr) {
         std::erase_if(windows_, [record](const auto& p) { return p.get() == record; });
@@ -150,11 +154,11 @@ void Win32Backend::destroy_native_window(HWND hwnd) {
 }
 
 void Win32Backend::show_native_window(HWND hwnd) {
-    if (NativeWindow* w = find(hwnd)) ShowWindow(w->native, SW_SHOWNORMAL);
+    show(hwnd, SW_SHOWNORMAL);
 }
 
 void Win32Backend::raise_native_window(HWND hwnd) {
-    if (NativeWindow* w = find(hwnd)) BringWindowToTop(w->native);
+    bring_to_top(hwnd);
 }
 
 void Win32Backend::set_native_enabled(HWND hwnd, bool enabled) {
@@ -171,147 +175,11 @@ void Win32Backend::set_native_icon(HWND hwnd, int resource) {
                  reinterpret_cast<LPARAM>(program_icon(SM_CXSMICON, SM_CYSMICON)));
 }
 
-void Win32Backend::key_state(int vk, bool down) {
-    if (vk < 0 || vk > 255) return;
-    held_[vk] = down;
-    input_key_state(vk, down);
-}
-
-void Win32Backend::release_held_keys() {
-    for (int vk = 0; vk < 256; ++vk) {
-        if (held_[vk]) key_state(vk, false);
-    }
-}
-
-void Win32Backend::mouse_buttons(std::uintptr_t flags) {
-    // Messages name the logical buttons; the key state is kept in physical order.
-    const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
-    const struct {
-        std::uintptr_t flag;
-        int vk;
-    } buttons[] = {
-        {MK_LBUTTON, swapped ? VK_RBUTTON : VK_LBUTTON},
-        {MK_RBUTTON, swapped ? VK_LBUTTON : VK_RBUTTON},
-        {MK_MBUTTON, VK_MBUTTON},
-    };
-    for (const auto& b : buttons) {
-        const bool down = (flags & b.flag) != 0;
-        if (held_[b.vk] != down) key_state(b.vk, down);
-    }
-}
-
-std::intptr_t Win32Backend::native_message(HWND__* native, std::uint32_t message, std::uintptr_t w,
-                                           std::intptr_t l) {
-    NativeWindow* win = find_native(native);
-    if (win == nullptr) {
-        // Messages sent while the window is being created, before its handle is known.
-        for (auto& candidate : windows_) {
-            if (candidate->native == nullptr) {
-                candidate->native = native;
-                win = candidate.get();
-                break;
-            }
-        }
-        if (win == nullptr) return DefWindowProcW(native, message, w, l);
-    }
-    const HWND hwnd = win->hwnd;
-    // The messages the program's window procedures handle go into its queue unchanged: the
-    // system already speaks in virtual keys, client coordinates and MK_* flags, reports Alt
-    // combinations and F10 as system keys and keeps the order the procedures rely on.
-    switch (message) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            key_state(static_cast<int>(w), true);
-            post_message(hwnd, message, w, l);
-            return 0;  // no system menu by keyboard, and Alt+F4 is the program's to decide
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-            // Either key of a pair released: the code is up only when the other is up too.
-            key_state(static_cast<int>(w),
-                      is_pair_key(w) && (GetKeyState(static_cast<int>(w)) & 0x8000) != 0);
-            post_message(hwnd, message, w, l);
-            return 0;
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-            mouse_buttons(w);
-            post_message(hwnd, message, w, l);
-            return 0;
-        case WM_MOUSEWHEEL:
-            post_message(hwnd, message, w, l);
-            return 0;
-        case WM_ACTIVATEAPP:
-            // Keys let go while another program has the keyboard would stay down for ever.
-            if (w == 0) release_held_keys();
-            post_message(hwnd, message, w, l);
-            return 0;
-        case WM_ACTIVATE:
-        case WM_DISPLAYCHANGE:
-        case WM_NCLBUTTONDOWN:
-        case WM_NCRBUTTONDOWN:
-            post_message(hwnd, message, w, l);
-            break;
-        case WM_SIZE:
-            post_message(hwnd, message, w, l);
-            return 0;
-        case WM_SYSCOMMAND:
-            post_message(hwnd, message, w, l);
-            // The program turns a close command into its own WM_CLOSE.
-            if ((w & 0xFFF0) == SC_CLOSE) return 0;
-            break;
-        case WM_CLOSE:
-            post_message(hwnd, message, w, l);
-            return 0;
-        case WM_PAINT: {
-            ::PAINTSTRUCT ps;
-            BeginPaint(native, &ps);
-            // Inside a system modal loop the program's queue waits; paint now, as the system
-            // would have the program do.
-            if (modal_depth_ > 0) {
-                send_message(hwnd, WM_PAINT, 0, 0);
-            } else {
-                invalidate_rect(hwnd, false);
-            }
-            EndPaint(native, &ps);
-            return 0;
-        }
-        case WM_SETCURSOR:
-            if (LOWORD(l) == HTCLIENT) {
-                SetCursor(cursor_hidden_
-                              ? nullptr
-                              : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
-                return TRUE;
-            }
-            break;
-        case WM_ENTERSIZEMOVE:
-        case WM_ENTERMENULOOP:
-            ++modal_depth_;
-            break;
-        case WM_EXITSIZEMOVE:
-        case WM_EXITMENULOOP:
-            if (modal_depth_ > 0) --modal_depth_;
-            break;
-        default:
-            break;
-    }
-    return DefWindowProcW(native, message, w, l);
-}
-
-void Win32Backend::pump_events() {
-    ::MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        // The program's quit travels in its own queue; a native one has no meaning here.
-        if (m.message == WM_QUIT) continue;
-        DispatchMessageW(&m);
-    }
-}
+// The program's queue is the system's: nothing to move.
+void Win32Backend::pump_events() {}
 
 void Win32Backend::wait_events() {
-    MsgWaitForMultipleObjectsEx(0, nullptr, kIdleWaitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    wait();
 }
 
 void Win32Backend::present(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
@@ -333,7 +201,6 @@ void Win32Backend::present(HWND hwnd, const std::uint16_t* pixels, int width, in
 }
 
 int Win32Backend::show_dialog(HWND owner, const DialogRequest& request) {
-    ++modal_depth_;
     int answer;
     if (request.kind == DialogRequest::Kind::already_running) {
         // The dialog resource has its own caption; the program gives the text.
@@ -345,12 +212,11 @@ int Win32Backend::show_dialog(HWND owner, const DialogRequest& request) {
                              cp932_to_wide(request.text).c_str(),
                              cp932_to_wide(request.caption).c_str(), request.type);
     }
-    --modal_depth_;
     if (answer <= 0) {
         // The box could not be shown; the text still reaches whoever watches the output.
         std::fprintf(stderr, "%s: %s\n", wide_to_utf8(cp932_to_wide(request.caption)).c_str(),
                      wide_to_utf8(cp932_to_wide(request.text)).c_str());
-        return IDOK;
+        return unshown_box_answer(request.type);
     }
     return answer;
 }
@@ -380,16 +246,8 @@ POINT Win32Backend::client_origin(HWND hwnd) {
 }
 
 void Win32Backend::set_cursor_visible(HWND hwnd, bool visible) {
-    cursor_hidden_ = !visible;
-    NativeWindow* w = find(hwnd);
-    if (w == nullptr) return;
-    // Over the client area the change shows at once, not at the next movement.
-    ::POINT p{};
-    ::RECT client;
-    if (GetCursorPos(&p) && WindowFromPoint(p) == w->native && ScreenToClient(w->native, &p) &&
-        GetClientRect(w->native, &client) && PtInRect(&client, p)) {
-        SetCursor(visible ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)) : nullptr);
-    }
+    (void)hwnd;
+    if (!visible) hide_cursor();  // shown again by the system where it should be
 }
 
 void Win32Backend::capture_mouse(HWND hwnd, bool capture) {

@@ -1,5 +1,6 @@
-// The Windows backend: native windows whose messages go into the program's queue, the back
-// buffer shown as a 16-bit DIB, message boxes, the multimedia clock and the sound device.
+// The Windows backend: the program's windows are native windows that Windows itself runs
+// (window_system.h), the back buffer shown as a 16-bit DIB, message boxes, the multimedia clock
+// and the sound device.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +9,20 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/window_system.h"
 
 // The window system's own handle types, declared as its headers declare them, so that this
 // header does not pull those headers (and their macros) into the code that includes it.
 struct HWND__;
 struct HICON__;
+struct tagPAINTSTRUCT;
+struct tagMSG;
 struct IDirectSound;
 struct IDirectSoundBuffer;
 
 namespace host {
 
-class Win32Backend : public Backend {
+class Win32Backend : public Backend, public NativeWindowSystem {
   public:
     Win32Backend();  // registers the native window class and raises the timer resolution
     ~Win32Backend() override;
@@ -30,6 +34,8 @@ class Win32Backend : public Backend {
 
     // The native window behind a program window, null if it has none.
     HWND__* native_window(HWND hwnd);
+
+    NativeWindowSystem* window_system() override { return this; }
 
     std::uint32_t now_ms() override;
     void sleep_ms(std::uint32_t ms) override;
@@ -57,38 +63,74 @@ class Win32Backend : public Backend {
     void close_audio() override;
     std::string lock_folder() override;
 
+    // The window system (native_windows.cpp).
+    bool create(HWND hwnd, const char* title, const RECT& client, std::uint32_t style,
+                std::uint32_t ex_style, HWND owner) override;
+    bool destroy(HWND hwnd) override;
+    std::intptr_t get_style(HWND hwnd, int index) override;
+    void set_style(HWND hwnd, int index, std::intptr_t value) override;
+    bool show(HWND hwnd, int command) override;
+    bool bring_to_top(HWND hwnd) override;
+    HWND set_active(HWND hwnd) override;
+    HWND active() override;
+    HWND window_at(POINT screen_point) override;
+    bool invalidate(HWND hwnd, bool erase) override;
+    bool begin_paint(HWND hwnd, RECT* paint) override;
+    bool end_paint(HWND hwnd) override;
+    LRESULT def_window_proc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) override;
+    bool post(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) override;
+    LRESULT send(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) override;
+    bool peek(MSG* msg, bool remove) override;
+    bool translate(const MSG& msg) override;
+    LRESULT dispatch(const MSG& msg) override;
+    bool wait() override;
+    void post_quit(int exit_code) override;
+    HWND set_capture(HWND hwnd) override;
+    bool release_capture() override;
+    HWND capture() override;
+    void hide_cursor() override;
+    bool clip_cursor(const RECT* r) override;
+    std::int16_t async_key_state(int vk) override;
+
     // One native message to the window, as the native window procedure receives it; the
     // result is what that procedure returns. Public so that the procedure can reach it.
     std::intptr_t native_message(HWND__* native, std::uint32_t message, std::uintptr_t w,
                                  std::intptr_t l);
 
   private:
+    struct PaintDeleter {
+        void operator()(tagPAINTSTRUCT* p) const;
+    };
     struct NativeWindow {
         HWND hwnd = nullptr;       // the program's window
         HWND__* native = nullptr;  // the system's window
         int width = 0;             // client area
         int height = 0;
         HICON__* icon = nullptr;
+        std::unique_ptr<tagPAINTSTRUCT, PaintDeleter> paint;  // between begin and end
+    };
+    // The message last taken from the queue, as the system gave it, for its translation and
+    // dispatch (a program message names only the program's windows).
+    struct Taken {
+        bool valid = false;
+        MSG msg;
+        HWND__* native = nullptr;
+        POINT pt;
     };
 
     NativeWindow* find(HWND hwnd);
     NativeWindow* find_native(HWND__* native);
+    HWND program_window(HWND__* native);
     HWND__* main_native();
-    void key_state(int vk, bool down);
-    void release_held_keys();
-    void mouse_buttons(std::uintptr_t flags);
+    // The system's form of a program message: the one taken last if it is that one.
+    bool native_form(const MSG& msg, tagMSG* out);
+    void forget(NativeWindow* w);
 
     bool ok_ = false;
     std::string error_;
     bool timer_period_ = false;
     std::vector<std::unique_ptr<NativeWindow>> windows_;
-    bool cursor_hidden_ = false;
-    // Inside a modal loop of the system (a dialog, a window being moved): native paint
-    // requests are answered at once, since the program's queue is not read meanwhile.
-    int modal_depth_ = 0;
-    // Keys and buttons this backend reported down, so that they can be released when the
-    // program loses the keyboard and their release would never reach it.
-    bool held_[256] = {};
+    Taken taken_;
     IDirectSound* sound_ = nullptr;
     IDirectSoundBuffer* primary_ = nullptr;
 };
