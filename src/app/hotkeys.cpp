@@ -30,7 +30,7 @@ int check_hotkeys() {
         if (key_held(kVkV)) {
             char text[1024];
             std::snprintf(text, sizeof text, "Game Version : %s\n\n%s", kGameVersion, kCredit);
-            show_message_box(0, text, window_title());
+            show_message_box(kBoxOk, text, window_title());
             clear_input();
             return 0;
         }

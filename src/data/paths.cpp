@@ -76,6 +76,12 @@ bool data_path_fits(const char* path) {
     return std::strlen(path) < kMaxPath;
 }
 
+std::string path_for_message(std::string_view path) {
+    // The ANSI code page is the one the messages are written in.
+    if (host::path_encoding() == host::PathEncoding::ansi_code_page) return std::string(path);
+    return host::utf8_to_cp932(path);
+}
+
 std::vector<std::string> user_file_paths(const char* name) {
     std::vector<std::string> folders = {g_program_folder};
     for (const std::string& user : {host::pictures_folder(), host::home_folder()}) {

@@ -1,15 +1,13 @@
-// What the le7tool subcommands share: a host backend that collects the library's messages
-// instead of showing them, whole-file reads and writes, and one-line errors.
+// What the le7tool subcommands share: a host backend without windows, whole-file reads and
+// writes, and one-line errors.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Installs a backend whose dialogs are answered OK and kept as UTF-8 lines.
+// Installs a backend whose dialogs are answered OK and written on stderr as UTF-8 lines.
 void install_tool_backend();
-// The messages collected since the last call, joined into one line, and forgotten.
-std::string take_messages();
 
 bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error);
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
