@@ -31,7 +31,7 @@ int check_hotkeys() {
             char text[1024];
             std::snprintf(text, sizeof text, "Game Version : %s\n\n%s\n%s", kGameVersion,
                           host::edition_name(), kSource);
-            show_message_box(0, text, window_title());
+            show_message_box(kBoxOk, text, window_title());
             clear_input();
             return 0;
         }

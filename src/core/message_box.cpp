@@ -11,25 +11,25 @@ namespace {
 
 std::uint32_t message_box_type(int kind) {
     std::uint32_t type;
-    switch (kind & 0x0F) {
-        case 0:
+    switch (kind & kBoxButtonsMask) {
+        case kBoxOk:
             type = host::MB_OK;
             break;
-        case 1:
+        case kBoxYesNo:
             type = host::MB_YESNO;
             break;
-        case 2:
+        case kBoxOkCancel:
             type = host::MB_OKCANCEL;
             break;
-        case 3:
+        case kBoxYesNoCancel:
             type = host::MB_YESNOCANCEL;
             break;
         default:
             return static_cast<std::uint32_t>(kind);
     }
-    if (kind & 0x80) type |= host::MB_ICONEXCLAMATION;
-    if (kind & 0x40) type |= host::MB_ICONQUESTION;
-    if (kind & 0x20) type |= host::MB_ICONHAND;
+    if (kind & kBoxWarningIcon) type |= host::MB_ICONEXCLAMATION;
+    if (kind & kBoxQuestionIcon) type |= host::MB_ICONQUESTION;
+    if (kind & kBoxErrorIcon) type |= host::MB_ICONHAND;
     return type;
 }
 
@@ -55,5 +55,5 @@ void show_formatted_message(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);  // an over-long text is cut
     va_end(args);
-    show_message_box(0, buffer, window_title());
+    show_message_box(kBoxOk, buffer, window_title());
 }

@@ -20,8 +20,9 @@ constexpr int kTitleHeight = 600;
 }  // namespace
 
 void show_load_failure() {
-    show_message_box(0, host::sjis("LOADに失敗しました。 又はバージョンが違います。"),
-                     window_title());
+    Le7Error damaged;
+    damaged.what = Le7Failure::entry_damaged;
+    show_le7_error(damaged);
 }
 
 bool data_version_supported(const char* text, int size) {
@@ -48,7 +49,7 @@ int load_startup_assets() {
             std::snprintf(text, sizeof text,
                           host::sjis("%s のLOADに失敗しました。\n又はバージョンが違います。"),
                           kArchiveName);
-            show_message_box(0, text, window_title());
+            show_message_box(kBoxOk, text, window_title());
             return -1;
         }
     }

@@ -21,20 +21,51 @@ inline constexpr std::uint32_t kLe7MaxExpandedSize = 256u << 20;
 inline constexpr std::uint32_t kLe7LzssSlack = 64u << 10;  // expanded <= 9 x stored + slack
 
 struct Le7Archive {
-    std::uint8_t* directory = nullptr;  // the expanded directory, null when closed
+    Block directory;  // the expanded directory, null when closed
     std::uint32_t directory_size = 0;
     std::uint32_t cursor = 0;
     std::int32_t offset_adjustment = 0;  // stored - expanded directory size
     std::uint32_t file_size = 0;
     FileHandle file;
+    std::string path;  // as opened, for the messages
 
     Le7Archive() = default;
-    ~Le7Archive();
     Le7Archive(const Le7Archive&) = delete;
     Le7Archive& operator=(const Le7Archive&) = delete;
 };
 
 extern Le7Archive g_archive;
+
+// What stopped the archive or one of its entries from loading. The program shows its message
+// boxes for it in one place (show_le7_error); tools print it as one line (le7_error_line).
+enum class Le7Failure {
+    none,
+    not_found,         // the archive cannot be opened: missing, unreadable, or a path too long
+    not_le7,           // the file does not start with "LE-7"
+    damaged_header,    // the header's sizes or the directory they lead to are not well formed
+    entry_missing,     // no entry of that name
+    entry_unreadable,  // the entry's record or stored bytes cannot be read as they say
+    entry_damaged,     // the entry reads whole but is not the image or table it should be
+    out_of_memory,     // no memory for the directory or the entry (the out-of-memory flag is set)
+};
+
+const char* le7_failure_name(Le7Failure failure);
+
+struct Le7Error {
+    Le7Failure what = Le7Failure::none;
+    std::string file;   // the archive's path
+    std::string entry;  // the entry looked for or loaded; empty for the archive itself
+    // Where the failed check looked: a byte of the file, or, when in_directory, of the expanded
+    // directory (its records are packed in the file, so they have no file offset).
+    std::uint64_t offset = 0;
+    bool in_directory = false;
+    explicit operator bool() const { return what != Le7Failure::none; }
+};
+
+// One line: "FILE: ENTRY: WHAT at byte N" (or "at directory byte N"); paths as they are given.
+std::string le7_error_line(const Le7Error& error);
+// The program's message boxes for a failure, the same for every loader.
+void show_le7_error(const Le7Error& error);
 
 enum class Le7Lookup { found, not_found, not_loadable };
 
@@ -42,10 +73,17 @@ struct Le7Found {
     Le7Lookup result = Le7Lookup::not_found;
     Block block;             // the entry's bytes when found
     std::uint32_t size = 0;  // expanded size
+    Le7Error error;          // why not found or not loadable
 };
 
-// Opens `name` in the program folder, replacing any open archive. 0, or -1 after a message.
+// Opens `name` in the program folder, replacing any open archive, and says nothing.
+Le7Error open_archive_quietly(const char* name);
+// The same; 0, or -1 after the failure's messages.
 [[nodiscard]] int open_archive(const char* name);
+// What the program's loader does not ask of the open archive: that the tree accounts for the
+// whole expanded directory, as the writer lays it out. A directory whose first bytes were
+// overwritten may hold a well-formed empty tree and nothing else would look further.
+Le7Error check_directory_layout();
 // The message of an archive that cannot be opened, naming its whole path.
 void show_archive_not_found(const char* full_path);
 void close_archive();

@@ -94,6 +94,11 @@ bool data_path_fits(const char* path) {
     return std::strlen(path) < kMaxPath;
 }
 
+std::string path_for_message(std::string_view path) {
+    // Paths are in the system's encoding (UTF-8, or the ANSI code page), messages in Shift-JIS.
+    return host::path_to_sjis(std::string(path));
+}
+
 std::vector<std::string> user_file_paths(const char* name) {
     std::vector<std::string> folders = {g_program_folder};
     for (const std::string& user : {host::pictures_folder(), host::home_folder()}) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The longest path, terminator included, the system opens. The program folder is kept whole at
@@ -34,6 +35,9 @@ const char* program_folder();
 const char* make_data_path(const char* name);
 // True when a path made by make_data_path is short enough to be opened.
 bool data_path_fits(const char* path);
+// A path as a message shows it: paths are in the system's encoding (UTF-8 on Linux), messages
+// in Shift-JIS. Every message that names a path takes it through here.
+std::string path_for_message(std::string_view path);
 
 // Where a file that the program writes for the user (the screenshot) may go, in the order to
 // try: the program folder, as always; then, for an installed copy whose folder is not the

@@ -23,6 +23,14 @@ std::string utf8_to_path(const std::string& text);
 // every system; a character that code page 932 lacks becomes '?'.
 std::string path_to_sjis(const std::string& path);
 
+// Whether the benchmark answers --help and --version: programs on Linux do; the Windows edition
+// ignores its command line, as the original does.
+#ifdef _WIN32
+inline constexpr bool kAnswersHelpOptions = false;
+#else
+inline constexpr bool kAnswersHelpOptions = true;
+#endif
+
 // The running executable's full path, empty if the system does not say.
 std::string executable_path();
 // The processor's model name, "unknown" if the system does not say.

@@ -57,7 +57,8 @@ void main_window_position(int screen_width, int screen_height, int* x, int* y) {
 
 int create_main_window() {
     if (create_fonts() == -1) {
-        show_message_box(0x20, host::sjis("フォントが作成できませんでした。\n強制的に終了します。"),
+        show_message_box(kBoxErrorIcon,
+                         host::sjis("フォントが作成できませんでした。\n強制的に終了します。"),
                          window_title());
         return -1;
     }
@@ -107,7 +108,7 @@ int run_program(host::Backend& backend) {
                       host::sjis("ハードディスクの容量が足りません！\n又はＣＤから起動している為、"
                                  "セーブを行えません！\n\n[ now free space = %dMB ]"),
                       static_cast<int>(free_mib));
-        show_message_box(0x80, text, window_title());
+        show_message_box(kBoxWarningIcon, text, window_title());
     }
 
     // Keep the user's button swap as it was; remember it for the input snapshot.
@@ -120,7 +121,7 @@ int run_program(host::Backend& backend) {
     int folder_length = set_program_folder(exe.c_str());
     if (folder_length >= 16 && installed_under_program_files(program_folder())) {
         show_message_box(
-            0,
+            kBoxOk,
             host::sjis("＜警告＞\nProgram "
                        "Files内にインストールされている為、ゲームが正常に動作しない可能性があります"
                        "。\nゲームが動作しない場合は、別のフォルダへインストールしてみてください。"
@@ -135,7 +136,7 @@ int run_program(host::Backend& backend) {
         return 0;
     }
     if (file_exists(archive_path) == 0) {
-        show_message_box(0,
+        show_message_box(kBoxOk,
                          host::sjis("ゲームデータが見つかりません！\nこのゲームの元があるフォルダへ"
                                     "コピーしてから、実行してください"),
                          window_title());
@@ -143,7 +144,7 @@ int run_program(host::Backend& backend) {
     }
 
     if (host::display_bits_per_pixel() == 8) {
-        show_message_box(0, host::sjis("このゲームは、画面が256色モードでは動作しません。"),
+        show_message_box(kBoxOk, host::sjis("このゲームは、画面が256色モードでは動作しません。"),
                          window_title());
         return 0;
     }
@@ -155,7 +156,7 @@ int run_program(host::Backend& backend) {
     g_window_class.lpszClassName = window_title();
 
     if (create_main_window() == -1) {
-        show_message_box(0x20,
+        show_message_box(kBoxErrorIcon,
                          out_of_memory() ? memory_text()
                                          : host::sjis("ウインドウを作成できませんでした。\n又はデー"
                                                       "タファイルのバージョンが違います。"),
@@ -171,7 +172,7 @@ int run_program(host::Backend& backend) {
         // Only measuring the fonts can fail here: out of memory, or a font entry too damaged
         // to be measured, which is reported like every other damaged entry.
         if (out_of_memory()) {
-            show_message_box(0x20, memory_text(), window_title());
+            show_message_box(kBoxErrorIcon, memory_text(), window_title());
         } else {
             show_load_failure();
         }

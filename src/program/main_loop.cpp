@@ -16,10 +16,8 @@ std::int32_t g_scene_state = kSceneStart;
 
 namespace {
 
-constexpr int kHoverEffect = 19;
-
 void hover_sound(Button*, int) {
-    play_effect(kHoverEffect, 0);
+    play_effect(kEffectButtonHover, 0);
 }
 
 int prepare_scene() {
@@ -84,7 +82,7 @@ int main_loop() {
             return static_cast<int>(msg.wParam);
         }
         if (out_of_memory()) {
-            show_message_box(0x20,
+            show_message_box(kBoxErrorIcon,
                              host::sjis("メモリが確保できませんでした。\nこれ以上ゲームを続けるのは"
                                         "危険ですので\n強制的に終了します。"),
                              window_title());

@@ -22,10 +22,10 @@ int hit(const Surface& target, Button* table, int i, bool pressed) {
     m.hot_index = i;
     if (pressed) {
         b.state = kButtonPressed;
-        m.press_phase = 3;
+        m.press_phase = kPressHeld;
     } else if (b.state >= kButtonPressed) {
         b.state = kButtonClicked;
-        m.press_phase = 4;
+        m.press_phase = kPressClicked;
     } else {
         b.state = kButtonHover;
     }
@@ -49,7 +49,7 @@ int update_buttons(const Surface& target, Button* table, int count, bool pressed
     ButtonManager& m = g_button_manager;
     int px = g_input.mouse_x;
     int py = g_input.mouse_y;
-    if (m.press_phase == 4 && m.hot_index != -1) {
+    if (m.press_phase == kPressClicked && m.hot_index != -1) {
         paint(target, table[m.hot_index]);
         return m.hot_index;  // a click stays reported until the caller resets the manager
     }
@@ -73,10 +73,10 @@ int update_buttons(const Surface& target, Button* table, int count, bool pressed
         }
         if (point_in_button(b, px, py)) return hit(target, table, i, pressed);
         b.state = kButtonIdle;
-        if (m.press_phase == 3 && pressed) {
+        if (m.press_phase == kPressHeld && pressed) {
             result = i;  // the held press stays with this button
         } else {
-            m.press_phase = 0;
+            m.press_phase = kPressNone;
             m.last_hover_index = -1;
             m.hot_index = -1;
         }
@@ -92,5 +92,5 @@ void reset_buttons(Button* table) {
     if (table[m.hot_index].state != kButtonDisabled) table[m.hot_index].state = kButtonIdle;
     m.hot_index = -1;
     m.last_hover_index = -1;
-    m.press_phase = 0;
+    m.press_phase = kPressNone;
 }

@@ -27,10 +27,17 @@ struct Button {
     std::uint8_t state = kButtonDisabled;
 };
 
+// Where the manager is with a press of the mouse button.
+enum : std::uint8_t {
+    kPressNone = 0,
+    kPressHeld = 3,     // a press is held on a button
+    kPressClicked = 4,  // the hot button was clicked (pressed and released on it)
+};
+
 struct ButtonManager {
     std::int32_t hot_index = -1;
     std::int32_t last_hover_index = -1;
-    std::uint8_t press_phase = 0;  // 0 none, 3 a press is held, 4 the hot button was clicked
+    std::uint8_t press_phase = kPressNone;
     HoverCallback hover_callback = nullptr;
 };
 

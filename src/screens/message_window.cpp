@@ -73,7 +73,7 @@ int decide_message_answer(int choice, const Surface& target) {
     MessageWindowState& mw = g_message_window;
     update_buttons(target, mw.buttons, 2, (g_input.buttons & kInputLeft) != 0);
     int index;
-    if (g_button_manager.press_phase == 4) {
+    if (g_button_manager.press_phase == kPressClicked) {
         index = g_button_manager.hot_index;  // a completed click wins over a key
     } else if (choice == 1 || choice == 2) {
         index = choice - 1;
@@ -112,7 +112,7 @@ int show_message_window(int offset_y, const char* text, int kind, int confirm_ef
     MessageWindowState& mw = g_message_window;
     mw.kind = kind;
     mw.confirm_effect = confirm_effect;
-    mw.cancel_effect = 5;
+    mw.cancel_effect = kEffectCancel;
     host::backend().note("message", host::cp932_to_utf8(text ? text : ""));
 
     const CV12HF& box = g_message_box_image;

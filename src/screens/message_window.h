@@ -6,6 +6,7 @@
 
 #include "render/surface.h"
 #include "screens/buttons.h"
+#include "sound/sound_service.h"
 
 inline constexpr int kMessageOneButton = 0;
 inline constexpr int kMessageTwoButtons = 2;
@@ -14,7 +15,7 @@ struct MessageWindowState {
     Button buttons[2];
     int kind = kMessageOneButton;
     int confirm_effect = 0;
-    int cancel_effect = 5;
+    int cancel_effect = kEffectCancel;
     int x = 0;
     int y = 0;
 };

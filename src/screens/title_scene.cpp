@@ -26,7 +26,6 @@ ScreenState g_screen_state;
 namespace {
 
 constexpr int kTitleWorkSlot = 3;
-constexpr int kConfirmEffect = 3;
 constexpr std::uint16_t kLogoPeriod = 40;
 constexpr std::uint16_t kBlindsPeriod = 50;
 constexpr float kBlindsWeight = 0.25f;
@@ -227,7 +226,7 @@ int run_title_scene(int) {
         if (wait_ms(100) == -1) return -1;
     }
     clear_input();
-    play_effect(22, 0);
+    play_effect(kEffectLogo, 0);
     clear_back_buffer(bb);
 
     clear_raw_image(g_screen_work_image);
@@ -240,7 +239,7 @@ int run_title_scene(int) {
     if (wait_ms(1800) == -1) return -1;
     if (fade_out_to_black(kLogoPeriod) == -1) return -1;
 
-    play_effect(9, 0);
+    play_effect(kEffectTitlePicture, 0);
     copy_raw_image_to_surface(g_scene_raw_images[0], surface_of_raw_image(g_screen_work_image));
     if (blinds_in(surface_of_raw_image(g_screen_work_image), kBlindsWeight, kBlindsPeriod) == -1)
         return -1;
@@ -256,7 +255,7 @@ int run_title_scene(int) {
 
     set_frame_callback(title_menu_frame);
     g_title_menu_click = title_menu_click;
-    int answer = show_message_window(0, start_prompt(), kMessageTwoButtons, kConfirmEffect);
+    int answer = show_message_window(0, start_prompt(), kMessageTwoButtons, kEffectConfirm);
     if (answer == -1 || answer == 1) return -1;
 
     for (;;) {
@@ -265,9 +264,9 @@ int run_title_scene(int) {
         char text[1024];
         format_score_text(count, text, sizeof text);
         host::backend().note("score", std::to_string(count));
-        if (show_message_window(0, text, kMessageOneButton, kConfirmEffect) == -1) return -1;
+        if (show_message_window(0, text, kMessageOneButton, kEffectConfirm) == -1) return -1;
         clear_input();
-        answer = show_message_window(0, again_prompt(), kMessageTwoButtons, kConfirmEffect);
+        answer = show_message_window(0, again_prompt(), kMessageTwoButtons, kEffectConfirm);
         if (answer == -1 || answer == 1) return -1;
     }
 }

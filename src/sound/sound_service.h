@@ -39,6 +39,13 @@ void release_sounds();
 void reset_music_state();
 void silence_sound();
 int play_effect(int slot, int loop);
+
+// The effects the program asks for, by what they answer.
+inline constexpr int kEffectLogo = 22;         // the title logo is about to appear
+inline constexpr int kEffectTitlePicture = 9;  // the first title picture wipes in
+inline constexpr int kEffectConfirm = 3;       // the first answer of a message box
+inline constexpr int kEffectCancel = 5;        // the second answer of a two-button box
+inline constexpr int kEffectButtonHover = 19;  // the pointer arrives on another button
 int play_slot(int slot, int mode);
 void stop_slot(int slot);
 int start_music(int index);

@@ -12,6 +12,7 @@
 #include "core/owned_buffer.h"
 #include "core/status.h"
 #include "host/sjis.h"
+#include "host/system_info.h"
 #include "le7_test_archive.h"
 #include "render/raw_image.h"
 #include "render/v12_encode.h"
@@ -249,6 +250,19 @@ TEST_F(ArchiveReaderTest, AMissingArchiveShowsTheNotFoundMessage) {
     EXPECT_EQ(open_archive("data.le7"), -1);
     ASSERT_EQ(dialogs().size(), 1u);
     EXPECT_EQ(dialogs()[0].text, not_found_text(path_of("data.le7")));
+}
+
+// The message is Shift-JIS and the path is in the system's encoding (UTF-8 on Linux): a folder
+// named in Japanese reads as its name, not as its bytes taken for Shift-JIS.
+TEST_F(ArchiveReaderTest, AFolderNamedInJapaneseReadsAsItsNameInTheMessage) {
+    const bool utf8 = host::path_encoding() == host::PathEncoding::utf8;
+    const std::string name = utf8 ? "ベンチ" : host::sjis("ベンチ");
+    set_program_folder((path_of(name) + "/teskarn-bench").c_str());
+    EXPECT_EQ(open_archive("data.le7"), -1);
+    ASSERT_EQ(dialogs().size(), 1u);
+    EXPECT_EQ(host::cp932_to_utf8(dialogs()[0].text),
+              path_of("ベンチ") +
+                  "/data.le7 が見つかりません\n又はバージョンが違います\n強制的に終了します。");
 }
 
 TEST_F(ArchiveReaderTest, OpeningAgainReplacesTheArchive) {

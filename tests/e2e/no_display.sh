@@ -17,7 +17,22 @@ for n in $(seq 55 89); do
 done
 [ -n "$DEAD" ] || e2e_fail "no free display number"
 
-DISPLAY=":$DEAD" "$PROGRAM_DIR/teskarn-bench" >"$PROGRAM_DIR/out.txt" 2>"$PROGRAM_DIR/err.txt" &
+# --help and --version answer at once, on stdout, without a display.
+for OPT in --help --version; do
+  DISPLAY=":$DEAD" timeout 10 "$PROGRAM_DIR/teskarn-bench" "$OPT" >"$PROGRAM_DIR/out.txt" \
+    2>"$PROGRAM_DIR/err.txt"
+  RC=$?
+  [ "$RC" = 0 ] || e2e_fail "$OPT gave exit status $RC: $(cat "$PROGRAM_DIR/err.txt")"
+  [ -s "$PROGRAM_DIR/err.txt" ] && e2e_fail "$OPT wrote to stderr: $(cat "$PROGRAM_DIR/err.txt")"
+  case $OPT in
+    --help) grep -q "^Usage: teskarn-bench" "$PROGRAM_DIR/out.txt" ;;
+    --version) grep -qx "teskarn-bench [0-9][0-9.]*" "$PROGRAM_DIR/out.txt" ;;
+  esac || e2e_fail "$OPT printed: $(cat "$PROGRAM_DIR/out.txt")"
+done
+
+# Any other argument is ignored: the program goes on to open the display.
+DISPLAY=":$DEAD" "$PROGRAM_DIR/teskarn-bench" -h --frobnicate >"$PROGRAM_DIR/out.txt" \
+  2>"$PROGRAM_DIR/err.txt" &
 APP_PID=$!
 e2e_wait_exit "$APP_PID" 15
 APP_PID=
@@ -48,4 +63,7 @@ python3 "$E2E_DIR/xclose.py" "$WID"
 e2e_wait_exit "$APP_PID" 10
 APP_PID=
 [ "$RC" = 0 ] || e2e_fail "closing the window gave exit status $RC"
-echo "PASS: one line and status 1 without a display; a late display server is waited for"
+# Without a sound card the sound library says nothing; the program may say so in its own line.
+grep -q "^ALSA lib" "$PROGRAM_DIR/err.txt" &&
+  e2e_fail "the sound library wrote on stderr: $(cat "$PROGRAM_DIR/err.txt")"
+echo "PASS: --help and --version answer; one line and status 1 without a display; a late display server is waited for"

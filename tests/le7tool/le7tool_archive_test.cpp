@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/bytes.h"
+#include "data/le7_test_archive.h"
 #include "data/le7_writer.h"
 #include "png_io.h"
 #include "render/v12_encode.h"
@@ -30,10 +33,12 @@ class Le7ToolTest : public ::testing::Test {
         fs::remove_all(dir_, ignored);
     }
 
-    // Exit status of le7tool with these arguments; its stderr is kept in errors_.
+    // Exit status of le7tool with these arguments; its stdout and stderr are kept in output_
+    // and errors_.
     int run(const std::string& args) {
         const test_support::ProgramOutput r = test_support::run_captured(
             test_support::built_program("le7tool"), test_support::split_words(args));
+        output_ = r.out;
         errors_ = r.err;
         return r.status;
     }
@@ -52,6 +57,7 @@ class Le7ToolTest : public ::testing::Test {
     }
 
     fs::path dir_;
+    std::string output_;
     std::string errors_;
 };
 
@@ -221,6 +227,73 @@ TEST_F(Le7ToolTest, FailuresExitNonZeroWithOneLine) {
          {"list", "extract", "pack", "v12-to-png", "png-to-v12", "vh-to-png", "png-to-vh"}) {
         EXPECT_EQ(run(std::string(command) + " --help"), 0) << command;
     }
+}
+
+// A damaged archive is never listed or extracted as if it were whole: one line says what failed
+// and at which byte (of the file, or of the expanded directory).
+TEST_F(Le7ToolTest, DamagedArchivesSayWhatFailedAndWhere) {
+    // DATA\a.bin (its record at directory byte 16: the root's 12 bytes and "DATA"), DATA\b.bin.
+    Le7Node root;
+    root.name = "DATA";
+    root.files = {{"a.bin", Bytes(100, 'a')}, {"b.bin", random_bytes(300, 3)}};
+    const Bytes whole = write_le7_archive(root);
+    struct Case {
+        const char* what;
+        const char* command;
+        std::function<Bytes()> archive;
+        const char* line;  // after "le7tool COMMAND: PATH: "
+    };
+    const Case cases[] = {
+        {"root overwritten with zeros", "list",
+         [&] {
+             Bytes dir = le7test::directory_of(whole);
+             std::fill(dir.begin(), dir.begin() + 12, 0);
+             return le7test::with_directory(whole, dir);
+         },
+         "damaged header or directory at directory byte 12"},
+        {"magic", "list",
+         [&] {
+             Bytes a = whole;
+             a[0] = 'X';
+             return a;
+         },
+         "not an LE-7 archive at byte 0"},
+        {"header cut short", "list", [&] { return Bytes(whole.begin(), whole.begin() + 10); },
+         "damaged header or directory at byte 10"},
+        {"stored directory past the end", "list",
+         [&] {
+             Bytes a = whole;
+             write_u32le(a.data() + 4, 0xFFFFFFF0u);
+             return a;
+         },
+         "damaged header or directory at byte 4"},
+        {"root's file list past the directory", "list",
+         [&] {
+             Bytes dir = le7test::directory_of(whole);
+             write_u32le(dir.data() + 4, read_u32le(dir.data() + 4) + 1);
+             return le7test::with_directory(whole, dir);
+         },
+         "damaged header or directory at directory byte 0"},
+        {"unknown method", "extract",
+         [&] {
+             Bytes dir = le7test::directory_of(whole);
+             dir[16 + 1] = 2;
+             return le7test::with_directory(whole, dir);
+         },
+         "DATA\\a.bin: entry record or data damaged at directory byte 16"},
+    };
+    for (const Case& c : cases) {
+        put(dir_ / "d.le7", c.archive());
+        const std::string args = std::string(c.command) + " " + at("d.le7") +
+                                 (std::string(c.command) == "extract" ? " " + at("out") : "");
+        EXPECT_EQ(run(args), 1) << c.what;
+        EXPECT_EQ(errors_,
+                  "le7tool " + std::string(c.command) + ": " + at("d.le7") + ": " + c.line + "\n")
+            << c.what;
+        EXPECT_EQ(output_, "") << c.what;
+    }
+    EXPECT_EQ(run("list " + at("none.le7")), 1);
+    EXPECT_EQ(errors_, "le7tool list: " + at("none.le7") + ": cannot be opened\n");
 }
 
 // Without a PNG library the picture commands refuse with one line that says where they are.

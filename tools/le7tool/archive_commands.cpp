@@ -60,13 +60,16 @@ bool local_name_to_archive(const fs::path& name, std::string& stored) {
     return host::cp932_to_utf8(stored) == utf8;
 }
 
+// Opens the archive and checks, beyond what the program asks, that its tree accounts for the
+// whole directory, so a damaged directory is never listed as an empty archive.
 int open_for_command(const char* command, const std::string& archive) {
     install_tool_backend();
-    if (open_archive(archive.c_str()) != 0) {
-        std::string why = take_messages();
-        return fail(command, why.empty() ? "cannot open " + archive : why);
+    Le7Error error = open_archive_quietly(archive.c_str());
+    if (!error) {
+        error = check_directory_layout();
+        if (error) close_archive();
     }
-    return 0;
+    return error ? fail(command, le7_error_line(error)) : 0;
 }
 
 // The local path of an archive path under `base`; false when a component could escape it.
@@ -197,8 +200,8 @@ int run_extract_command(int argc, char** argv) {
         }
         Le7Found found = load_listed_entry(e.position);
         if (found.result != Le7Lookup::found) {
-            return fail("extract",
-                        "entry " + host::cp932_to_utf8(e.path) + " is damaged or unreadable");
+            found.error.entry = host::cp932_to_utf8(e.path);
+            return fail("extract", le7_error_line(found.error));
         }
         std::vector<std::uint8_t> bytes(found.block.get(), found.block.get() + found.size);
         if (!write_file(target, bytes, &why)) return fail("extract", why);

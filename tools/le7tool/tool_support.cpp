@@ -12,9 +12,8 @@
 
 namespace {
 
-std::vector<std::string> g_messages;
-
-// The tool has no windows, clock or sound; it needs a backend only for the reader's messages.
+// The tool has no windows, clock or sound; it needs a backend only for the file calls. The
+// loaders' failures come back as values; a message box still asked for goes to stderr.
 class ToolBackend : public host::QuietBackend {
   public:
     int show_dialog(host::HWND, const host::DialogRequest& request) override {
@@ -22,7 +21,7 @@ class ToolBackend : public host::QuietBackend {
         for (char& c : text) {
             if (c == '\n' || c == '\r') c = ' ';
         }
-        g_messages.push_back(text);
+        std::fprintf(stderr, "le7tool: %s\n", text.c_str());
         return host::IDOK;
     }
     std::string lock_folder() override { return "/tmp"; }
@@ -33,16 +32,6 @@ class ToolBackend : public host::QuietBackend {
 void install_tool_backend() {
     static ToolBackend backend;
     host::set_backend(&backend);
-}
-
-std::string take_messages() {
-    std::string line;
-    for (const std::string& m : g_messages) {
-        if (!line.empty()) line += " / ";
-        line += m;
-    }
-    g_messages.clear();
-    return line;
 }
 
 std::filesystem::path local_path(const std::string& system_text) {

@@ -1,5 +1,5 @@
-// What the le7tool subcommands share: a host backend that collects the library's messages
-// instead of showing them, whole-file reads and writes, and one-line errors.
+// What the le7tool subcommands share: a host backend without windows, whole-file reads and
+// writes, and one-line errors.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-// Installs a backend whose dialogs are answered OK and kept as UTF-8 lines.
+// Installs a backend whose dialogs are answered OK and written on stderr as UTF-8 lines.
 void install_tool_backend();
-// The messages collected since the last call, joined into one line, and forgotten.
-std::string take_messages();
 
 // Paths as the command line gives them and the messages name them are in the system's encoding
 // (the ANSI code page on Windows). A std::filesystem::path is made from them through UTF-8, never

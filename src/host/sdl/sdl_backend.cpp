@@ -11,6 +11,7 @@
 
 #include "host/dialog_answer.h"
 #include "host/host.h"
+#include "host/posix/alsa_errors.h"
 #include "host/program_icon.h"
 #include "host/sdl/video_driver.h"
 #include "host/sdl/x11_title.h"
@@ -654,8 +655,14 @@ bool SdlBackend::swap_mouse_buttons(bool) {
 
 bool SdlBackend::open_audio() {
     if (audio_.is_open()) return true;
+    // A machine without a sound card is no error: the program says so in one line of its own,
+    // and the sound library says nothing.
+    silence_alsa_errors();
     if (!audio_subsystem_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            note("sound", std::string("no sound device (") + SDL_GetError() + "): going on silent");
+            return false;
+        }
         audio_subsystem_ = true;
     }
     SDL_AudioSpec want{};
@@ -666,6 +673,7 @@ bool SdlBackend::open_audio() {
     // Opened paused and never fed: the program plays nothing, it only holds the device.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (id == 0) {
+        note("sound", std::string("no sound device (") + SDL_GetError() + "): going on silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audio_subsystem_ = false;
         return false;
