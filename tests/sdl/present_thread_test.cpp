@@ -36,7 +36,7 @@ int wrong_pixels(SdlBackend& backend, HWND hwnd, const std::uint16_t* picture) {
     return wrong;
 }
 
-class PresentThread : public ::testing::TestWithParam<bool> {
+class PresentThread : public ::testing::TestWithParam<SdlBackend::PresentThread> {
   protected:
     void SetUp() override {
         sdltest::start_offscreen(backend_, "PresentThread");
@@ -47,7 +47,7 @@ class PresentThread : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(PresentThread, EachFrameLandsWholeAndUnchanged) {
-    EXPECT_EQ(backend_->presents_in_background(), GetParam());
+    EXPECT_EQ(backend_->presents_in_background(), GetParam() != SdlBackend::PresentThread::off);
     HWND hwnd = create_window(0, "PresentThread", "t", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     BackBuffer bb;
@@ -75,10 +75,21 @@ TEST_P(PresentThread, EachFrameLandsWholeAndUnchanged) {
     destroy_window(hwnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presenting, PresentThread, ::testing::Values(true, false),
+// Chosen, the frames of the first trial go both ways: the thread, then 16 one after the other, then
+// the thread again.
+INSTANTIATE_TEST_SUITE_P(Presenting, PresentThread,
+                         ::testing::Values(SdlBackend::PresentThread::on,
+                                           SdlBackend::PresentThread::off,
+                                           SdlBackend::PresentThread::chosen),
                          [](const auto& info) {
-                             return info.param ? std::string("InTheBackground")
-                                               : std::string("OneAfterTheOther");
+                             switch (info.param) {
+                                 case SdlBackend::PresentThread::on:
+                                     return std::string("InTheBackground");
+                                 case SdlBackend::PresentThread::off:
+                                     return std::string("OneAfterTheOther");
+                                 default:
+                                     return std::string("ChosenPerFrame");
+                             }
                          });
 
 // The program as far as the measured pass, on the real backend's offscreen driver.
@@ -86,7 +97,7 @@ class MeasuredPass : public ::testing::Test {
   protected:
     void SetUp() override {
         sdltest::start_offscreen(backend_, "MeasuredPass");
-        backend_->set_present_thread(true);
+        backend_->set_present_thread(SdlBackend::PresentThread::on);
         set_program_folder(TESKARN_BINARY_DIR "/");
         BackBuffer& bb = g_main_window.back_buffer;
         ASSERT_EQ(create_back_buffer(bb), static_cast<int>(kBackBufferBytes));

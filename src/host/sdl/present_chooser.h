@@ -1,0 +1,62 @@
+// Which way each frame of a run of full frames reaches the window: converted on a second thread
+// while the next frame is drawn, or converted on the drawing thread, one stage after the other.
+// The thread wins on an idle machine and loses when another program wants the second processor
+// (the two threads then share what is left, and the drawing thread waits for a conversion the
+// scheduler has put aside). Neither can be told from the machine beforehand, so the chooser
+// measures: it times the frames of each path within the run, keeps the faster one, and tries the
+// other again now and then, and at once when the kept one slows down.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+enum class PresentPath { sequential, thread };
+
+class PresentChooser {
+  public:
+    // A trial is three windows of this many frames: the kept path, the other, the kept again.
+    static constexpr int kWindowFrames = 16;
+    static constexpr int kTrialWindows = 3;
+    // Frames on the kept path before the next trial: doubled each time a trial confirms it.
+    static constexpr int kFirstHold = 512;
+    static constexpr int kLongestHold = 2048;
+    // A window of the kept path this much slower than in its last trial: try the other now.
+    static constexpr std::int64_t kSlowerPercent = 120;
+    // Frames further apart than this are not one run (a pause, a dialog): not counted.
+    static constexpr std::int64_t kGapNs = 50'000'000;
+
+    // Called as each frame is handed over, with a monotonic time in nanoseconds; says how that
+    // frame goes. The time from one call to the next is the cost of the path the first chose.
+    PresentPath next(std::int64_t now_ns);
+
+    PresentPath kept() const { return kept_; }
+    int trials() const { return trials_; }
+
+  private:
+    struct Sum {
+        std::int64_t ns = 0;
+        int frames = 0;
+    };
+    void count(PresentPath path, std::int64_t ns);
+    void end_window();
+    PresentPath window_path() const;
+    void start_trial();
+
+    PresentPath kept_ = PresentPath::thread;
+    bool in_trial_ = true;  // the first frames of a run try both
+    int window_ = 0;        // the trial's window
+    int frames_in_window_ = 0;
+    int hold_ = kFirstHold;     // frames of the current hold
+    int held_ = 0;              // frames held so far
+    Sum trial_[2];              // this trial's sums, by path
+    Sum window_sum_;            // this window's, while holding
+    std::int64_t kept_ns_ = 0;  // the kept path's mean frame in its last trial
+    int trials_ = 0;
+    bool has_last_ = false;
+    std::int64_t last_ns_ = 0;
+    PresentPath last_ = PresentPath::thread;  // the path of the frame before
+    PresentPath before_last_ = PresentPath::thread;
+};
+
+}  // namespace host
