@@ -386,6 +386,13 @@ void BM_Limit(benchmark::State& state, const char* driver) {
         "= %.2f (%d busy)\n\n",
         ratio(sequential, floor_surface), ratio(thread, floor_surface), ratio(ours, floor_surface),
         g_busy);
+    if (by_default == Use::chosen) {
+        const host::PresentChooser& chooser = be->present_chooser();
+        const double on_thread = static_cast<double>(chooser.frames(host::PresentPath::thread));
+        const double all = on_thread + chooser.frames(host::PresentPath::sequential);
+        std::printf("as by default: %.0f %% of the frames on the present thread\n\n",
+                    all > 0 ? 100 * on_thread / all : 0);
+    }
     std::fflush(stdout);
     state.counters["ours_per_floor"] = ratio(ours, floor);
     state.counters["ours_per_naive"] = ratio(ours, naive);

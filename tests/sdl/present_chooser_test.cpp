@@ -43,19 +43,22 @@ std::int64_t idle(int, PresentPath path, PresentPath) {
     return path == T ? 1000 * kUs : 1600 * kUs;
 }
 
+// A window is 30 ms of counted frames; the first frame after a change of path is not counted.
 const Case kCases[] = {
-    // The thread faster: one trial window of 16 frames one after the other per trial, the holds
-    // between trials 512, 1024, then 2048 frames.
-    {"Idle", idle, 2000, {{0, T}, {16, S}, {32, T}, {576, S}, {592, T}, {1648, S}, {1664, T}}, T},
-    // Another program on the second processor: the thread slower, kept only in its trials.
+    // The thread faster. Trial: 30 thread frames, 19 one after the other (1 + 19 counted), the
+    // thread again (1 + 30); holds of 17 windows (510 ms), then 34 (1020 ms).
+    {"Idle", idle, 2000, {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}, {1722, S}, {1742, T}}, T},
+    // Another program on the second processor: the thread slower (windows of 15 frames, the
+    // others of 25), kept only in its trials. The hold after the change starts one frame later:
+    // its first frame is not counted.
     {"Busy",
      [](int, PresentPath path, PresentPath) { return path == T ? 2000 * kUs : 1200 * kUs; },
      2000,
-     {{0, T}, {16, S}, {32, T}, {48, S}, {576, T}, {592, S}, {1648, T}, {1664, S}},
+     {{0, T}, {15, S}, {41, T}, {57, S}, {508, T}, {524, S}, {1425, T}, {1441, S}},
      S},
-    // Work arrives at frame 1000, in the hold of 1024 frames: the window of frames 992-1007 is
-    // 2 ms a frame against the 1 ms measured, so a trial starts at once and the frames go one
-    // after the other from frame 1056.
+    // Work arrives at frame 1000, in the hold of 1020 ms that began at frame 672: the window of
+    // frames 1001-1010 is 3 ms a frame against 1 ms in the trial, so a trial starts at frame 1011
+    // and from frame 1052 the frames go one after the other.
     {"LoadArrives",
      [](int frame, PresentPath path, PresentPath) {
          if (path == S) return 1600 * kUs;
@@ -63,24 +66,24 @@ const Case kCases[] = {
      },
      2000,
      {{0, T},
-      {16, S},
-      {32, T},
-      {576, S},
-      {592, T},
-      {1024, S},
-      {1040, T},
-      {1056, S},
-      {1584, T},
-      {1600, S}},
+      {30, S},
+      {50, T},
+      {621, S},
+      {641, T},
+      {1021, S},
+      {1041, T},
+      {1052, S},
+      {1395, T},
+      {1406, S}},
      S},
-    // A dialog holds frame 40 for 200 ms in the middle of the first trial: a pause, not a slow
-    // thread.
+    // A dialog holds frame 60 for 200 ms in the last window of the first trial: a pause, not a
+    // slow thread (that window ends one frame later).
     {"PauseInATrial",
      [](int frame, PresentPath path, PresentPath before) {
-         return frame == 40 ? 200 * kMs : idle(frame, path, before);
+         return frame == 60 ? 200 * kMs : idle(frame, path, before);
      },
-     600,
-     {{0, T}, {16, S}, {32, T}, {576, S}, {592, T}},
+     700,
+     {{0, T}, {30, S}, {50, T}, {622, S}, {642, T}},
      T},
     // The first thread frame after frames one after the other wakes the thread (30 ms here):
     // that frame pays for the change, not for the thread.
@@ -88,15 +91,11 @@ const Case kCases[] = {
      [](int frame, PresentPath path, PresentPath before) {
          return path == T && before == S ? 30 * kMs : idle(frame, path, before);
      },
-     600,
-     {{0, T}, {16, S}, {32, T}, {576, S}, {592, T}},
+     700,
+     {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}},
      T},
     // Frames too far apart to measure anything: the thread stays.
-    {"NothingMeasured",
-     [](int, PresentPath, PresentPath) { return 60 * kMs; },
-     600,
-     {{0, T}, {16, S}, {32, T}, {576, S}, {592, T}},
-     T},
+    {"NothingMeasured", [](int, PresentPath, PresentPath) { return 60 * kMs; }, 700, {{0, T}}, T},
 };
 
 class PresentChooserCase : public ::testing::TestWithParam<Case> {};
@@ -115,6 +114,7 @@ TEST_P(PresentChooserCase, ChangesPathWhereMeasured) {
     }
     EXPECT_EQ(changes, c.changes);
     EXPECT_EQ(chooser.kept(), c.kept_at_end);
+    EXPECT_EQ(chooser.frames(T) + chooser.frames(S), c.frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, PresentChooserCase, ::testing::ValuesIn(kCases),

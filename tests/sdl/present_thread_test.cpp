@@ -43,6 +43,7 @@ class PresentThread : public ::testing::TestWithParam<SdlBackend::PresentThread>
         backend_->set_present_thread(GetParam());
     }
     void TearDown() override { sdltest::stop_offscreen(backend_); }
+    static constexpr int kMostFrames = 20000;
     std::unique_ptr<SdlBackend> backend_;
 };
 
@@ -58,16 +59,29 @@ TEST_P(PresentThread, EachFrameLandsWholeAndUnchanged) {
         for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
             bb.pixels[i] = static_cast<std::uint16_t>(i * 37 + i / 800 * 1031 + n * 4099);
     };
-    for (int n = 0; n < 6; ++n) {
+    // The first frames are each looked at; chosen, the run goes on until the chooser has tried
+    // both paths and come back to the thread (a window is 30 ms of frames), and the frame of
+    // each change of path is looked at.
+    const PresentChooser& chooser = backend_->present_chooser();
+    const bool chosen = GetParam() == SdlBackend::PresentThread::chosen;
+    int changes = 0;
+    bool sequential = false;  // the frame before went one stage after the other
+    for (int n = 0; n < 40 || (chosen && changes < 2 && n < kMostFrames); ++n) {
         SCOPED_TRACE(n);
+        const std::int64_t sequential_frames = chooser.frames(PresentPath::sequential);
         draw(n);
         present_full_frame_to_window(hwnd, bb);
-        end_full_frames(bb);  // the frame on the window and in the back buffer again
-        EXPECT_EQ(wrong_pixels(*backend_, hwnd, bb.pixels), 0);
+        const bool now_sequential = chooser.frames(PresentPath::sequential) != sequential_frames;
+        const bool changed = chosen && now_sequential != sequential;
+        changes += changed ? 1 : 0;
+        sequential = now_sequential;
+        if (n < 6 || changed) {
+            end_full_frames(bb);  // the frame on the window and in the back buffer again
+            EXPECT_EQ(wrong_pixels(*backend_, hwnd, bb.pixels), 0);
+        }
     }
-    for (int n = 6; n < 40; ++n) {
-        draw(n);
-        present_full_frame_to_window(hwnd, bb);
+    if (chosen) {
+        EXPECT_GE(changes, 2);
     }
     end_full_frames(bb);
     EXPECT_EQ(wrong_pixels(*backend_, hwnd, bb.pixels), 0);
@@ -75,8 +89,6 @@ TEST_P(PresentThread, EachFrameLandsWholeAndUnchanged) {
     destroy_window(hwnd);
 }
 
-// Chosen, the frames of the first trial go both ways: the thread, then 16 one after the other, then
-// the thread again.
 INSTANTIATE_TEST_SUITE_P(Presenting, PresentThread,
                          ::testing::Values(SdlBackend::PresentThread::on,
                                            SdlBackend::PresentThread::off,

@@ -21,9 +21,9 @@ PresentPath PresentChooser::next(std::int64_t now_ns) {
         // The frame after a change of path pays for both: counted for neither.
         if (ns >= 0 && ns < kGapNs && last_ == before_last_) count(last_, ns);
     }
-    if (frames_in_window_ == kWindowFrames) end_window();
+    if (window_.ns >= kWindowNs) end_window();
     const PresentPath path = in_trial_ ? window_path() : kept_;
-    ++frames_in_window_;
+    ++frames_[index(path)];
     before_last_ = has_last_ ? last_ : path;
     last_ = path;
     last_ns_ = now_ns;
@@ -32,49 +32,52 @@ PresentPath PresentChooser::next(std::int64_t now_ns) {
 }
 
 void PresentChooser::count(PresentPath path, std::int64_t ns) {
-    Sum& sum = in_trial_ ? trial_[index(path)] : window_sum_;
-    sum.ns += ns;
-    ++sum.frames;
+    window_.ns += ns;
+    ++window_.frames;
+    if (in_trial_) {
+        trial_[index(path)].ns += ns;
+        ++trial_[index(path)].frames;
+    }
 }
 
 PresentPath PresentChooser::window_path() const {
-    return window_ == 1 ? other(kept_) : kept_;
+    return window_index_ == 1 ? other(kept_) : kept_;
 }
 
 void PresentChooser::start_trial() {
     in_trial_ = true;
-    window_ = 0;
+    window_index_ = 0;
     trial_[0] = trial_[1] = Sum{};
 }
 
 void PresentChooser::end_window() {
-    frames_in_window_ = 0;
+    const Sum window = window_;
+    window_ = Sum{};
     if (in_trial_) {
-        if (++window_ < kTrialWindows) return;
-        ++trials_;
-        const Sum& k = trial_[index(kept_)];
-        const Sum& o = trial_[index(other(kept_))];
-        const bool measured = k.frames > 0 && o.frames > 0;
-        // Means compared without dividing: o.ns / o.frames < k.ns / k.frames.
-        const bool switch_path = measured && o.ns * k.frames < k.ns * o.frames;
-        if (switch_path) {
-            kept_ = other(kept_);
-            kept_ns_ = o.ns / o.frames;
-            hold_ = kFirstHold;
-        } else {
-            if (measured) kept_ns_ = k.ns / k.frames;
-            hold_ = trials_ == 1 ? kFirstHold : std::min(hold_ * 2, kLongestHold);
-        }
-        in_trial_ = false;
-        held_ = 0;
-        window_sum_ = Sum{};
+        if (++window_index_ == kTrialWindows) decide();
         return;
     }
-    held_ += kWindowFrames;
-    const bool slowed = window_sum_.frames > 0 && kept_ns_ > 0 &&
-                        window_sum_.ns * 100 > kept_ns_ * kSlowerPercent * window_sum_.frames;
-    window_sum_ = Sum{};
-    if (slowed || held_ >= hold_) start_trial();
+    held_ns_ += window.ns;
+    // Mean over the window against the mean in the trial, without dividing.
+    const bool slowed = kept_ns_ > 0 && window.ns * 100 > kept_ns_ * kSlowerPercent * window.frames;
+    if (slowed || held_ns_ >= hold_ns_) start_trial();
+}
+
+void PresentChooser::decide() {
+    ++trials_;
+    const Sum& k = trial_[index(kept_)];
+    const Sum& o = trial_[index(other(kept_))];
+    // Both paths have a full window here: o.ns / o.frames < k.ns / k.frames.
+    if (o.ns * k.frames < k.ns * o.frames) {
+        kept_ = other(kept_);
+        kept_ns_ = o.ns / o.frames;
+        hold_ns_ = kFirstHoldNs;
+    } else {
+        kept_ns_ = k.ns / k.frames;
+        if (trials_ > 1) hold_ns_ = std::min(hold_ns_ * 2, kLongestHoldNs);
+    }
+    in_trial_ = false;
+    held_ns_ = 0;
 }
 
 }  // namespace host

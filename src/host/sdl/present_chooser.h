@@ -15,12 +15,14 @@ enum class PresentPath { sequential, thread };
 
 class PresentChooser {
   public:
-    // A trial is three windows of this many frames: the kept path, the other, the kept again.
-    static constexpr int kWindowFrames = 16;
+    // Windows and holds are counted in frame time, not frames: a window must span several of the
+    // scheduler's time slices to say anything on a busy machine, whatever a frame costs.
+    // A trial is three windows: the kept path, the other, the kept again.
+    static constexpr std::int64_t kWindowNs = 30'000'000;
     static constexpr int kTrialWindows = 3;
-    // Frames on the kept path before the next trial: doubled each time a trial confirms it.
-    static constexpr int kFirstHold = 512;
-    static constexpr int kLongestHold = 2048;
+    // Time on the kept path before the next trial: doubled each time a trial confirms it.
+    static constexpr std::int64_t kFirstHoldNs = 500'000'000;
+    static constexpr std::int64_t kLongestHoldNs = 2'000'000'000;
     // A window of the kept path this much slower than in its last trial: try the other now.
     static constexpr std::int64_t kSlowerPercent = 120;
     // Frames further apart than this are not one run (a pause, a dialog): not counted.
@@ -31,28 +33,30 @@ class PresentChooser {
     PresentPath next(std::int64_t now_ns);
 
     PresentPath kept() const { return kept_; }
-    int trials() const { return trials_; }
+    // Frames handed out on each path so far.
+    std::int64_t frames(PresentPath path) const { return frames_[path == PresentPath::thread]; }
 
   private:
     struct Sum {
         std::int64_t ns = 0;
-        int frames = 0;
+        std::int64_t frames = 0;
     };
     void count(PresentPath path, std::int64_t ns);
     void end_window();
+    void decide();
     PresentPath window_path() const;
     void start_trial();
 
     PresentPath kept_ = PresentPath::thread;
-    bool in_trial_ = true;  // the first frames of a run try both
-    int window_ = 0;        // the trial's window
-    int frames_in_window_ = 0;
-    int hold_ = kFirstHold;     // frames of the current hold
-    int held_ = 0;              // frames held so far
-    Sum trial_[2];              // this trial's sums, by path
-    Sum window_sum_;            // this window's, while holding
-    std::int64_t kept_ns_ = 0;  // the kept path's mean frame in its last trial
+    bool in_trial_ = true;                 // the first frames of a run try both
+    int window_index_ = 0;                 // within the trial
+    Sum window_;                           // the current window
+    Sum trial_[2];                         // this trial's, by path
+    std::int64_t hold_ns_ = kFirstHoldNs;  // the length of the current hold
+    std::int64_t held_ns_ = 0;             // and how much of it has passed
+    std::int64_t kept_ns_ = 0;             // the kept path's mean frame in its last trial, 0: none
     int trials_ = 0;
+    std::int64_t frames_[2] = {0, 0};
     bool has_last_ = false;
     std::int64_t last_ns_ = 0;
     PresentPath last_ = PresentPath::thread;  // the path of the frame before

@@ -61,6 +61,7 @@ class SdlBackend : public Backend {
     enum class PresentThread { off, on, chosen };
     void set_present_thread(PresentThread use);
     PresentThread present_thread() const { return present_thread_; }
+    const PresentChooser& present_chooser() const { return chooser_; }
     int show_dialog(HWND owner, const DialogRequest& request) override;
     ScreenMetrics screen_metrics() override;
     POINT cursor_position() override;
