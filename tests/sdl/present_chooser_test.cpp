@@ -57,8 +57,9 @@ const Case kCases[] = {
      {{0, T}, {15, S}, {41, T}, {57, S}, {508, T}, {524, S}, {1425, T}, {1441, S}},
      S},
     // Work arrives at frame 1000, in the hold of 1020 ms that began at frame 672: the window of
-    // frames 1001-1010 is 3 ms a frame against 1 ms in the trial, so a trial starts at frame 1011
-    // and from frame 1052 the frames go one after the other.
+    // frames 972-1001 is still 1.07 ms a frame, that of frames 1001-1010 3 ms, slower than the
+    // 1.6 ms measured one after the other, so a trial starts at frame 1011 and from frame 1052
+    // the frames go one after the other.
     {"LoadArrives",
      [](int frame, PresentPath path, PresentPath) {
          if (path == S) return 1600 * kUs;

@@ -58,9 +58,9 @@ void PresentChooser::end_window() {
         return;
     }
     held_ns_ += window.ns;
-    // Mean over the window against the mean in the trial, without dividing.
-    const bool slowed = kept_ns_ > 0 && window.ns * 100 > kept_ns_ * kSlowerPercent * window.frames;
-    if (slowed || held_ns_ >= hold_ns_) start_trial();
+    // The window's mean against the other path's, without dividing.
+    const bool slower_than_other = window.ns > other_ns_ * window.frames;
+    if (slower_than_other || held_ns_ >= hold_ns_) start_trial();
 }
 
 void PresentChooser::decide() {
@@ -70,10 +70,10 @@ void PresentChooser::decide() {
     // Both paths have a full window here: o.ns / o.frames < k.ns / k.frames.
     if (o.ns * k.frames < k.ns * o.frames) {
         kept_ = other(kept_);
-        kept_ns_ = o.ns / o.frames;
+        other_ns_ = k.ns / k.frames;
         hold_ns_ = kFirstHoldNs;
     } else {
-        kept_ns_ = k.ns / k.frames;
+        other_ns_ = o.ns / o.frames;
         if (trials_ > 1) hold_ns_ = std::min(hold_ns_ * 2, kLongestHoldNs);
     }
     in_trial_ = false;

@@ -4,7 +4,7 @@
 // (the two threads then share what is left, and the drawing thread waits for a conversion the
 // scheduler has put aside). Neither can be told from the machine beforehand, so the chooser
 // measures: it times the frames of each path within the run, keeps the faster one, and tries the
-// other again now and then, and at once when the kept one slows down.
+// other again now and then, and at once when the kept one becomes slower than the other was.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,6 @@ class PresentChooser {
     // Time on the kept path before the next trial: doubled each time a trial confirms it.
     static constexpr std::int64_t kFirstHoldNs = 500'000'000;
     static constexpr std::int64_t kLongestHoldNs = 2'000'000'000;
-    // A window of the kept path this much slower than in its last trial: try the other now.
-    static constexpr std::int64_t kSlowerPercent = 120;
     // Frames further apart than this are not one run (a pause, a dialog): not counted.
     static constexpr std::int64_t kGapNs = 50'000'000;
 
@@ -54,7 +52,9 @@ class PresentChooser {
     Sum trial_[2];                         // this trial's, by path
     std::int64_t hold_ns_ = kFirstHoldNs;  // the length of the current hold
     std::int64_t held_ns_ = 0;             // and how much of it has passed
-    std::int64_t kept_ns_ = 0;             // the kept path's mean frame in its last trial, 0: none
+    // The other path's mean frame in the last trial: a window of the kept path slower than that
+    // (the machine got busy, or free) starts a trial at once.
+    std::int64_t other_ns_ = 0;
     int trials_ = 0;
     std::int64_t frames_[2] = {0, 0};
     bool has_last_ = false;
