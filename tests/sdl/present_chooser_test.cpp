@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "host/sdl/present_chooser.h"
@@ -38,6 +39,10 @@ struct Case {
     std::vector<Change> changes;
     PresentPath kept_at_end;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::int64_t idle(int, PresentPath path, PresentPath) {
     return path == T ? 1000 * kUs : 1600 * kUs;
