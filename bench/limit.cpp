@@ -12,14 +12,25 @@
 // so that the load of a shared machine falls on all of them alike; a figure is its frames over
 // its slices' wall time, scaled to 6000 ms.
 //
+// --busy N starts N processes that spin on the processor for the whole run, each in a session of
+// its own as an unrelated program would be, so that the figures show what background work does
+// to each path; they end with bench-limit, however it ends (the kernel kills them when it dies,
+// and each stops by itself after kBusyLimitSeconds of processor time anyway).
+//
 // BM_FrameParts times draw_title_frame and the RGB555 -> 32-bit conversion against memcpy of
 // the bytes they write, alternately on one thread's CPU clock.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -47,6 +58,7 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr std::size_t kPixels = std::size_t(kWidth) * kHeight;
 constexpr double kSliceSeconds = 0.1;
+int g_busy = 0;  // processes spinning beside the run (--busy)
 
 using Clock = std::chrono::steady_clock;
 
@@ -308,25 +320,26 @@ void BM_Limit(benchmark::State& state, const char* driver) {
     // Left shown throughout (hiding it would reach the program as window messages); every other
     // window is hidden while this one runs. With and without the present thread, side by side.
     host::SdlBackend* be = backend.get();
-    const bool thread_by_default = be->presents_in_background();
+    using Use = host::SdlBackend::PresentThread;
+    const Use by_default = be->present_thread();
     loops.push_back({"ours_sequential", nullptr,
                      [be] {
-                         be->set_present_thread(false);
+                         be->set_present_thread(Use::off);
                          draw_title_frame();
                          return present_full_frame(1) == 0;
                      },
                      [be] { end_full_frames(); }});
     loops.push_back({"ours_thread", nullptr,
                      [be] {
-                         be->set_present_thread(true);
+                         be->set_present_thread(Use::on);
                          draw_title_frame();
                          return present_full_frame(1) == 0;
                      },
                      [be] { end_full_frames(); }});
     // The program as it runs, with the thread as TESKARN_PRESENT_THREADS sets it.
     loops.push_back({"ours", nullptr,
-                     [be, thread_by_default] {
-                         be->set_present_thread(thread_by_default);
+                     [be, by_default] {
+                         be->set_present_thread(by_default);
                          draw_title_frame();
                          return present_full_frame(1) == 0;
                      },
@@ -336,8 +349,9 @@ void BM_Limit(benchmark::State& state, const char* driver) {
 
     double floor = 0, naive = 0, ours = 0, floor_surface = 0, sequential = 0, thread = 0;
     std::string floor_name, naive_name;
-    std::printf("\n%-22s %12s   (video driver %s, %d rounds of %.0f ms slices)\n", "loop",
-                "frames/6000ms", backend->video_driver().c_str(), rounds(), kSliceSeconds * 1000);
+    std::printf("\n%-22s %12s   (video driver %s, %d rounds of %.0f ms slices, %d busy)\n", "loop",
+                "frames/6000ms", backend->video_driver().c_str(), rounds(), kSliceSeconds * 1000,
+                g_busy);
     for (const Loop& l : loops) {
         const double f = l.per_6000ms();
         std::printf("%-22s %12.0f\n", l.name.c_str(), f);
@@ -361,11 +375,24 @@ void BM_Limit(benchmark::State& state, const char* driver) {
         "floor (1) = %s %.0f, naive (2) = %s %.0f, ours (3) = %s%s %.0f, floor_surface (4) "
         "= %.0f\n",
         floor_name.c_str(), floor, naive_name.c_str(), naive, ours_presenter.c_str(),
-        thread_by_default ? " + present thread" : "", ours, floor_surface);
+        by_default == Use::chosen ? " + present thread where faster"
+        : by_default == Use::on   ? " + present thread"
+                                  : "",
+        ours, floor_surface);
     std::printf("(3)/(1) = %.2f (target >= 0.9), (3)/(2) = %.2f, (3)/(4) = %.2f (target >= 1.0)\n",
                 ratio(ours, floor), ratio(ours, naive), ratio(ours, floor_surface));
-    std::printf("(3)/(4) one after the other = %.2f, with the present thread = %.2f\n\n",
-                ratio(sequential, floor_surface), ratio(thread, floor_surface));
+    std::printf(
+        "(3)/(4) one after the other = %.2f, with the present thread = %.2f, as by default "
+        "= %.2f (%d busy)\n\n",
+        ratio(sequential, floor_surface), ratio(thread, floor_surface), ratio(ours, floor_surface),
+        g_busy);
+    if (by_default == Use::chosen) {
+        const host::PresentChooser& chooser = be->present_chooser();
+        const double on_thread = static_cast<double>(chooser.frames(host::PresentPath::thread));
+        const double all = on_thread + chooser.frames(host::PresentPath::sequential);
+        std::printf("as by default: %.0f %% of the frames on the present thread\n\n",
+                    all > 0 ? 100 * on_thread / all : 0);
+    }
     std::fflush(stdout);
     state.counters["ours_per_floor"] = ratio(ours, floor);
     state.counters["ours_per_naive"] = ratio(ours, naive);
@@ -439,9 +466,84 @@ void BM_FrameParts(benchmark::State& state) {
     state.counters["memcpy1920k_us"] = memcpy1920_us;
 }
 
+constexpr rlim_t kBusyLimitSeconds = 600;
+constexpr int kMaxBusy = 64;
+
+// Spins until killed: by its parent at the end, by the kernel when the parent dies, or by its own
+// processor-time limit.
+[[noreturn]] void spin(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(0);  // the parent died before the line above
+    setsid();
+    const rlimit limit{kBusyLimitSeconds, kBusyLimitSeconds + 5};
+    setrlimit(RLIMIT_CPU, &limit);
+    volatile std::uint64_t n = 0;
+    for (;;) n = n + 1;
+}
+
+class BusyProcesses {
+  public:
+    explicit BusyProcesses(int count) {
+        const pid_t parent = getpid();
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) spin(parent);
+            if (pid < 0) {
+                std::perror("bench-limit: cannot start a busy process");
+                break;
+            }
+            pids_.push_back(pid);
+        }
+    }
+    ~BusyProcesses() {
+        for (const pid_t pid : pids_) kill(pid, SIGKILL);
+        for (const pid_t pid : pids_) waitpid(pid, nullptr, 0);
+    }
+    BusyProcesses(const BusyProcesses&) = delete;
+    BusyProcesses& operator=(const BusyProcesses&) = delete;
+
+  private:
+    std::vector<pid_t> pids_;
+};
+
+// Takes "--busy N" or "--busy=N" out of the arguments; -1 when it is malformed.
+int take_busy_switch(int* argc, char** argv) {
+    int busy = 0;
+    int out = 1;
+    for (int i = 1; i < *argc; ++i) {
+        const char* value = nullptr;
+        if (std::strcmp(argv[i], "--busy") == 0) {
+            if (i + 1 >= *argc) return -1;
+            value = argv[++i];
+        } else if (std::strncmp(argv[i], "--busy=", 7) == 0) {
+            value = argv[i] + 7;
+        } else {
+            argv[out++] = argv[i];
+            continue;
+        }
+        char* end = nullptr;
+        const long n = std::strtol(value, &end, 10);
+        if (end == value || *end != '\0' || n < 0 || n > kMaxBusy) return -1;
+        busy = static_cast<int>(n);
+    }
+    *argc = out;
+    argv[out] = nullptr;
+    return busy;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int busy = take_busy_switch(&argc, argv);
+    if (busy < 0) {
+        std::fprintf(stderr, "bench-limit: --busy takes a number of processes from 0 to %d\n",
+                     kMaxBusy);
+        return 2;
+    }
+    // Before any thread exists: a child forked from one thread only has that thread.
+    BusyProcesses busy_processes(busy);
+    g_busy = busy;
+    if (busy > 0) std::printf("%d busy process(es) spinning beside the run\n", busy);
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("BM_FrameParts", BM_FrameParts)
         ->Iterations(1)

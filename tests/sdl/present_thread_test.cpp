@@ -36,18 +36,19 @@ int wrong_pixels(SdlBackend& backend, HWND hwnd, const std::uint16_t* picture) {
     return wrong;
 }
 
-class PresentThread : public ::testing::TestWithParam<bool> {
+class PresentThread : public ::testing::TestWithParam<SdlBackend::PresentThread> {
   protected:
     void SetUp() override {
         sdltest::start_offscreen(backend_, "PresentThread");
         backend_->set_present_thread(GetParam());
     }
     void TearDown() override { sdltest::stop_offscreen(backend_); }
+    static constexpr int kMostFrames = 20000;
     std::unique_ptr<SdlBackend> backend_;
 };
 
 TEST_P(PresentThread, EachFrameLandsWholeAndUnchanged) {
-    EXPECT_EQ(backend_->presents_in_background(), GetParam());
+    EXPECT_EQ(backend_->presents_in_background(), GetParam() != SdlBackend::PresentThread::off);
     HWND hwnd = create_window(0, "PresentThread", "t", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     BackBuffer bb;
@@ -58,16 +59,29 @@ TEST_P(PresentThread, EachFrameLandsWholeAndUnchanged) {
         for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
             bb.pixels[i] = static_cast<std::uint16_t>(i * 37 + i / 800 * 1031 + n * 4099);
     };
-    for (int n = 0; n < 6; ++n) {
+    // The first frames are each looked at; chosen, the run goes on until the chooser has tried
+    // both paths and come back to the thread (a window is 30 ms of frames), and the frame of
+    // each change of path is looked at.
+    const PresentChooser& chooser = backend_->present_chooser();
+    const bool chosen = GetParam() == SdlBackend::PresentThread::chosen;
+    int changes = 0;
+    bool sequential = false;  // the frame before went one stage after the other
+    for (int n = 0; n < 40 || (chosen && changes < 2 && n < kMostFrames); ++n) {
         SCOPED_TRACE(n);
+        const std::int64_t sequential_frames = chooser.frames(PresentPath::sequential);
         draw(n);
         present_full_frame_to_window(hwnd, bb);
-        end_full_frames(bb);  // the frame on the window and in the back buffer again
-        EXPECT_EQ(wrong_pixels(*backend_, hwnd, bb.pixels), 0);
+        const bool now_sequential = chooser.frames(PresentPath::sequential) != sequential_frames;
+        const bool changed = chosen && now_sequential != sequential;
+        changes += changed ? 1 : 0;
+        sequential = now_sequential;
+        if (n < 6 || changed) {
+            end_full_frames(bb);  // the frame on the window and in the back buffer again
+            EXPECT_EQ(wrong_pixels(*backend_, hwnd, bb.pixels), 0);
+        }
     }
-    for (int n = 6; n < 40; ++n) {
-        draw(n);
-        present_full_frame_to_window(hwnd, bb);
+    if (chosen) {
+        EXPECT_GE(changes, 2);
     }
     end_full_frames(bb);
     EXPECT_EQ(wrong_pixels(*backend_, hwnd, bb.pixels), 0);
@@ -75,10 +89,19 @@ TEST_P(PresentThread, EachFrameLandsWholeAndUnchanged) {
     destroy_window(hwnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presenting, PresentThread, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Presenting, PresentThread,
+                         ::testing::Values(SdlBackend::PresentThread::on,
+                                           SdlBackend::PresentThread::off,
+                                           SdlBackend::PresentThread::chosen),
                          [](const auto& info) {
-                             return info.param ? std::string("InTheBackground")
-                                               : std::string("OneAfterTheOther");
+                             switch (info.param) {
+                                 case SdlBackend::PresentThread::on:
+                                     return std::string("InTheBackground");
+                                 case SdlBackend::PresentThread::off:
+                                     return std::string("OneAfterTheOther");
+                                 default:
+                                     return std::string("ChosenPerFrame");
+                             }
                          });
 
 // The program as far as the measured pass, on the real backend's offscreen driver.
@@ -86,7 +109,7 @@ class MeasuredPass : public ::testing::Test {
   protected:
     void SetUp() override {
         sdltest::start_offscreen(backend_, "MeasuredPass");
-        backend_->set_present_thread(true);
+        backend_->set_present_thread(SdlBackend::PresentThread::on);
         set_program_folder(TESKARN_BINARY_DIR "/");
         BackBuffer& bb = g_main_window.back_buffer;
         ASSERT_EQ(create_back_buffer(bb), static_cast<int>(kBackBufferBytes));

@@ -1,5 +1,7 @@
 #include "host/sdl/convert_worker.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -26,7 +28,29 @@ void convert_band(const ConvertJob& job, int band) {
     }
 }
 
+long involuntary_switches() {
+#ifdef RUSAGE_THREAD
+    rusage usage;
+    if (getrusage(RUSAGE_THREAD, &usage) == 0) return usage.ru_nivcsw;
+#endif
+    return 0;
+}
+
 }  // namespace
+
+bool LookPolicy::look(long switches) {
+    const bool switched = last_ >= 0 && switches != last_;
+    last_ = switches;
+    if (switched) {
+        quiet_ = kQuietJobs;
+        return false;
+    }
+    if (quiet_ > 0) {
+        --quiet_;
+        return false;
+    }
+    return true;
+}
 
 ConvertWorker::ConvertWorker() : thread_([this] { run(); }) {}
 
@@ -99,17 +123,20 @@ void ConvertWorker::finish() {
 
 void ConvertWorker::run() {
     std::uint32_t seen = 0;
+    LookPolicy policy;
     for (;;) {
         ConvertJob job;
         std::uint32_t generation;
         int bands;
         {
             // In a pass the next frame comes a fraction of a millisecond after this one: look
-            // for it a while before sleeping. A thread woken from sleep started late enough
-            // that the main thread converted most of the frame itself (measured: the thread
-            // then lost frames against no thread at all; looking, it gains them).
+            // for it a while before sleeping. On an idle machine a thread woken from sleep
+            // started late enough that the main thread converted most of the frame itself
+            // (measured: the thread then lost frames against no thread at all; looking, it
+            // gains them). On a busy one looking took the drawing thread's time (LookPolicy).
+            const bool look = policy.look(involuntary_switches());
             const auto until = std::chrono::steady_clock::now() + kLookForWork;
-            while (posted_.load(std::memory_order_acquire) == seen) {
+            while (look && posted_.load(std::memory_order_acquire) == seen) {
                 for (int i = 0; i < 64; ++i) spin_pause();
                 if (std::chrono::steady_clock::now() >= until) break;
             }

@@ -25,6 +25,22 @@ struct ConvertJob {
     Rgb32Order order = Rgb32Order::argb8888;
 };
 
+// Whether the thread may look for the next job before sleeping. Looking costs a processor; it
+// pays only while this thread has one to itself. Once the scheduler has switched the thread out
+// against its will (another thread of the machine wanted the processor), looking would take
+// time from the drawing thread or from another program, so the thread sleeps between jobs for
+// the next kQuietJobs jobs, then tries again.
+class LookPolicy {
+  public:
+    static constexpr int kQuietJobs = 64;
+    // `switches`: the thread's involuntary context switches so far, read before each job.
+    bool look(long switches);
+
+  private:
+    long last_ = -1;
+    int quiet_ = 0;  // jobs left before looking again
+};
+
 class ConvertWorker {
   public:
     static constexpr int kBandRows = 20;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -78,14 +79,23 @@ std::string requested_presenter() {
     return v != nullptr && v[0] != '\0' ? std::string(v) : std::string("surface");
 }
 
-// The measured pass's frames are converted on a second thread while the next one is drawn,
-// wherever there is a second processor to run it (measured on two cores: 1.86 x the frames
-// under an X server, 1.69 x offscreen). TESKARN_PRESENT_THREADS=0 converts on the main
-// thread, one frame after the other; =1 asks for the thread on any machine.
-bool requested_present_thread() {
+// The measured pass's frames are converted on a second thread while the next one is drawn
+// wherever that is measured faster in the run (idle two cores: 1.5-1.9 x the frames one after
+// the other; beside one busy program: about half), and never on a single processor.
+// TESKARN_PRESENT_THREADS=0 converts on the main thread, one frame after the other; =1 always on
+// the second thread, on any machine.
+SdlBackend::PresentThread requested_present_thread() {
     const char* v = std::getenv("TESKARN_PRESENT_THREADS");
-    if (v != nullptr && v[0] != '\0') return std::atoi(v) > 0;
-    return SDL_GetCPUCount() >= 2;
+    if (v != nullptr && v[0] != '\0')
+        return std::atoi(v) > 0 ? SdlBackend::PresentThread::on : SdlBackend::PresentThread::off;
+    return SDL_GetCPUCount() >= 2 ? SdlBackend::PresentThread::chosen
+                                  : SdlBackend::PresentThread::off;
+}
+
+std::int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // A 32-bit desktop reports 24 bits of colour in 4 bytes; the program counts such a desktop as
@@ -434,22 +444,25 @@ void SdlBackend::present_to_surface(NativeWindow& w, const std::uint16_t* pixels
     SDL_UpdateWindowSurface(w.window.get());
 }
 
-void SdlBackend::set_present_thread(bool on) {
+void SdlBackend::set_present_thread(PresentThread use) {
     // Asked again with the same answer, the frame in flight stays in flight (a caller that
     // sets it every frame would otherwise undo the overlap).
-    if (on == present_thread_) return;
+    if (use == present_thread_) return;
     finish_present();
-    present_thread_ = on;
+    present_thread_ = use;
 }
 
 bool SdlBackend::presents_in_background() {
-    return ok_ && present_thread_;
+    return ok_ && present_thread_ != PresentThread::off;
 }
 
 void SdlBackend::present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
     finish_present();
     NativeWindow* w = find(hwnd);
-    if (!present_thread_ || w == nullptr || !w->window_surface || pixels == nullptr || width <= 0 ||
+    const bool thread =
+        present_thread_ == PresentThread::on || (present_thread_ == PresentThread::chosen &&
+                                                 chooser_.next(steady_ns()) == PresentPath::thread);
+    if (!thread || w == nullptr || !w->window_surface || pixels == nullptr || width <= 0 ||
         height <= 0) {
         present(hwnd, pixels, width, height);
         return;

@@ -10,6 +10,7 @@
 #include "host/pixel_convert.h"
 #include "host/sdl/convert_worker.h"
 #include "host/sdl/event_translate.h"
+#include "host/sdl/present_chooser.h"
 #include "host/sdl/sdl_handles.h"
 
 namespace host {
@@ -55,9 +56,12 @@ class SdlBackend : public Backend {
     void finish_present() override;
     bool presents_in_background() override;
     // Off (TESKARN_PRESENT_THREADS=0, or a single processor): every frame is converted on the
-    // calling thread; on (the default with two processors or more): full frames are converted on
-    // a second thread.
-    void set_present_thread(bool on);
+    // calling thread; on (=1): full frames are converted on a second thread; chosen (the default
+    // with two processors or more): each full frame goes the way measured faster in this run.
+    enum class PresentThread { off, on, chosen };
+    void set_present_thread(PresentThread use);
+    PresentThread present_thread() const { return present_thread_; }
+    const PresentChooser& present_chooser() const { return chooser_; }
     int show_dialog(HWND owner, const DialogRequest& request) override;
     ScreenMetrics screen_metrics() override;
     POINT cursor_position() override;
@@ -111,7 +115,8 @@ class SdlBackend : public Backend {
     int caption_height_ = 0;  // measured from a decorated window, 0 until known
     bool audio_subsystem_ = false;
     SdlAudioDevice audio_;
-    bool present_thread_ = false;
+    PresentThread present_thread_ = PresentThread::off;
+    PresentChooser chooser_;
     std::unique_ptr<ConvertWorker> converter_;  // started with the first frame it converts
     bool in_flight_ = false;                    // a frame is being converted
     std::uint32_t in_flight_id_ = 0;            // into the surface of this SDL window

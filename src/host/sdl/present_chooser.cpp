@@ -1,0 +1,83 @@
+#include "host/sdl/present_chooser.h"
+
+#include <algorithm>
+
+namespace host {
+namespace {
+
+int index(PresentPath path) {
+    return path == PresentPath::thread ? 1 : 0;
+}
+
+PresentPath other(PresentPath path) {
+    return path == PresentPath::thread ? PresentPath::sequential : PresentPath::thread;
+}
+
+}  // namespace
+
+PresentPath PresentChooser::next(std::int64_t now_ns) {
+    if (has_last_) {
+        const std::int64_t ns = now_ns - last_ns_;
+        // The frame after a change of path pays for both: counted for neither.
+        if (ns >= 0 && ns < kGapNs && last_ == before_last_) count(last_, ns);
+    }
+    if (window_.ns >= kWindowNs) end_window();
+    const PresentPath path = in_trial_ ? window_path() : kept_;
+    ++frames_[index(path)];
+    before_last_ = has_last_ ? last_ : path;
+    last_ = path;
+    last_ns_ = now_ns;
+    has_last_ = true;
+    return path;
+}
+
+void PresentChooser::count(PresentPath path, std::int64_t ns) {
+    window_.ns += ns;
+    ++window_.frames;
+    if (in_trial_) {
+        trial_[index(path)].ns += ns;
+        ++trial_[index(path)].frames;
+    }
+}
+
+PresentPath PresentChooser::window_path() const {
+    return window_index_ == 1 ? other(kept_) : kept_;
+}
+
+void PresentChooser::start_trial() {
+    in_trial_ = true;
+    window_index_ = 0;
+    trial_[0] = trial_[1] = Sum{};
+}
+
+void PresentChooser::end_window() {
+    const Sum window = window_;
+    window_ = Sum{};
+    if (in_trial_) {
+        if (++window_index_ == kTrialWindows) decide();
+        return;
+    }
+    held_ns_ += window.ns;
+    // The window's mean against the other path's, without dividing.
+    const bool slower_than_other = window.ns > other_ns_ * window.frames;
+    if (slower_than_other || held_ns_ >= hold_ns_) start_trial();
+}
+
+void PresentChooser::decide() {
+    ++trials_;
+    const Sum& k = trial_[index(kept_)];
+    const Sum& o = trial_[index(other(kept_))];
+    // Both paths have a full window here: o.ns / o.frames < k.ns / k.frames.
+    if (o.ns * k.frames < k.ns * o.frames) {
+        kept_ = other(kept_);
+        other_ns_ = k.ns / k.frames;
+        hold_ns_ = kFirstHoldNs;
+    } else {
+        other_ns_ = o.ns / o.frames;
+        if (trials_ > 1) hold_ns_ = std::min(hold_ns_ * 2, kLongestHoldNs);
+    }
+    in_trial_ = false;
+    held_ns_ = 0;
+}
+
+}  // namespace host

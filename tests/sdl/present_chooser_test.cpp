@@ -1,0 +1,130 @@
+// The choice between presenting on the second thread and one stage after the other, fed with a
+// made-up clock: each case is a machine (what a frame costs on each path) and the frames at which
+// the chosen path changes, worked out by hand from the trial and hold lengths.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "host/sdl/present_chooser.h"
+
+namespace host {
+namespace {
+
+constexpr PresentPath T = PresentPath::thread;
+constexpr PresentPath S = PresentPath::sequential;
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kUs = 1'000;
+
+struct Change {
+    int frame;
+    PresentPath path;
+    bool operator==(const Change&) const = default;
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << "{" << c.frame << ", " << (c.path == T ? "thread" : "sequential") << "}";
+}
+
+// What the frame costs (the time to the next frame) from its number, its path and the path of
+// the frame before.
+using Machine = std::function<std::int64_t(int frame, PresentPath path, PresentPath before)>;
+
+struct Case {
+    const char* name;
+    Machine machine;
+    int frames;
+    std::vector<Change> changes;
+    PresentPath kept_at_end;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::int64_t idle(int, PresentPath path, PresentPath) {
+    return path == T ? 1000 * kUs : 1600 * kUs;
+}
+
+// A window is 30 ms of counted frames; the first frame after a change of path is not counted.
+const Case kCases[] = {
+    // The thread faster. Trial: 30 thread frames, 19 one after the other (1 + 19 counted), the
+    // thread again (1 + 30); holds of 17 windows (510 ms), then 34 (1020 ms).
+    {"Idle", idle, 2000, {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}, {1722, S}, {1742, T}}, T},
+    // Another program on the second processor: the thread slower (windows of 15 frames, the
+    // others of 25), kept only in its trials. The hold after the change starts one frame later:
+    // its first frame is not counted.
+    {"Busy",
+     [](int, PresentPath path, PresentPath) { return path == T ? 2000 * kUs : 1200 * kUs; },
+     2000,
+     {{0, T}, {15, S}, {41, T}, {57, S}, {508, T}, {524, S}, {1425, T}, {1441, S}},
+     S},
+    // Work arrives at frame 1000, in the hold of 1020 ms that began at frame 672: the window of
+    // frames 972-1001 is still 1.07 ms a frame, that of frames 1001-1010 3 ms, slower than the
+    // 1.6 ms measured one after the other, so a trial starts at frame 1011 and from frame 1052
+    // the frames go one after the other.
+    {"LoadArrives",
+     [](int frame, PresentPath path, PresentPath) {
+         if (path == S) return 1600 * kUs;
+         return frame < 1000 ? 1000 * kUs : 3000 * kUs;
+     },
+     2000,
+     {{0, T},
+      {30, S},
+      {50, T},
+      {621, S},
+      {641, T},
+      {1021, S},
+      {1041, T},
+      {1052, S},
+      {1395, T},
+      {1406, S}},
+     S},
+    // A dialog holds frame 60 for 200 ms in the last window of the first trial: a pause, not a
+    // slow thread (that window ends one frame later).
+    {"PauseInATrial",
+     [](int frame, PresentPath path, PresentPath before) {
+         return frame == 60 ? 200 * kMs : idle(frame, path, before);
+     },
+     700,
+     {{0, T}, {30, S}, {50, T}, {622, S}, {642, T}},
+     T},
+    // The first thread frame after frames one after the other wakes the thread (30 ms here):
+    // that frame pays for the change, not for the thread.
+    {"ChangeCostsOneFrame",
+     [](int frame, PresentPath path, PresentPath before) {
+         return path == T && before == S ? 30 * kMs : idle(frame, path, before);
+     },
+     700,
+     {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}},
+     T},
+    // Frames too far apart to measure anything: the thread stays.
+    {"NothingMeasured", [](int, PresentPath, PresentPath) { return 60 * kMs; }, 700, {{0, T}}, T},
+};
+
+class PresentChooserCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PresentChooserCase, ChangesPathWhereMeasured) {
+    const Case& c = GetParam();
+    PresentChooser chooser;
+    std::vector<Change> changes;
+    std::int64_t now = 123 * kMs;
+    PresentPath before = T;
+    for (int frame = 0; frame < c.frames; ++frame) {
+        const PresentPath path = chooser.next(now);
+        if (changes.empty() || changes.back().path != path) changes.push_back({frame, path});
+        now += c.machine(frame, path, before);
+        before = path;
+    }
+    EXPECT_EQ(changes, c.changes);
+    EXPECT_EQ(chooser.kept(), c.kept_at_end);
+    EXPECT_EQ(chooser.frames(T) + chooser.frames(S), c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, PresentChooserCase, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace host
