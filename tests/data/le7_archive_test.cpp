@@ -255,8 +255,11 @@ TEST_F(ArchiveReaderTest, AMissingArchiveShowsTheNotFoundMessage) {
 // The message is Shift-JIS and the path is in the system's encoding (UTF-8 on Linux): a folder
 // named in Japanese reads as its name, not as its bytes taken for Shift-JIS.
 TEST_F(ArchiveReaderTest, AFolderNamedInJapaneseReadsAsItsNameInTheMessage) {
-    const bool utf8 = host::path_encoding() == host::PathEncoding::utf8;
-    const std::string name = utf8 ? "ベンチ" : host::sjis("ベンチ");
+    if (host::path_encoding() != host::PathEncoding::utf8)
+        GTEST_SKIP()
+            << "a folder name in the ANSI code page: the code-page tests start the program "
+               "from such folders under each code page";
+    const std::string name = "ベンチ";
     set_program_folder((path_of(name) + "/teskarn-bench").c_str());
     EXPECT_EQ(open_archive("data.le7"), -1);
     ASSERT_EQ(dialogs().size(), 1u);
