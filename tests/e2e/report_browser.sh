@@ -49,7 +49,7 @@ browser --enable-logging=stderr --v=0 --dump-dom "file://$WORK/report.html" \
   >"$WORK/dom.html" 2>"$WORK/console.log" || fail "chromium --dump-dom failed (status $?)"
 python3 "$E2E_DIR/report_check.py" dom "$WORK/dom.html" "$WORK/console.log" "$TIMED" || exit 1
 
-browser --window-size=900,1700 --screenshot="$WORK/report.png" "file://$WORK/report.html" \
+browser --window-size=900,2600 --screenshot="$WORK/report.png" "file://$WORK/report.html" \
   >/dev/null 2>"$WORK/shot.log" || fail "chromium --screenshot failed (status $?)"
 [ -s "$WORK/report.png" ] || fail "chromium wrote no screenshot"
 python3 "$E2E_DIR/report_check.py" picture "$WORK/report.png" || exit 1
