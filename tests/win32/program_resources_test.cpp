@@ -69,9 +69,8 @@ TEST(ProgramIcon, WindowClassShowsResource110) {
     ASSERT_TRUE(backend.ok()) << backend.error();
     host::set_backend(&backend);
     host::WNDCLASSEX wc;
-    wc.lpfnWndProc = [](host::HWND, std::uint32_t, host::WPARAM, host::LPARAM) -> host::LRESULT {
-        return 0;
-    };
+    // Default processing: on Windows a window whose procedure refuses WM_NCCREATE is never made.
+    wc.lpfnWndProc = host::def_window_proc;
     wc.lpszClassName = "icon test";
     wc.hIcon = TESKARN_IDI_PROGRAM;
     host::register_class(wc);
