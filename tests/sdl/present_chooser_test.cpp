@@ -126,5 +126,55 @@ TEST_P(PresentChooserCase, ChangesPathWhereMeasured) {
 INSTANTIATE_TEST_SUITE_P(Machines, PresentChooserCase, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same idle machine, where timing alone keeps the thread, with the processors other programs
+// leave free as the chooser asks for them (from the time into the run). The first asking only
+// starts the counters; the next comes at the first window's end 250 ms after it.
+TEST(PresentChooser, FollowsTheProcessorsOtherProgramsLeaveFree) {
+    const struct {
+        const char* name;
+        std::function<double(std::int64_t)> free;
+        std::vector<Change> changes;
+        PresentPath kept_at_end;
+    } cases[] = {
+        // Two processors, one taken by another program: no thread frame after the asking, at
+        // the end of the sixth window of the hold (frame 261, 273 ms into the run).
+        {"OneOfTwoTaken",
+         [](std::int64_t) { return 0.9; },
+         {{0, T}, {30, S}, {50, T}, {261, S}},
+         S},
+        // Just enough left free.
+        {"EnoughFree",
+         [](std::int64_t) { return PresentChooser::kThreadNeedsFree; },
+         {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}, {1722, S}, {1742, T}},
+         T},
+        // The counters cannot be read: timing alone decides.
+        {"Unknown",
+         [](std::int64_t) { return -1.0; },
+         {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}, {1722, S}, {1742, T}},
+         T},
+        // Free again after 1 s: asked at 548 and 822 ms (busy), at 1095 ms (frame 775) free: a
+        // trial one after the other first, which the thread wins; its first hold of 17 windows
+        // ends at frame 1356 with the next trial.
+        {"FreedAfterASecond",
+         [](std::int64_t t) { return t < 1000 * kMs ? 0.5 : 2.0; },
+         {{0, T}, {30, S}, {50, T}, {261, S}, {794, T}, {825, S}, {845, T}, {1386, S}, {1406, T}},
+         T},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t start = 123 * kMs;
+        std::int64_t now = start;
+        PresentChooser chooser([&] { return c.free(now - start); });
+        std::vector<Change> changes;
+        for (int frame = 0; frame < 2000; ++frame) {
+            const PresentPath path = chooser.next(now);
+            if (changes.empty() || changes.back().path != path) changes.push_back({frame, path});
+            now += idle(frame, path, path);
+        }
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(chooser.kept(), c.kept_at_end);
+    }
+}
+
 }  // namespace
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/sdl/present_chooser.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace host {
 namespace {
@@ -15,13 +16,21 @@ PresentPath other(PresentPath path) {
 
 }  // namespace
 
+PresentChooser::PresentChooser(FreeProcessors free_processors)
+    : free_processors_(std::move(free_processors)) {}
+
 PresentPath PresentChooser::next(std::int64_t now_ns) {
     if (has_last_) {
         const std::int64_t ns = now_ns - last_ns_;
         // The frame after a change of path pays for both: counted for neither.
         if (ns >= 0 && ns < kGapNs && last_ == before_last_) count(last_, ns);
     }
-    if (window_.ns >= kWindowNs) end_window();
+    if (window_.ns >= kWindowNs) {
+        end_window();
+        ask_machine(now_ns);
+    } else if (!asked_) {
+        ask_machine(now_ns);  // the counters' starting point
+    }
     const PresentPath path = in_trial_ ? window_path() : kept_;
     ++frames_[index(path)];
     before_last_ = has_last_ ? last_ : path;
@@ -57,10 +66,33 @@ void PresentChooser::end_window() {
         if (++window_index_ == kTrialWindows) decide();
         return;
     }
+    if (busy_) return;  // nothing to try until the machine is free again
     held_ns_ += window.ns;
     // The window's mean against the other path's, without dividing.
     const bool slower_than_other = window.ns > other_ns_ * window.frames;
     if (slower_than_other || held_ns_ >= hold_ns_) start_trial();
+}
+
+void PresentChooser::ask_machine(std::int64_t now_ns) {
+    if (!free_processors_) return;
+    if (asked_ && now_ns - asked_ns_ < kProbeNs) return;
+    const bool first = !asked_;
+    asked_ = true;
+    asked_ns_ = now_ns;
+    const double free = free_processors_();
+    if (first || free < 0) return;
+    const bool busy = free < kThreadNeedsFree;
+    if (busy && !busy_) {
+        kept_ = PresentPath::sequential;
+        in_trial_ = false;
+        window_index_ = 0;
+    } else if (!busy && busy_) {
+        // Freed: the thread has to show again that it is faster.
+        held_ns_ = 0;
+        hold_ns_ = kFirstHoldNs;
+        start_trial();
+    }
+    busy_ = busy;
 }
 
 void PresentChooser::decide() {

@@ -5,13 +5,23 @@
 // scheduler has put aside). Neither can be told from the machine beforehand, so the chooser
 // measures: it times the frames of each path within the run, keeps the faster one, and tries the
 // other again now and then, and at once when the kept one becomes slower than the other was.
+// Timing alone cannot see one case: when other programs keep the processors busy, the scheduler
+// gives this program its share however many threads it runs, and short windows of either path
+// only measure whose turn it was. So the chooser also asks, now and then, how many processors
+// the other programs left free; with fewer than the thread needs, frames go one after the other
+// without trials until the machine is free again.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace host {
 
 enum class PresentPath { sequential, thread };
+
+// The processors (a count, fractional) that other programs left free since the last call;
+// negative when it cannot be told.
+using FreeProcessors = std::function<double()>;
 
 class PresentChooser {
   public:
@@ -25,12 +35,23 @@ class PresentChooser {
     static constexpr std::int64_t kLongestHoldNs = 2'000'000'000;
     // Frames further apart than this are not one run (a pause, a dialog): not counted.
     static constexpr std::int64_t kGapNs = 50'000'000;
+    // The machine is asked at the end of the first window this long after the last asking: long
+    // enough for the system's processor counters (ticks of 10 ms) to say something.
+    static constexpr std::int64_t kProbeNs = 250'000'000;
+    // The drawing thread takes a processor, the present thread a share of a second, and the
+    // window system works between them; with less left free the two threads wait for each other.
+    static constexpr double kThreadNeedsFree = 1.25;
+
+    // Without `free_processors` the machine is taken to be free.
+    explicit PresentChooser(FreeProcessors free_processors = {});
 
     // Called as each frame is handed over, with a monotonic time in nanoseconds; says how that
     // frame goes. The time from one call to the next is the cost of the path the first chose.
     PresentPath next(std::int64_t now_ns);
 
     PresentPath kept() const { return kept_; }
+    // Whether the last asking found too few processors free for the thread.
+    bool machine_busy() const { return busy_; }
     // Frames handed out on each path so far.
     std::int64_t frames(PresentPath path) const { return frames_[path == PresentPath::thread]; }
 
@@ -44,6 +65,7 @@ class PresentChooser {
     void decide();
     PresentPath window_path() const;
     void start_trial();
+    void ask_machine(std::int64_t now_ns);
 
     PresentPath kept_ = PresentPath::thread;
     bool in_trial_ = true;                 // the first frames of a run try both
@@ -61,6 +83,10 @@ class PresentChooser {
     std::int64_t last_ns_ = 0;
     PresentPath last_ = PresentPath::thread;  // the path of the frame before
     PresentPath before_last_ = PresentPath::thread;
+    FreeProcessors free_processors_;
+    bool busy_ = false;
+    bool asked_ = false;
+    std::int64_t asked_ns_ = 0;  // when the machine was last asked
 };
 
 }  // namespace host

@@ -92,6 +92,17 @@ SdlBackend::PresentThread requested_present_thread() {
                                   : SdlBackend::PresentThread::off;
 }
 
+// The processors other programs left free between two askings, from the system's counters.
+FreeProcessors free_processors_from_counters() {
+    const double processors = std::max(1, SDL_GetCPUCount());
+    return [processors, last = cpu_times()]() mutable {
+        const CpuTimes now = cpu_times();
+        const double share = others_share(last, now);
+        last = now;
+        return share < 0 ? -1.0 : processors * (1.0 - share);
+    };
+}
+
 std::int64_t steady_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -160,6 +171,8 @@ SdlBackend::SdlBackend() {
     }
     ok_ = true;
     present_thread_ = requested_present_thread();
+    if (present_thread_ == PresentThread::chosen)
+        chooser_ = PresentChooser(free_processors_from_counters());
     // The program paces its own frames and draws 1:1.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
