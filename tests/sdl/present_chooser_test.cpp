@@ -127,38 +127,37 @@ INSTANTIATE_TEST_SUITE_P(Machines, PresentChooserCase, ::testing::ValuesIn(kCase
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The same idle machine, where timing alone keeps the thread, with the processors other programs
-// leave free as the chooser asks for them (from the time into the run). The first asking only
-// starts the counters; the next comes at the first window's end 250 ms after it.
+// leave free as the chooser asks for them (from the time into the run): at the first frame, then
+// at the first window's end 250 ms or more after the last asking.
 TEST(PresentChooser, FollowsTheProcessorsOtherProgramsLeaveFree) {
+    const std::vector<Change> timing_alone = {{0, T},   {30, S},   {50, T},  {621, S},
+                                              {641, T}, {1722, S}, {1742, T}};
     const struct {
         const char* name;
         std::function<double(std::int64_t)> free;
         std::vector<Change> changes;
         PresentPath kept_at_end;
     } cases[] = {
-        // Two processors, one taken by another program: no thread frame after the asking, at
-        // the end of the sixth window of the hold (frame 261, 273 ms into the run).
-        {"OneOfTwoTaken",
-         [](std::int64_t) { return 0.9; },
-         {{0, T}, {30, S}, {50, T}, {261, S}},
-         S},
+        // Two processors, one taken by another program: not one frame on the thread.
+        {"OneOfTwoTaken", [](std::int64_t) { return 0.9; }, {{0, S}}, S},
         // Just enough left free.
-        {"EnoughFree",
-         [](std::int64_t) { return PresentChooser::kThreadNeedsFree; },
-         {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}, {1722, S}, {1742, T}},
+        {"EnoughFree", [](std::int64_t) { return PresentChooser::kThreadNeedsFree; }, timing_alone,
          T},
         // The counters cannot be read: timing alone decides.
-        {"Unknown",
-         [](std::int64_t) { return -1.0; },
-         {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}, {1722, S}, {1742, T}},
-         T},
-        // Free again after 1 s: asked at 548 and 822 ms (busy), at 1095 ms (frame 775) free: a
-        // trial one after the other first, which the thread wins; its first hold of 17 windows
-        // ends at frame 1356 with the next trial.
+        {"Unknown", [](std::int64_t) { return -1.0; }, timing_alone, T},
+        // Free after 1 s: asked at 0, 274, 547 and 821 ms (busy; windows of 19 frames one after
+        // the other), at 1094 ms (frame 684) free: a trial one after the other first, which the
+        // thread wins; its first hold of 17 windows ends at frame 1265 with the next trial.
         {"FreedAfterASecond",
          [](std::int64_t t) { return t < 1000 * kMs ? 0.5 : 2.0; },
-         {{0, T}, {30, S}, {50, T}, {261, S}, {794, T}, {825, S}, {845, T}, {1386, S}, {1406, T}},
+         {{0, S}, {703, T}, {734, S}, {754, T}, {1295, S}, {1315, T}},
          T},
+        // Busy from 1 s: asked at 0, 273, 543 and 816 ms (free; the second trial at frame 621
+        // as by timing alone), at 1086 ms (frame 1062, in the second hold) busy.
+        {"BusyAfterASecond",
+         [](std::int64_t t) { return t < 1000 * kMs ? 2.0 : 0.5; },
+         {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}, {1062, S}},
+         S},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

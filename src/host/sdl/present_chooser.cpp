@@ -25,11 +25,9 @@ PresentPath PresentChooser::next(std::int64_t now_ns) {
         // The frame after a change of path pays for both: counted for neither.
         if (ns >= 0 && ns < kGapNs && last_ == before_last_) count(last_, ns);
     }
-    if (window_.ns >= kWindowNs) {
-        end_window();
+    if (window_.ns >= kWindowNs || !asked_) {
+        if (window_.ns >= kWindowNs) end_window();
         ask_machine(now_ns);
-    } else if (!asked_) {
-        ask_machine(now_ns);  // the counters' starting point
     }
     const PresentPath path = in_trial_ ? window_path() : kept_;
     ++frames_[index(path)];
@@ -76,16 +74,16 @@ void PresentChooser::end_window() {
 void PresentChooser::ask_machine(std::int64_t now_ns) {
     if (!free_processors_) return;
     if (asked_ && now_ns - asked_ns_ < kProbeNs) return;
-    const bool first = !asked_;
     asked_ = true;
     asked_ns_ = now_ns;
     const double free = free_processors_();
-    if (first || free < 0) return;
+    if (free < 0) return;
     const bool busy = free < kThreadNeedsFree;
     if (busy && !busy_) {
         kept_ = PresentPath::sequential;
         in_trial_ = false;
         window_index_ = 0;
+        window_ = Sum{};
     } else if (!busy && busy_) {
         // Freed: the thread has to show again that it is faster.
         held_ns_ = 0;

@@ -19,8 +19,8 @@ namespace host {
 
 enum class PresentPath { sequential, thread };
 
-// The processors (a count, fractional) that other programs left free since the last call;
-// negative when it cannot be told.
+// The processors (a count, fractional) that other programs left free since the last call (or,
+// the first time, since it was made); negative when it cannot be told yet.
 using FreeProcessors = std::function<double()>;
 
 class PresentChooser {
@@ -35,8 +35,9 @@ class PresentChooser {
     static constexpr std::int64_t kLongestHoldNs = 2'000'000'000;
     // Frames further apart than this are not one run (a pause, a dialog): not counted.
     static constexpr std::int64_t kGapNs = 50'000'000;
-    // The machine is asked at the end of the first window this long after the last asking: long
-    // enough for the system's processor counters (ticks of 10 ms) to say something.
+    // The machine is asked at the first frame, then at the end of the first window this long
+    // after the last asking: long enough for the system's processor counters (ticks of 10 ms)
+    // to say something.
     static constexpr std::int64_t kProbeNs = 250'000'000;
     // The drawing thread takes a processor, the present thread a share of a second, and the
     // window system works between them; with less left free the two threads wait for each other.
