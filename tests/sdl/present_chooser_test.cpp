@@ -175,5 +175,33 @@ TEST(PresentChooser, FollowsTheProcessorsOtherProgramsLeaveFree) {
     }
 }
 
+// A caller that stops handing frames over while the machine is busy (its frames go one after
+// the other without the chooser) and only asks whether it still is: the machine is asked every
+// 250 ms of that (at 0, 251, 502, 754 and 1005 ms); free at frame 628, a trial one after the
+// other first, which the thread wins, then its first hold of 17 windows and the next trial.
+TEST(PresentChooser, CallerThatStopsWhileBusyIsToldWhenTheMachineIsFree) {
+    const std::int64_t start = 123 * kMs;
+    std::int64_t now = start;
+    int askings = 0;
+    PresentChooser chooser([&] {
+        ++askings;
+        return now - start < 1000 * kMs ? 0.5 : 2.0;
+    });
+    std::vector<Change> changes;
+    bool handing_over = true;
+    for (int frame = 0; frame < 2000; ++frame) {
+        if (!handing_over) handing_over = !chooser.still_busy(now);
+        const PresentPath path = handing_over ? chooser.next(now) : S;
+        if (chooser.machine_busy()) handing_over = false;
+        if (changes.empty() || changes.back().path != path) changes.push_back({frame, path});
+        now += idle(frame, path, path);
+    }
+    EXPECT_EQ(changes,
+              (std::vector<Change>{{0, S}, {647, T}, {678, S}, {698, T}, {1239, S}, {1259, T}}));
+    // Then at the first window's end 250 ms after each asking: frames 879, 1149, 1410, 1680 and
+    // 1950 (1279 to 2350 ms).
+    EXPECT_EQ(askings, 5 + 5);
+}
+
 }  // namespace
 }  // namespace host

@@ -71,6 +71,11 @@ void PresentChooser::end_window() {
     if (slower_than_other || held_ns_ >= hold_ns_) start_trial();
 }
 
+bool PresentChooser::still_busy(std::int64_t now_ns) {
+    if (busy_) ask_machine(now_ns);
+    return busy_;
+}
+
 void PresentChooser::ask_machine(std::int64_t now_ns) {
     if (!free_processors_) return;
     if (asked_ && now_ns - asked_ns_ < kProbeNs) return;

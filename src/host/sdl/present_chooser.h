@@ -53,6 +53,9 @@ class PresentChooser {
     PresentPath kept() const { return kept_; }
     // Whether the last asking found too few processors free for the thread.
     bool machine_busy() const { return busy_; }
+    // For a caller that stops handing frames over while the machine is busy: asks the machine
+    // again when an asking is due (no frame is counted) and says whether it is still busy.
+    bool still_busy(std::int64_t now_ns);
     // Frames handed out on each path so far.
     std::int64_t frames(PresentPath path) const { return frames_[path == PresentPath::thread]; }
 
