@@ -35,6 +35,14 @@ bool begin_full_frames(host::HWND hwnd, BackBuffer& bb) {
     return true;
 }
 
+// Ends the loop keeping the frame just drawn in the back buffer (end_full_frames keeps the
+// frame last handed over instead).
+void leave_full_frames() {
+    host::backend().finish_present();
+    free_block(g_full.spare_block);
+    g_full = FullFrames{};
+}
+
 }  // namespace
 
 void paint_to_dc(const BackBuffer& bb, host::HDC dc) {
@@ -56,8 +64,14 @@ void present_full_frame_to_window(host::HWND hwnd, BackBuffer& bb) {
     if (bb.block == nullptr || hwnd == nullptr) return;
     if (g_full.bb != nullptr && (g_full.bb != &bb || g_full.hwnd != hwnd))
         end_full_frames(*g_full.bb);
-    if (!host::backend().presents_in_background() ||
-        (g_full.bb == nullptr && !begin_full_frames(hwnd, bb))) {
+    if (!host::backend().presents_in_background()) {
+        // The backend stopped presenting in the background mid-loop (a busy machine): the
+        // frame just drawn goes on from one block, one frame after the other.
+        if (g_full.bb == &bb) leave_full_frames();
+        present_to_window(hwnd, bb);
+        return;
+    }
+    if (g_full.bb == nullptr && !begin_full_frames(hwnd, bb)) {
         present_to_window(hwnd, bb);
         return;
     }

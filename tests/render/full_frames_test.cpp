@@ -152,6 +152,32 @@ TEST_P(FullFrames, OneAfterTheOtherTheBackBufferStaysInPlace) {
     EXPECT_EQ(stamp_of(bb_.pixels), 3u);
 }
 
+// The backend stops presenting in the background mid-loop (the machine got busy) and starts
+// again: every frame still once and in order, the frame just drawn never replaced by an older
+// one, a repaint shows the latest, and drawing always goes to the buffer presented next.
+TEST_P(FullFrames, BackendThatStopsAndStartsPresentingInTheBackgroundMidLoop) {
+    std::uint32_t n = 0;
+    for (const bool background : {!GetParam(), GetParam(), !GetParam(), GetParam()}) {
+        backend_.background = background;
+        for (int i = 0; i < 4; ++i) {
+            draw(++n);
+            present_full_frame_to_window(hwnd_, bb_);
+            ASSERT_EQ(g_back_buffer_surface.pixels, bb_.pixels) << "frame " << n;
+            if (!background) {
+                ASSERT_EQ(backend_.shown.back(), n) << "one after the other: shown at once";
+            }
+        }
+        host::HDC dc = host::get_dc(hwnd_);
+        paint_to_dc(bb_, dc);
+        host::release_dc(hwnd_, dc);
+        EXPECT_EQ(backend_.shown.back(), n) << "a repaint after frame " << n;
+        backend_.shown.pop_back();
+    }
+    end_full_frames(bb_);
+    EXPECT_EQ(backend_.shown, one_to(n));
+    EXPECT_EQ(stamp_of(bb_.pixels), n);
+}
+
 INSTANTIATE_TEST_SUITE_P(Presenting, FullFrames, ::testing::Values(true, false),
                          [](const auto& info) {
                              return info.param ? std::string("InTheBackground")

@@ -471,7 +471,10 @@ void SdlBackend::set_present_thread(PresentThread use) {
 }
 
 bool SdlBackend::presents_in_background() {
-    return ok_ && present_thread_ != PresentThread::off;
+    if (!ok_ || present_thread_ == PresentThread::off) return false;
+    // While the machine is too busy for the thread, frames go one after the other from one back
+    // buffer, exactly as with the thread off; the chooser says when the machine is free again.
+    return present_thread_ != PresentThread::chosen || !chooser_.still_busy(steady_ns());
 }
 
 void SdlBackend::present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
