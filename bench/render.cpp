@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/owned_buffer.h"
@@ -185,9 +186,9 @@ struct Sprite {
             c = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
                  static_cast<std::uint8_t>(rng())};
         const auto bytes = encode_v12({palette}, {frame});
-        std::uint8_t* block = allocate_block(bytes.size());
-        std::memcpy(block, bytes.data(), bytes.size());
-        image.load_from_memory(block, static_cast<std::int32_t>(bytes.size()));
+        Block block(allocate_block(bytes.size()));
+        std::memcpy(block.get(), bytes.data(), bytes.size());
+        image.load_from_memory(std::move(block), static_cast<std::int32_t>(bytes.size()));
     }
     // Opaque pixels of the sprite at (x, y) inside the screen.
     std::size_t visible_opaque(int x, int y) const {
@@ -204,7 +205,7 @@ enum class Blit { copy, smooth, additive };
 
 // The plain loop over the sprite's pixel grid: test each pixel, apply the operation.
 void plain_draw(const Sprite& s, std::vector<std::uint16_t>& target, int x, int y, Blit kind) {
-    const std::uint16_t* palette = s.image.rgb555;
+    const std::uint16_t* palette = s.image.rgb555.get();
     for (int r = std::max(0, -y); r < Sprite::kHeight && y + r < kH; ++r) {
         for (int c = std::max(0, -x); c < Sprite::kWidth && x + c < kW; ++c) {
             const int i = r * Sprite::kWidth + c;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CV12HF image;
-    if (image.load_from_memory(copy_block(data, size), static_cast<std::int32_t>(size)) != 0)
+    if (image.load_from_memory(Block(copy_block(data, size)), static_cast<std::int32_t>(size)) != 0)
         return 0;
     // Exactly sized target so that any write outside it is caught.
     constexpr int kW = 40;

@@ -21,9 +21,13 @@ int FileHandle::open(const char* path, int mode) {
             host::sleep(kRetryPauseMs);
         }
         file_ = r.file;
+        open_status_ = r.status;
     } else if (mode == kModeWrite) {
-        file_ = host::open_exclusive_write(path).file;
+        const host::OpenResult r = host::open_exclusive_write(path);
+        file_ = r.file;
+        open_status_ = r.status;
     } else {
+        open_status_ = host::OpenStatus::failed;
         status_ = -1;
         return -1;
     }

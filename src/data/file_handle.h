@@ -26,10 +26,13 @@ class FileHandle {
     int write(std::uint32_t count, const void* src);
     bool is_open() const { return file_ != host::kNoFile; }
     int status() const { return status_; }
+    // Why the last open failed (ok after one that succeeded).
+    host::OpenStatus open_status() const { return open_status_; }
     std::uint32_t transferred() const { return transferred_; }
 
   private:
     int status_ = 0;
+    host::OpenStatus open_status_ = host::OpenStatus::ok;
     host::FileId file_ = host::kNoFile;
     std::uint32_t transferred_ = 0;
 };

@@ -85,12 +85,12 @@ Le7Found load_entry_at(Le7Archive& a, std::uint32_t pos) {
     r.size = expanded;
     r.error.what = Le7Failure::entry_unreadable;
     r.error.offset = pos;
-    r.error.in_directory = true;
+    r.error.place = Le7Place::directory;
     if (method > 1 || !plausible_size(expanded, stored, method == 1)) return r;
     const std::uint32_t in_file = method == 0 ? expanded : stored;
     if (position < 0) return r;
     r.error.offset = static_cast<std::uint64_t>(position);
-    r.error.in_directory = false;
+    r.error.place = Le7Place::file;
     if (static_cast<std::uint64_t>(position) + in_file > a.file_size) return r;
     if (a.file.seek(static_cast<std::uint32_t>(position)) != static_cast<std::uint32_t>(position)) {
         return r;
@@ -220,6 +220,8 @@ const char* le7_failure_name(Le7Failure failure) {
             return "no failure";
         case Le7Failure::not_found:
             return "cannot be opened";
+        case Le7Failure::locked:
+            return "cannot be opened: held by another process, or reading it is not permitted";
         case Le7Failure::not_le7:
             return "not an LE-7 archive";
         case Le7Failure::damaged_header:
@@ -240,12 +242,24 @@ std::string le7_error_line(const Le7Error& error) {
     std::string line = error.file + ": ";
     if (!error.entry.empty()) line += error.entry + ": ";
     line += le7_failure_name(error.what);
+    if (!error.detail.empty()) line += ": " + error.detail;
     // Where a file cannot be opened there is no byte to name.
-    if (error.what != Le7Failure::not_found && error.what != Le7Failure::entry_missing) {
-        line += error.in_directory ? " at directory byte " : " at byte ";
-        line += std::to_string(error.offset);
+    if (error.what == Le7Failure::not_found || error.what == Le7Failure::locked ||
+        error.what == Le7Failure::entry_missing) {
+        return line;
     }
-    return line;
+    switch (error.place) {
+        case Le7Place::file:
+            line += " at byte ";
+            break;
+        case Le7Place::directory:
+            line += " at directory byte ";
+            break;
+        case Le7Place::entry:
+            line += " at entry byte ";
+            break;
+    }
+    return line + std::to_string(error.offset);
 }
 
 void show_le7_error(const Le7Error& error) {
@@ -258,6 +272,7 @@ void show_le7_error(const Le7Error& error) {
             show_archive_not_found(error.file.c_str());
             return;
         case Le7Failure::not_found:
+        case Le7Failure::locked:
         case Le7Failure::damaged_header:
             show_archive_not_found(error.file.c_str());
             return;
@@ -308,17 +323,20 @@ Le7Error open_archive_quietly(const char* name) {
     Le7Archive& a = g_archive;
     Le7Error error;
     error.file = full_path;
-    const auto fail = [&](Le7Failure what, std::uint64_t offset, bool in_directory = false) {
+    const auto fail = [&](Le7Failure what, std::uint64_t offset, Le7Place place = Le7Place::file) {
         close_archive();
         error.what = what;
         error.offset = offset;
-        error.in_directory = in_directory;
+        error.place = place;
         return error;
     };
     // A path too long to be opened is reported, never cut to one naming another file.
-    if (!data_path_fits(full_path.c_str()) ||
-        a.file.open(full_path.c_str(), FileHandle::kModeRead) != 0) {
-        return fail(Le7Failure::not_found, 0);
+    if (!data_path_fits(full_path.c_str())) return fail(Le7Failure::not_found, 0);
+    if (a.file.open(full_path.c_str(), FileHandle::kModeRead) != 0) {
+        const host::OpenStatus why = a.file.open_status();
+        const bool held =
+            why == host::OpenStatus::sharing_violation || why == host::OpenStatus::denied;
+        return fail(held ? Le7Failure::locked : Le7Failure::not_found, 0);
     }
     std::uint8_t header[kLe7HeaderSize];
     a.file_size = a.file.size();
@@ -348,10 +366,10 @@ Le7Error open_archive_quietly(const char* name) {
     }
     // A directory must expand whole and hold a well-formed tree from its first byte.
     const std::size_t written = expand_lzss(directory.get(), expanded, packed.data, stored);
-    if (written != expanded) return fail(Le7Failure::damaged_header, written, true);
+    if (written != expanded) return fail(Le7Failure::damaged_header, written, Le7Place::directory);
     std::uint64_t stop = 0;
     if (check_node(directory.get(), 0, expanded, 0, &stop) < 0) {
-        return fail(Le7Failure::damaged_header, stop, true);
+        return fail(Le7Failure::damaged_header, stop, Le7Place::directory);
     }
     a.directory = std::move(directory);
     a.directory_size = expanded;
@@ -380,7 +398,7 @@ Le7Error check_directory_layout() {
     if (end != a.directory_size) {
         error.what = Le7Failure::damaged_header;
         error.offset = end;
-        error.in_directory = true;
+        error.place = Le7Place::directory;
     }
     return error;
 }
@@ -428,12 +446,16 @@ Le7Found load_listed_entry(std::uint32_t position) {
 
 namespace {
 
-// The failure of an entry that reads whole but is not what it should be.
-Le7Error damaged_entry(const char* path) {
+// The failure of an entry that reads whole but is not what it should be: the check that
+// failed and the byte of the entry where it looked.
+Le7Error damaged_entry(const char* path, const std::string& detail, std::uint64_t offset) {
     Le7Error error;
     error.what = Le7Failure::entry_damaged;
     error.file = g_archive.path;
     error.entry = path;
+    error.detail = detail;
+    error.offset = offset;
+    error.place = Le7Place::entry;
     return error;
 }
 
@@ -455,23 +477,43 @@ int load_entry_to_buffer(const char* path, OwnedBuffer& buffer) {
     return 0;
 }
 
-int load_entry_to_image(const char* path, CV12HF& image) {
-    Le7Found r = load_or_report(path);
-    if (r.result != Le7Lookup::found) return -1;
-    if (validate_v12(r.block.get(), r.size) != 0) {
-        show_le7_error(damaged_entry(path));
-        return -1;
+Le7Error load_entry_to_image_quietly(const char* path, CV12HF& image) {
+    Le7Found r = find_entry(path);
+    if (r.result != Le7Lookup::found) return r.error;
+    V12Error refused;
+    if (image.load_from_memory(std::move(r.block), static_cast<std::int32_t>(r.size), &refused) ==
+        0) {
+        return Le7Error{};
     }
+    if (refused) return damaged_entry(path, v12_failure_name(refused.what), refused.offset);
     // Past the check only memory can fail; an image without its colour table is not loaded.
-    return image.load_from_memory(r.block.release(), static_cast<std::int32_t>(r.size));
+    Le7Error error;
+    error.what = Le7Failure::out_of_memory;
+    error.file = g_archive.path;
+    error.entry = path;
+    return error;
+}
+
+Le7Error load_entry_to_raw_image_quietly(const char* path, RawImage& image) {
+    Le7Found r = find_entry(path);
+    if (r.result != Le7Lookup::found) return r.error;
+    if (const VhError refused = validate_vh(r.block.get(), r.size))
+        return damaged_entry(path, refused.what, refused.offset);
+    // Checked above: the picture takes the block whole.
+    load_from_memory(image, r.block.release(), static_cast<std::int32_t>(r.size));
+    return Le7Error{};
+}
+
+int load_entry_to_image(const char* path, CV12HF& image) {
+    const Le7Error error = load_entry_to_image_quietly(path, image);
+    if (!error) return 0;
+    show_le7_error(error);
+    return -1;
 }
 
 int load_entry_to_raw_image(const char* path, RawImage& image) {
-    Le7Found r = load_or_report(path);
-    if (r.result != Le7Lookup::found) return -1;
-    if (load_from_memory(image, r.block.release(), static_cast<std::int32_t>(r.size)) != 0) {
-        show_le7_error(damaged_entry(path));
-        return -1;
-    }
-    return 0;
+    const Le7Error error = load_entry_to_raw_image_quietly(path, image);
+    if (!error) return 0;
+    show_le7_error(error);
+    return -1;
 }

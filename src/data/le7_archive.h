@@ -40,29 +40,36 @@ extern Le7Archive g_archive;
 // boxes for it in one place (show_le7_error); tools print it as one line (le7_error_line).
 enum class Le7Failure {
     none,
-    not_found,         // the archive cannot be opened: missing, unreadable, or a path too long
+    not_found,         // the archive cannot be opened: missing, not a file, or a path too long
+    locked,            // the archive exists but another process holds it or reading is denied
     not_le7,           // the file does not start with "LE-7"
     damaged_header,    // the header's sizes or the directory they lead to are not well formed
     entry_missing,     // no entry of that name
     entry_unreadable,  // the entry's record or stored bytes cannot be read as they say
     entry_damaged,     // the entry reads whole but is not the image or table it should be
+                       // (`detail` says which check failed, at `offset` of the entry's bytes)
     out_of_memory,     // no memory for the directory or the entry (the out-of-memory flag is set)
 };
 
 const char* le7_failure_name(Le7Failure failure);
 
+// What an offset counts from. The directory and the entries are packed in the file, so a byte
+// of their expanded form has no file offset.
+enum class Le7Place { file, directory, entry };
+
 struct Le7Error {
     Le7Failure what = Le7Failure::none;
-    std::string file;   // the archive's path
-    std::string entry;  // the entry looked for or loaded; empty for the archive itself
-    // Where the failed check looked: a byte of the file, or, when in_directory, of the expanded
-    // directory (its records are packed in the file, so they have no file offset).
+    std::string file;    // the archive's path
+    std::string entry;   // the entry looked for or loaded; empty for the archive itself
+    std::string detail;  // the entry's own check that failed, for a damaged entry
+    // Where the failed check looked.
     std::uint64_t offset = 0;
-    bool in_directory = false;
+    Le7Place place = Le7Place::file;
     explicit operator bool() const { return what != Le7Failure::none; }
 };
 
-// One line: "FILE: ENTRY: WHAT at byte N" (or "at directory byte N"); paths as they are given.
+// One line: "FILE: ENTRY: WHAT at byte N" ("at directory byte N", or "WHAT: DETAIL at entry byte
+// N"); paths as they are given.
 std::string le7_error_line(const Le7Error& error);
 // The program's message boxes for a failure, the same for every loader.
 void show_le7_error(const Le7Error& error);
@@ -114,3 +121,7 @@ Le7Found load_listed_entry(std::uint32_t position);
 int load_entry_to_buffer(const char* path, OwnedBuffer& buffer);
 int load_entry_to_image(const char* path, CV12HF& image);
 int load_entry_to_raw_image(const char* path, RawImage& image);
+// The same without a message: what failed, and for a damaged image the check and the byte of the
+// entry where it failed.
+Le7Error load_entry_to_image_quietly(const char* path, CV12HF& image);
+Le7Error load_entry_to_raw_image_quietly(const char* path, RawImage& image);

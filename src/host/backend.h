@@ -41,24 +41,34 @@ class Backend {
     virtual std::uint32_t now_ms() = 0;
     virtual void sleep_ms(std::uint32_t ms) = 0;
 
-    // Native windows. `title` is Shift-JIS. The client area is width x height at (x, y) of the
-    // screen, whatever frame the native system adds.
-    virtual bool create_native_window(HWND hwnd, const char* title, int x, int y, int width,
-                                      int height, std::uint32_t style, std::uint32_t ex_style) = 0;
-    virtual void destroy_native_window(HWND hwnd) = 0;
-    virtual void show_native_window(HWND hwnd) = 0;
-    virtual void raise_native_window(HWND hwnd) = 0;
-    virtual void set_native_enabled(HWND hwnd, bool enabled) = 0;
+    // Native windows under the generic host layer's emulated window system: called only for a
+    // backend without a window system of its own (window_system() null). `title` is Shift-JIS.
+    // The client area is width x height at (x, y) of the screen, whatever frame the native
+    // system adds. A backend without native windows makes none.
+    virtual bool create_native_window([[maybe_unused]] HWND hwnd,
+                                      [[maybe_unused]] const char* title, [[maybe_unused]] int x,
+                                      [[maybe_unused]] int y, [[maybe_unused]] int width,
+                                      [[maybe_unused]] int height,
+                                      [[maybe_unused]] std::uint32_t style,
+                                      [[maybe_unused]] std::uint32_t ex_style) {
+        return false;
+    }
+    virtual void destroy_native_window([[maybe_unused]] HWND hwnd) {}
+    virtual void show_native_window([[maybe_unused]] HWND hwnd) {}
+    virtual void raise_native_window([[maybe_unused]] HWND hwnd) {}
+    virtual void set_native_enabled([[maybe_unused]] HWND hwnd, [[maybe_unused]] bool enabled) {}
+    // Moves native events into the generic queue (post_message, key and mouse state).
+    virtual void pump_events() {}
+    // Blocks until a native event may be available (or a short while has passed).
+    virtual void wait_events() {}
+    virtual void set_cursor_visible([[maybe_unused]] HWND hwnd, [[maybe_unused]] bool visible) {}
+    virtual void capture_mouse([[maybe_unused]] HWND hwnd, [[maybe_unused]] bool capture) {}
+
     // Gives the native window the program's icon of that resource number (from its class).
     virtual void set_native_icon(HWND hwnd, int resource) {
         (void)hwnd;
         (void)resource;
     }
-
-    // Moves native events into the generic queue (post_message, key and mouse state).
-    virtual void pump_events() = 0;
-    // Blocks until a native event may be available (or a short while has passed).
-    virtual void wait_events() = 0;
 
     // Copies a top-down 800x600 RGB555 picture unscaled to the client area at (0, 0).
     virtual void present(HWND hwnd, const std::uint16_t* pixels, int width, int height) = 0;
@@ -82,8 +92,6 @@ class Backend {
     virtual POINT cursor_position() = 0;
     // Screen position of the client area's top-left pixel.
     virtual POINT client_origin(HWND hwnd) = 0;
-    virtual void set_cursor_visible(HWND hwnd, bool visible) = 0;
-    virtual void capture_mouse(HWND hwnd, bool capture) = 0;
     virtual void stop_text_input(HWND hwnd) = 0;
 
     virtual std::uint64_t free_disk_bytes() = 0;

@@ -7,7 +7,9 @@
 
 namespace host {
 
-enum class OpenStatus { ok, sharing_violation, failed };
+// Why an open failed: the file is not there, another process holds it (the sharing violation),
+// the system denies the access, or something else (a folder, an I/O error).
+enum class OpenStatus { ok, missing, sharing_violation, denied, failed };
 
 // A native file: a descriptor on Linux, a handle on Windows. kNoFile is never a valid one.
 using FileId = std::intptr_t;

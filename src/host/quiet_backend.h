@@ -13,23 +13,11 @@ class QuietBackend : public Backend {
   public:
     std::uint32_t now_ms() override { return 0; }
     void sleep_ms(std::uint32_t) override {}
-    bool create_native_window(HWND, const char*, int, int, int, int, std::uint32_t,
-                              std::uint32_t) override {
-        return false;
-    }
-    void destroy_native_window(HWND) override {}
-    void show_native_window(HWND) override {}
-    void raise_native_window(HWND) override {}
-    void set_native_enabled(HWND, bool) override {}
-    void pump_events() override {}
-    void wait_events() override {}
     void present(HWND, const std::uint16_t*, int, int) override {}
     int show_dialog(HWND, const DialogRequest&) override { return IDOK; }
     ScreenMetrics screen_metrics() override { return {}; }
     POINT cursor_position() override { return {}; }
     POINT client_origin(HWND) override { return {}; }
-    void set_cursor_visible(HWND, bool) override {}
-    void capture_mouse(HWND, bool) override {}
     void stop_text_input(HWND) override {}
     std::uint64_t free_disk_bytes() override { return 0; }
     std::string executable_path() override { return {}; }

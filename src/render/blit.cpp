@@ -134,7 +134,7 @@ void draw_frame_with(const CV12HF& image, std::uint32_t n, const Surface& target
 
 const std::uint16_t* palette_of(const CV12HF& image, std::uint32_t n) {
     if (!image.loaded() || n >= image.frame_count()) return nullptr;
-    return image.rgb555 + 256u * image.frame(n).palette;
+    return image.rgb555.get() + 256u * image.frame(n).palette;
 }
 
 }  // namespace

@@ -9,10 +9,12 @@ namespace {
 
 // The loop of full frames in progress: whose back buffer, its second block, and the frame on
 // its way to the window (the picture the window is to show).
+// The two blocks take turns: whichever is not the back buffer's is the spare, owned here until
+// it becomes the back buffer's again (the back buffer frees its own block).
 struct FullFrames {
     BackBuffer* bb = nullptr;
     host::HWND hwnd = nullptr;
-    std::uint8_t* spare_block = nullptr;
+    Block spare_block;
     std::uint16_t* spare_pixels = nullptr;
     const std::uint16_t* latest = nullptr;
 };
@@ -20,18 +22,20 @@ FullFrames g_full;
 
 void swap_blocks(BackBuffer& bb) {
     const std::uint16_t* old_pixels = bb.pixels;
-    std::swap(bb.block, g_full.spare_block);
+    std::uint8_t* shown = bb.block;
+    bb.block = g_full.spare_block.release();
+    g_full.spare_block.reset(shown);
     std::swap(bb.pixels, g_full.spare_pixels);
     if (g_back_buffer_surface.pixels == old_pixels) g_back_buffer_surface.pixels = bb.pixels;
 }
 
 bool begin_full_frames(host::HWND hwnd, BackBuffer& bb) {
     const std::size_t bytes = kBitmapHeaderSize + kBackBufferBytes;
-    std::uint8_t* block = allocate_block(bytes);
+    Block block(allocate_block(bytes));
     if (block == nullptr) return false;  // then frames go one after the other
-    std::memcpy(block, bb.block, bytes);
-    g_full = FullFrames{&bb, hwnd, block,
-                        reinterpret_cast<std::uint16_t*>(block + kBitmapHeaderSize), nullptr};
+    std::memcpy(block.get(), bb.block, bytes);
+    auto* pixels = reinterpret_cast<std::uint16_t*>(block.get() + kBitmapHeaderSize);
+    g_full = FullFrames{&bb, hwnd, std::move(block), pixels, nullptr};
     return true;
 }
 
@@ -85,6 +89,5 @@ void end_full_frames(BackBuffer& bb) {
     if (g_full.bb != &bb) return;
     host::backend().finish_present();
     if (g_full.latest != nullptr && bb.pixels != g_full.latest) swap_blocks(bb);
-    free_block(g_full.spare_block);
     g_full = FullFrames{};
 }

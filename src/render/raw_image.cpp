@@ -29,18 +29,31 @@ void release_raw_image(RawImage& image) {
     image.pitch = 0;
 }
 
+namespace {
+
+constexpr std::uint32_t kVhWidthAt = 4;
+constexpr std::uint32_t kVhHeightAt = 6;
+
+}  // namespace
+
+VhError validate_vh(const std::uint8_t* block, std::size_t bytes) {
+    if (block == nullptr) return {"no data", 0};
+    if (bytes < kVhHeaderSize) return {"header cut short", bytes};
+    const std::uint16_t width = read_u16le(block + kVhWidthAt);
+    const std::uint16_t height = read_u16le(block + kVhHeightAt);
+    // The size fields promise more pixels than the block holds.
+    if (bytes < kVhHeaderSize + 2ull * width * height) return {"pixels past the end", kVhWidthAt};
+    return {};
+}
+
 int load_from_memory(RawImage& image, std::uint8_t* block, std::int32_t bytes) {
     if (block == nullptr) return -1;
-    if (bytes < static_cast<std::int32_t>(kVhHeaderSize)) {
+    if (bytes < 0 || validate_vh(block, static_cast<std::size_t>(bytes))) {
         free_block(block);
         return -1;
     }
-    const std::uint16_t width = read_u16le(block + 4);
-    const std::uint16_t height = read_u16le(block + 6);
-    if (static_cast<std::uint64_t>(bytes) < kVhHeaderSize + 2ull * width * height) {
-        free_block(block);
-        return -1;
-    }
+    const std::uint16_t width = read_u16le(block + kVhWidthAt);
+    const std::uint16_t height = read_u16le(block + kVhHeightAt);
     release_raw_image(image);
     image.memory.adopt(block, bytes);
     image.width = width;

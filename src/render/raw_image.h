@@ -1,6 +1,7 @@
 // Owning 16-bit pictures: VH files used in place and off-screen work pictures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/owned_buffer.h"
@@ -20,6 +21,14 @@ struct RawImage {
 // Rows rounded up to whole 4-byte units. 0, or -1 (out of memory).
 [[nodiscard]] int allocate_raw_image(RawImage& image, int width, int height);
 void release_raw_image(RawImage& image);
+// Why a block is not a VH picture and where the check looked; `what` null when it is one.
+struct VhError {
+    const char* what = nullptr;
+    std::uint64_t offset = 0;
+    explicit operator bool() const { return what != nullptr; }
+};
+// A VH picture holds its 8-byte header and 2 x W x H bytes of pixels after it (more is allowed).
+VhError validate_vh(const std::uint8_t* block, std::size_t bytes);
 // Takes ownership of a VH file block; -1 (block freed) unless it holds 8 + 2 x W x H bytes.
 // A null block changes nothing and returns -1.
 int load_from_memory(RawImage& image, std::uint8_t* block, std::int32_t bytes);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/owned_buffer.h"
 #include "core/status.h"
+#include "host/file_io.h"
 #include "host/sjis.h"
 #include "host/system_info.h"
 #include "le7_test_archive.h"
@@ -252,6 +254,36 @@ TEST_F(ArchiveReaderTest, AMissingArchiveShowsTheNotFoundMessage) {
     EXPECT_EQ(dialogs()[0].text, not_found_text(path_of("data.le7")));
 }
 
+// An archive that is there but held by another writer is told apart from one that is not there;
+// the program shows the same box for both.
+TEST_F(ArchiveReaderTest, AnArchiveHeldByAWriterIsLockedNotMissing) {
+    write("held.le7", write_le7_archive(sample_tree()));
+    std::filesystem::create_directory(path_of("folder.le7"));
+    const host::OpenResult writer = host::open_exclusive_write(path_of("held.le7").c_str());
+    ASSERT_EQ(writer.status, host::OpenStatus::ok);
+    struct Case {
+        const char* name;
+        Le7Failure what;
+        const char* line;  // after "PATH: "
+    };
+    const Case cases[] = {
+        {"none.le7", Le7Failure::not_found, "cannot be opened"},
+        {"folder.le7", Le7Failure::not_found, "cannot be opened"},
+        {"held.le7", Le7Failure::locked,
+         "cannot be opened: held by another process, or reading it is not permitted"},
+    };
+    for (const Case& c : cases) {
+        const Le7Error error = open_archive_quietly(c.name);
+        EXPECT_EQ(error.what, c.what) << c.name;
+        EXPECT_EQ(le7_error_line(error), path_of(c.name) + ": " + c.line) << c.name;
+        const std::size_t shown = dialogs().size();
+        EXPECT_EQ(open_archive(c.name), -1) << c.name;
+        ASSERT_EQ(dialogs().size(), shown + 1) << c.name;
+        EXPECT_EQ(dialogs().back().text, not_found_text(path_of(c.name))) << c.name;
+    }
+    host::close_file(writer.file);
+}
+
 // The message is Shift-JIS and the path is in the system's encoding (UTF-8 on Linux): a folder
 // named in Japanese reads as its name, not as its bytes taken for Shift-JIS.
 TEST_F(ArchiveReaderTest, AFolderNamedInJapaneseReadsAsItsNameInTheMessage) {
@@ -309,6 +341,8 @@ struct Damage {
     // Edits the whole file (header) or, when `entry` is set, the record of that entry.
     std::function<void(Bytes& archive, Bytes& dir, std::size_t entry)> edit;
     const char* entry = nullptr;
+    // For a refused image: the failure as a tool prints it, after "ARCHIVE: DATA\ENTRY: ".
+    const char* line = nullptr;
 };
 
 std::size_t entry_position(const Bytes& dir, const char* name) {
@@ -357,6 +391,12 @@ TEST_P(DamagedArchive, EndsInTheFailurePath) {
         EXPECT_EQ(raw.pixels, nullptr);
         ASSERT_EQ(dialogs().size(), 1u);
         EXPECT_EQ(dialogs()[0].text, load_failure());
+        // Without the box: what failed and at which byte of the entry.
+        const Le7Error error = is_vh ? load_entry_to_raw_image_quietly(path.c_str(), raw)
+                                     : load_entry_to_image_quietly(path.c_str(), image);
+        EXPECT_EQ(error.what, Le7Failure::entry_damaged);
+        EXPECT_EQ(le7_error_line(error), path_of("data.le7") + ": " + path + ": " + d.line);
+        EXPECT_EQ(dialogs().size(), 1u);
     }
 }
 
@@ -423,11 +463,23 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"packed_data_running_past_the_end", Expect::not_loadable,
                in_directory([](Bytes& d, std::size_t e) { set32(d, e + 8, 1u << 20); }), "a.bin"},
         Damage{"v12_frame_offset_past_the_block", Expect::image_refused,
-               in_data([](Bytes& a, std::size_t at) { set32(a, at + 8, 0x00FFFFFF); }), "pic.v12"},
+               in_data([](Bytes& a, std::size_t at) { set32(a, at + 8, 0x00FFFFFF); }), "pic.v12",
+               "entry damaged: frame record past the end at entry byte 8"},
+        // 200 frame offsets fit in the entry, the palette after them does not.
         Damage{"v12_frame_count_too_large", Expect::image_refused,
-               in_data([](Bytes& a, std::size_t at) { a[at + 6] = 200; }), "pic.v12"},
+               in_data([](Bytes& a, std::size_t at) { a[at + 6] = 200; }), "pic.v12",
+               "entry damaged: palettes past the end at entry byte 4"},
+        Damage{"v12_row_too_wide", Expect::image_refused,
+               // The first row's skip (after the 8-byte header, one offset, one palette, the
+               // 16-byte record and the row's length) pushes its run past the width of 3.
+               in_data([](Bytes& a, std::size_t at) { a[at + 8 + 4 + 768 + 16 + 2] = 1; }),
+               "pic.v12", "entry damaged: coded row wider than its frame at entry byte 796"},
+        Damage{"vh_cut_inside_its_header", Expect::image_refused,
+               in_directory([](Bytes& d, std::size_t e) { set32(d, e + 4, 6); }), "pic.vh",
+               "entry damaged: header cut short at entry byte 6"},
         Damage{"vh_size_larger_than_its_pixels", Expect::image_refused,
-               in_data([](Bytes& a, std::size_t at) { a[at + 6] = 3; }), "pic.vh"}),
+               in_data([](Bytes& a, std::size_t at) { a[at + 6] = 3; }), "pic.vh",
+               "entry damaged: pixels past the end at entry byte 4"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ArchiveReaderTest, ADirectoryNestedBeyondAnyPathIsRefused) {

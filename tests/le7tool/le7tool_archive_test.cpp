@@ -296,6 +296,39 @@ TEST_F(Le7ToolTest, DamagedArchivesSayWhatFailedAndWhere) {
     EXPECT_EQ(errors_, "le7tool list: " + at("none.le7") + ": cannot be opened\n");
 }
 
+// A damaged picture is refused in one line naming the check that failed and its byte.
+TEST_F(Le7ToolTest, DamagedPicturesSayWhatFailedAndWhere) {
+    if (!png_supported()) GTEST_SKIP() << "this build converts no PNG";
+    V12EncodeFrame f;
+    f.width = 3;
+    f.height = 2;
+    f.indices = {1, 2, 3, 4, 5, 6};
+    // The first row's length at byte 796 (header 8, one offset, one palette, the record 16),
+    // its skip after it: a skip of 1 puts the run of 3 past the width.
+    Bytes v12 = encode_v12({V12Palette{}}, {f});
+    write_u16le(v12.data() + 798, 1);
+    put(dir_ / "wide.v12", v12);
+    Bytes vh = encode_vh(2, 2, {1, 2, 3, 4});
+    write_u16le(vh.data() + 6, 3);  // three rows of two, but the pixels of two
+    put(dir_ / "tall.vh", vh);
+    struct Case {
+        std::string args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"v12-to-png " + at("wide.v12") + " " + at("out"),
+         "le7tool v12-to-png: " + at("wide.v12") +
+             ": not a well-formed V12 image: coded row wider than its frame at byte 796\n"},
+        {"vh-to-png " + at("tall.vh") + " " + at("out.png"),
+         "le7tool vh-to-png: " + at("tall.vh") +
+             ": not a well-formed VH picture: pixels past the end at byte 4\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args), 1) << c.args;
+        EXPECT_EQ(errors_, c.line) << c.args;
+    }
+}
+
 // Without a PNG library the picture commands refuse with one line that says where they are.
 TEST_F(Le7ToolTest, PngCommandsOfABuildWithoutPngSayWhereTheyAre) {
     if (png_supported()) GTEST_SKIP() << "this build converts PNG";

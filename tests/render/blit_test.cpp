@@ -178,8 +178,8 @@ class FrameRoutines : public ::testing::TestWithParam<Mode> {
         std::vector<std::uint16_t> expected = actual;
         draw(image, n, actual, clip, x, y);
         const v12test::Frame& f = frames[n];
-        reference_draw(f, image.rgb555 + 256 * f.palette, expected, kWidth, clip, x, y, GetParam(),
-                       table_.data());
+        reference_draw(f, image.rgb555.get() + 256 * f.palette, expected, kWidth, clip, x, y,
+                       GetParam(), table_.data());
         ASSERT_EQ(actual, expected)
             << "frame " << f.width << "x" << f.height << " T " << int(f.top) << " B "
             << int(f.bottom) << " at " << x << "," << y << " clip " << clip.x << "," << clip.y

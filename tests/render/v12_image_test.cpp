@@ -86,9 +86,10 @@ TEST(V12Load, PaletteNumbersWithinTheFileExceptPaletteZeroOfAnEmptyFrame) {
 TEST(V12Load, ANullBlockLeavesTheImageAsItWas) {
     CV12HF image;
     ASSERT_EQ(v12test::load(image, v12test::build({grey_palette()}, {})), 0);
-    const std::uint8_t* before = image.data;
-    EXPECT_EQ(image.load_from_memory(nullptr, 10), -1);
-    EXPECT_EQ(image.data, before);
+    const std::uint8_t* before = image.data.get();
+    EXPECT_EQ(image.load_from_memory(Block(), 10), -1);
+    EXPECT_EQ(image.attach_data(Block(), 10).what, V12Failure::no_block);
+    EXPECT_EQ(image.data.get(), before);
     EXPECT_TRUE(image.loaded());
 }
 
@@ -177,7 +178,7 @@ TEST(V12Encode, TransparencyBecomesSkipsAndBlankRows) {
     empty.indices.assign(6, 0);
     empty.opaque.assign(6, 0);
     const Bytes bytes = encode_v12({V12Palette{}}, {f, empty});
-    ASSERT_EQ(validate_v12(bytes.data(), bytes.size()), 0);
+    ASSERT_FALSE(validate_v12(bytes.data(), bytes.size()));
     CV12HF image;
     ASSERT_EQ(v12test::load(image, bytes), 0);
     const V12Frame first = image.frame(0);
@@ -203,14 +204,19 @@ TEST(V12Encode, RefusesAPaletteNumberWithoutAPalette) {
     EXPECT_TRUE(encode_v12({V12Palette{}}, {f}).empty());
 }
 
-// Damaged V12 blocks. Each case edits a valid two-frame image; every one must be refused
-// whole by the loader (and so never reach a drawing routine).
+// Damaged V12 blocks. Each case edits a valid two-frame image; every one must be refused whole
+// (and so never reach a drawing routine), saying which check failed at which byte.
 struct Damage {
     const char* what;
     std::function<void(Bytes&)> edit;
+    V12Failure failure;
+    std::uint64_t offset;
 };
 
-// Frame 0: 4 x 3, T = 0, B = 0, three rows; frame 1: 2 x 2 on palette 1.
+// The layout, by byte: header 0-7, frame offsets 8-15, two palettes 16-1551; frame 0 (4 x 3,
+// palette 0) at 1552, its rows at 1568 (10 bytes: skip 1, run 2, skip 1), 1578 (10 bytes: skip 0,
+// run 4, no final skip) and 1588 (length 0); frame 1 (2 x 2, palette 1, B = 1) at 1590, its one
+// row at 1606 (9 bytes); 1615 bytes in all.
 Bytes good_image() {
     Frame f0{4,
              3,
@@ -223,22 +229,39 @@ Bytes good_image() {
     return v12test::build({grey_palette(), grey_palette()}, {f0, f1});
 }
 
-std::size_t frame_at(const Bytes& b, int n) {
-    return read_u32le(b.data() + 8 + 4 * n);
-}
-std::size_t first_row(const Bytes& b) {
-    return frame_at(b, 0) + 16;
-}
+constexpr std::size_t kFrame1 = 1590;
+constexpr std::size_t kFirstRow = 1568;
 
 class DamagedV12 : public ::testing::TestWithParam<Damage> {};
 
-TEST_P(DamagedV12, IsRefusedWhole) {
-    Bytes b = good_image();
-    ASSERT_EQ(validate_v12(b.data(), b.size()), 0);
+TEST_P(DamagedV12, IsRefusedWholeSayingWhatAndWhere) {
+    const Bytes good = good_image();
+    ASSERT_EQ(good.size(), 1615u);
+    ASSERT_FALSE(validate_v12(good.data(), good.size()));
+    Bytes b = good;
     GetParam().edit(b);
-    EXPECT_EQ(validate_v12(b.data(), b.size()), -1);
+    const V12Error checked = validate_v12(b.data(), b.size());
+    EXPECT_EQ(checked.what, GetParam().failure) << v12_error_line(checked);
+    EXPECT_EQ(checked.offset, GetParam().offset) << v12_error_line(checked);
+
+    // Attached to an image that holds a picture: refused, and the picture stays.
+    CV12HF holding;
+    ASSERT_EQ(v12test::load(holding, good), 0);
+    const std::uint8_t* before = holding.data.get();
+    const V12Error attached =
+        holding.attach_data(v12test::block_of(b), static_cast<std::int32_t>(b.size()));
+    EXPECT_EQ(attached.what, GetParam().failure);
+    EXPECT_EQ(attached.offset, GetParam().offset);
+    EXPECT_EQ(holding.data.get(), before);
+    EXPECT_EQ(holding.size, 1615);
+    EXPECT_TRUE(holding.loaded());
+
+    // Loaded into an empty one: refused, nothing held, the same failure reported.
     CV12HF image;
-    EXPECT_EQ(v12test::load(image, b), -1);
+    V12Error loaded;
+    EXPECT_EQ(v12test::load(image, b, &loaded), -1);
+    EXPECT_EQ(loaded.what, GetParam().failure);
+    EXPECT_EQ(loaded.offset, GetParam().offset);
     EXPECT_FALSE(image.loaded());
     EXPECT_EQ(image.data, nullptr);
 }
@@ -246,31 +269,49 @@ TEST_P(DamagedV12, IsRefusedWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedV12,
     ::testing::Values(
-        Damage{"shorter_than_the_header", [](Bytes& b) { b.resize(7); }},
-        Damage{"frame_count_past_the_block", [](Bytes& b) { write_u16le(b.data() + 6, 0xFFFF); }},
-        Damage{"palette_count_past_the_block", [](Bytes& b) { write_u16le(b.data() + 4, 50); }},
+        Damage{"shorter_than_the_header", [](Bytes& b) { b.resize(7); }, V12Failure::header_cut, 7},
+        Damage{"frame_count_past_the_block", [](Bytes& b) { write_u16le(b.data() + 6, 0xFFFF); },
+               V12Failure::frame_table, 6},
+        Damage{"palette_count_past_the_block", [](Bytes& b) { write_u16le(b.data() + 4, 50); },
+               V12Failure::palette_table, 4},
+        Damage{"palettes_one_byte_past_the_block", [](Bytes& b) { b.resize(1551); },
+               V12Failure::palette_table, 4},
         Damage{"frame_offset_past_the_block",
-               [](Bytes& b) { write_u32le(b.data() + 12, 0xFFFFFFF0u); }},
-        Damage{
-            "frame_record_crossing_the_end",
-            [](Bytes& b) { write_u32le(b.data() + 12, static_cast<std::uint32_t>(b.size() - 8)); }},
+               [](Bytes& b) { write_u32le(b.data() + 12, 0xFFFFFFF0u); }, V12Failure::frame_record,
+               12},
+        Damage{"frame_record_crossing_the_end",
+               [](Bytes& b) { write_u32le(b.data() + 12, 1615 - 15); }, V12Failure::frame_record,
+               12},
         Damage{"palette_number_not_below_the_count",
-               [](Bytes& b) { write_u16le(b.data() + frame_at(b, 1) + 8, 2); }},
+               [](Bytes& b) { write_u16le(b.data() + kFrame1 + 8, 2); }, V12Failure::palette_number,
+               kFrame1 + 8},
         Damage{"height_with_more_rows_than_stored",
-               [](Bytes& b) { write_u16le(b.data() + frame_at(b, 1) + 6, 300); }},
+               [](Bytes& b) { write_u16le(b.data() + kFrame1 + 6, 300); }, V12Failure::row_cut,
+               1615},
         Damage{"row_length_past_the_block",
-               [](Bytes& b) { write_u16le(b.data() + first_row(b), 0xFFF0); }},
-        Damage{"row_length_of_one_byte", [](Bytes& b) { write_u16le(b.data() + first_row(b), 1); }},
+               [](Bytes& b) { write_u16le(b.data() + kFirstRow, 0xFFF0); }, V12Failure::row_cut,
+               kFirstRow},
+        Damage{"row_length_of_one_byte", [](Bytes& b) { write_u16le(b.data() + kFirstRow, 1); },
+               V12Failure::row_malformed, kFirstRow},
         Damage{"first_skip_beyond_the_width",
-               [](Bytes& b) { write_u16le(b.data() + first_row(b) + 2, 5); }},
+               [](Bytes& b) { write_u16le(b.data() + kFirstRow + 2, 5); }, V12Failure::row_too_wide,
+               kFirstRow},
         Damage{"run_beyond_the_width",  // skip 3, then the run of 2 ends at column 5 of 4
-               [](Bytes& b) { write_u16le(b.data() + first_row(b) + 2, 3); }},
-        Damage{"run_beyond_the_row", [](Bytes& b) { write_u16le(b.data() + first_row(b) + 4, 7); }},
+               [](Bytes& b) { write_u16le(b.data() + kFirstRow + 2, 3); }, V12Failure::row_too_wide,
+               kFirstRow},
+        Damage{"run_beyond_the_row", [](Bytes& b) { write_u16le(b.data() + kFirstRow + 4, 7); },
+               V12Failure::row_malformed, kFirstRow},
         Damage{"skip_after_a_run_beyond_the_width",
-               [](Bytes& b) { write_u16le(b.data() + first_row(b) + 8, 2); }},
+               [](Bytes& b) { write_u16le(b.data() + kFirstRow + 8, 2); }, V12Failure::row_too_wide,
+               kFirstRow},
         Damage{"half_a_skip_at_the_end_of_a_row",
-               [](Bytes& b) { write_u16le(b.data() + first_row(b), 7); }},
-        Damage{"last_row_cut_off", [](Bytes& b) { b.resize(b.size() - 1); }}),
+               [](Bytes& b) { write_u16le(b.data() + kFirstRow, 7); }, V12Failure::row_malformed,
+               kFirstRow},
+        Damage{"second_row_too_wide",  // its run of 4 starts at column 1
+               [](Bytes& b) { write_u16le(b.data() + 1578 + 2, 1); }, V12Failure::row_too_wide,
+               1578},
+        Damage{"last_row_cut_off", [](Bytes& b) { b.resize(b.size() - 1); }, V12Failure::row_cut,
+               1606}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(V12Validate, ARowMayEndWithoutItsFinalSkipOrShortOfTheWidth) {
@@ -282,7 +323,7 @@ TEST(V12Validate, ARowMayEndWithoutItsFinalSkipOrShortOfTheWidth) {
             {Row{{v12test::Run{0, {1, 2, 3, 4, 5}}}, false, true},
              Row{{v12test::Run{1, {1}}}, false, true}}};
     const Bytes b = v12test::build({grey_palette()}, {f});
-    EXPECT_EQ(validate_v12(b.data(), b.size()), 0);
+    EXPECT_EQ(validate_v12(b.data(), b.size()).what, V12Failure::none);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/bytes.h"
@@ -88,12 +89,19 @@ inline std::vector<std::uint8_t> build(const std::vector<std::vector<std::uint8_
     return out;
 }
 
+// A block of exactly these bytes, as the archive hands an entry over: a read past its end is
+// one AddressSanitizer sees.
+inline Block block_of(const std::vector<std::uint8_t>& bytes) {
+    Block block(allocate_block(bytes.size()));
+    if (block != nullptr && !bytes.empty()) std::memcpy(block.get(), bytes.data(), bytes.size());
+    return block;
+}
+
 // Loads the bytes through the program's own loader, as the drawing code expects its images.
-inline int load(CV12HF& image, const std::vector<std::uint8_t>& bytes) {
-    std::uint8_t* block = allocate_block(bytes.size());
+inline int load(CV12HF& image, const std::vector<std::uint8_t>& bytes, V12Error* error = nullptr) {
+    Block block = block_of(bytes);
     if (block == nullptr) return -1;
-    std::memcpy(block, bytes.data(), bytes.size());
-    return image.load_from_memory(block, static_cast<std::int32_t>(bytes.size()));
+    return image.load_from_memory(std::move(block), static_cast<std::int32_t>(bytes.size()), error);
 }
 
 }  // namespace v12test

@@ -38,9 +38,9 @@ const char kPngToVhUsage[] =
     "ignored).\n";
 
 // A validated file block in the program's allocator, handed to an image loader.
-std::uint8_t* block_of(const std::vector<std::uint8_t>& bytes) {
-    std::uint8_t* block = allocate_block(bytes.size());
-    if (block != nullptr && !bytes.empty()) std::copy(bytes.begin(), bytes.end(), block);
+Block block_of(const std::vector<std::uint8_t>& bytes) {
+    Block block(allocate_block(bytes.size()));
+    if (block != nullptr && !bytes.empty()) std::copy(bytes.begin(), bytes.end(), block.get());
     return block;
 }
 
@@ -93,12 +93,15 @@ int run_v12_to_png_command(int argc, char** argv) {
     std::vector<std::uint8_t> bytes;
     std::string why;
     if (!read_file(local_path(argv[1]), bytes, &why)) return fail("v12-to-png", why);
-    if (bytes.size() > 0x7FFFFFFF || validate_v12(bytes.data(), bytes.size()) != 0) {
-        return fail("v12-to-png", std::string(argv[1]) + " is not a well-formed V12 image");
-    }
+    if (bytes.size() > 0x7FFFFFFF)
+        return fail("v12-to-png", std::string(argv[1]) + " is too large");
     CV12HF image;
-    if (image.load_from_memory(block_of(bytes), static_cast<std::int32_t>(bytes.size())) != 0) {
-        return fail("v12-to-png", "out of memory");
+    V12Error error;
+    if (image.load_from_memory(block_of(bytes), static_cast<std::int32_t>(bytes.size()), &error) !=
+        0) {
+        if (!error) return fail("v12-to-png", "out of memory");
+        return fail("v12-to-png", std::string(argv[1]) +
+                                      ": not a well-formed V12 image: " + v12_error_line(error));
     }
     std::error_code ec;
     const fs::path folder = local_path(argv[2]);
@@ -174,9 +177,14 @@ int run_vh_to_png_command(int argc, char** argv) {
     std::string why;
     if (!read_file(local_path(argv[1]), bytes, &why)) return fail("vh-to-png", why);
     if (bytes.size() > 0x7FFFFFFF) return fail("vh-to-png", std::string(argv[1]) + " is too large");
+    if (const VhError refused = validate_vh(bytes.data(), bytes.size())) {
+        return fail("vh-to-png", std::string(argv[1]) + ": not a well-formed VH picture: " +
+                                     refused.what + " at byte " + std::to_string(refused.offset));
+    }
     RawImage image;
-    if (load_from_memory(image, block_of(bytes), static_cast<std::int32_t>(bytes.size())) != 0) {
-        return fail("vh-to-png", std::string(argv[1]) + " is not a well-formed VH picture");
+    if (load_from_memory(image, block_of(bytes).release(),
+                         static_cast<std::int32_t>(bytes.size())) != 0) {
+        return fail("vh-to-png", "out of memory");
     }
     RgbaImage png;
     png.width = image.width;

@@ -15,6 +15,20 @@ int fd_of(FileId file) {
     return static_cast<int>(file);
 }
 
+// The status of an open(2) that failed with `err`.
+OpenStatus open_failure(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+            return OpenStatus::missing;
+        case EACCES:
+        case EPERM:
+            return OpenStatus::denied;
+        default:
+            return OpenStatus::failed;
+    }
+}
+
 OpenResult lock_or_refuse(int fd, int operation) {
     if (flock(fd, operation | LOCK_NB) == 0) return {fd, OpenStatus::ok};
     int err = errno;
@@ -26,7 +40,7 @@ OpenResult lock_or_refuse(int fd, int operation) {
 
 OpenResult open_shared_read(const char* path) {
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    if (fd < 0) return {kNoFile, open_failure(errno)};
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -38,7 +52,7 @@ OpenResult open_shared_read(const char* path) {
 
 OpenResult open_exclusive_write(const char* path) {
     int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return {};
+    if (fd < 0) return {kNoFile, open_failure(errno)};
     OpenResult r = lock_or_refuse(fd, LOCK_EX);
     if (r.status != OpenStatus::ok) return r;
     // Truncate only once the lock is ours, so a refused open leaves the file as it was.

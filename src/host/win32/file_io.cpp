@@ -11,8 +11,18 @@ HANDLE handle_of(FileId file) {
 
 OpenResult result_of(HANDLE h) {
     if (h != INVALID_HANDLE_VALUE) return {reinterpret_cast<FileId>(h), OpenStatus::ok};
-    return {kNoFile, GetLastError() == ERROR_SHARING_VIOLATION ? OpenStatus::sharing_violation
-                                                               : OpenStatus::failed};
+    switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return {kNoFile, OpenStatus::missing};
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return {kNoFile, OpenStatus::sharing_violation};
+        case ERROR_ACCESS_DENIED:
+            return {kNoFile, OpenStatus::denied};
+        default:
+            return {kNoFile, OpenStatus::failed};
+    }
 }
 
 // ReadFile and WriteFile move at most a DWORD per call and may move less; loop until done.
@@ -31,15 +41,22 @@ std::int64_t transfer_all(std::uint32_t count, Transfer call) {
 }  // namespace
 
 OpenResult open_shared_read(const char* path) {
-    return result_of(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    OpenResult r = result_of(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // A folder is refused as access denied; it is no file that somebody keeps from us.
+    if (r.status == OpenStatus::denied) {
+        const DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            r.status = OpenStatus::failed;
+    }
+    return r;
 }
 
 OpenResult open_exclusive_write(const char* path) {
     OpenResult r = result_of(CreateFileA(path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                          FILE_ATTRIBUTE_ARCHIVE, nullptr));
-    // A file held by somebody else is left alone rather than replaced.
-    if (r.status != OpenStatus::failed) return r;
+    // Only a file that is not there is created; one held by somebody else is left alone.
+    if (r.status != OpenStatus::missing) return r;
     return result_of(
         CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr));
 }

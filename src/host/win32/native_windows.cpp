@@ -20,9 +20,7 @@ HWND Win32Backend::program_window(HWND__* native) {
 }
 
 void Win32Backend::forget(NativeWindow* w) {
-    HICON icon = w->icon;
     std::erase_if(windows_, [w](const auto& p) { return p.get() == w; });
-    if (icon != nullptr) DestroyIcon(icon);
 }
 
 std::intptr_t Win32Backend::native_message(HWND__* native, std::uint32_t message, std::uintptr_t w,

@@ -68,7 +68,7 @@ Win32Backend::Win32Backend() {
 
 Win32Backend::~Win32Backend() {
     close_audio();
-    while (!windows_.empty()) destroy_native_window(windows_.back()->hwnd);
+    while (!windows_.empty()) drop(windows_.back().get());
     if (timer_period_) timeEndPeriod(1);
 }
 
@@ -103,11 +103,6 @@ void Win32Backend::sleep_ms(std::uint32_t ms) {
     Sleep(ms);
 }
 
-bool Win32Backend::create_native_window(HWND hwnd, const char* title, int x, int y, int width,
-                                        int height, std::uint32_t style, std::uint32_t ex_style) {
-    return create(hwnd, title, RECT{x, y, x + width, y + height}, style, ex_style, nullptr);
-}
-
 bool Win32Backend::create(HWND hwnd, const char* title, const RECT& client, std::uint32_t style,
                           std::uint32_t ex_style, HWND owner) {
     const int width = client.right - client.left;
@@ -138,31 +133,13 @@ bool Win32Backend::create(HWND hwnd, const char* title, const RECT& client, std:
     return true;
 }
 
-void Win32Backend::destroy_native_window(HWND hwnd) {
-    NativeWindow* w = find(hwnd);
-    if (w == nullptr) return;
+void Win32Backend::drop(NativeWindow* w) {
     ::HWND native = w->native;
-    HICON icon = w->icon;
-    // The program has destroyed its window already: nothing the system says while the native
-    // window goes away concerns it.
     std::erase_if(windows_, [w](const auto& p) { return p.get() == w; });
     if (native != nullptr) {
         SetWindowLongPtrW(native, GWLP_USERDATA, 0);
         DestroyWindow(native);
     }
-    if (icon != nullptr) DestroyIcon(icon);
-}
-
-void Win32Backend::show_native_window(HWND hwnd) {
-    show(hwnd, SW_SHOWNORMAL);
-}
-
-void Win32Backend::raise_native_window(HWND hwnd) {
-    bring_to_top(hwnd);
-}
-
-void Win32Backend::set_native_enabled(HWND hwnd, bool enabled) {
-    if (NativeWindow* w = find(hwnd)) EnableWindow(w->native, enabled ? TRUE : FALSE);
 }
 
 void Win32Backend::set_native_icon(HWND hwnd, int resource) {
@@ -173,13 +150,6 @@ void Win32Backend::set_native_icon(HWND hwnd, int resource) {
                  reinterpret_cast<LPARAM>(program_icon(SM_CXICON, SM_CYICON)));
     SendMessageW(w->native, WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(program_icon(SM_CXSMICON, SM_CYSMICON)));
-}
-
-// The program's queue is the system's: nothing to move.
-void Win32Backend::pump_events() {}
-
-void Win32Backend::wait_events() {
-    wait();
 }
 
 void Win32Backend::present(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
@@ -245,21 +215,6 @@ POINT Win32Backend::client_origin(HWND hwnd) {
     return POINT{p.x, p.y};
 }
 
-void Win32Backend::set_cursor_visible(HWND hwnd, bool visible) {
-    (void)hwnd;
-    if (!visible) hide_cursor();  // shown again by the system where it should be
-}
-
-void Win32Backend::capture_mouse(HWND hwnd, bool capture) {
-    NativeWindow* w = find(hwnd);
-    if (w == nullptr) return;
-    if (capture) {
-        SetCapture(w->native);
-    } else if (GetCapture() == w->native) {
-        ReleaseCapture();
-    }
-}
-
 void Win32Backend::stop_text_input(HWND hwnd) {
     if (NativeWindow* w = find(hwnd)) ImmAssociateContext(w->native, nullptr);
 }
@@ -278,31 +233,33 @@ bool Win32Backend::swap_mouse_buttons(bool swap) {
     return SwapMouseButton(swap ? TRUE : FALSE) != 0;
 }
 
+void Win32Backend::ComRelease::operator()(IDirectSound* p) const {
+    p->Release();
+}
+
+void Win32Backend::ComRelease::operator()(IDirectSoundBuffer* p) const {
+    p->Release();
+}
+
 bool Win32Backend::open_audio() {
     if (sound_ != nullptr) return true;
-    if (FAILED(DirectSoundCreate(nullptr, &sound_, nullptr))) {
-        sound_ = nullptr;
-        return false;
-    }
+    IDirectSound* device = nullptr;
+    if (FAILED(DirectSoundCreate(nullptr, &device, nullptr))) return false;
+    sound_.reset(device);
     ::HWND window = main_native();
     sound_->SetCooperativeLevel(window != nullptr ? window : GetDesktopWindow(), DSSCL_NORMAL);
     DSBUFFERDESC desc{};
     desc.dwSize = sizeof desc;
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
     // The program plays nothing; a device without a primary buffer serves as well.
-    if (FAILED(sound_->CreateSoundBuffer(&desc, &primary_, nullptr))) primary_ = nullptr;
+    IDirectSoundBuffer* primary = nullptr;
+    if (SUCCEEDED(sound_->CreateSoundBuffer(&desc, &primary, nullptr))) primary_.reset(primary);
     return true;
 }
 
 void Win32Backend::close_audio() {
-    if (primary_ != nullptr) {
-        primary_->Release();
-        primary_ = nullptr;
-    }
-    if (sound_ != nullptr) {
-        sound_->Release();
-        sound_ = nullptr;
-    }
+    primary_.reset();  // before the device it belongs to
+    sound_.reset();
 }
 
 std::string Win32Backend::lock_folder() {

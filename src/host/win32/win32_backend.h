@@ -14,7 +14,6 @@
 // The window system's own handle types, declared as its headers declare them, so that this
 // header does not pull those headers (and their macros) into the code that includes it.
 struct HWND__;
-struct HICON__;
 struct tagPAINTSTRUCT;
 struct tagMSG;
 struct IDirectSound;
@@ -39,22 +38,14 @@ class Win32Backend : public Backend, public NativeWindowSystem {
 
     std::uint32_t now_ms() override;
     void sleep_ms(std::uint32_t ms) override;
-    bool create_native_window(HWND hwnd, const char* title, int x, int y, int width, int height,
-                              std::uint32_t style, std::uint32_t ex_style) override;
-    void destroy_native_window(HWND hwnd) override;
-    void show_native_window(HWND hwnd) override;
-    void raise_native_window(HWND hwnd) override;
-    void set_native_enabled(HWND hwnd, bool enabled) override;
+    // The emulated window system's calls (create_native_window, pump_events, ...) are not
+    // made: the program's windows live in the system's own (window_system()).
     void set_native_icon(HWND hwnd, int resource) override;
-    void pump_events() override;
-    void wait_events() override;
     void present(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
     int show_dialog(HWND owner, const DialogRequest& request) override;
     ScreenMetrics screen_metrics() override;
     POINT cursor_position() override;
     POINT client_origin(HWND hwnd) override;
-    void set_cursor_visible(HWND hwnd, bool visible) override;
-    void capture_mouse(HWND hwnd, bool capture) override;
     void stop_text_input(HWND hwnd) override;
     std::uint64_t free_disk_bytes() override;
     std::string executable_path() override;
@@ -101,12 +92,16 @@ class Win32Backend : public Backend, public NativeWindowSystem {
     struct PaintDeleter {
         void operator()(tagPAINTSTRUCT* p) const;
     };
+    // Releases the one reference a COM interface was handed out with.
+    struct ComRelease {
+        void operator()(IDirectSound* p) const;
+        void operator()(IDirectSoundBuffer* p) const;
+    };
     struct NativeWindow {
         HWND hwnd = nullptr;       // the program's window
         HWND__* native = nullptr;  // the system's window
         int width = 0;             // client area
         int height = 0;
-        HICON__* icon = nullptr;
         std::unique_ptr<tagPAINTSTRUCT, PaintDeleter> paint;  // between begin and end
     };
     // The message last taken from the queue, as the system gave it, for its translation and
@@ -125,14 +120,18 @@ class Win32Backend : public Backend, public NativeWindowSystem {
     // The system's form of a program message: the one taken last if it is that one.
     bool native_form(const MSG& msg, tagMSG* out);
     void forget(NativeWindow* w);
+    // Destroys the native window of a program window that is going away without the program
+    // (the backend's own end): nothing the system says meanwhile concerns the program.
+    void drop(NativeWindow* w);
 
     bool ok_ = false;
     std::string error_;
     bool timer_period_ = false;
     std::vector<std::unique_ptr<NativeWindow>> windows_;
     Taken taken_;
-    IDirectSound* sound_ = nullptr;
-    IDirectSoundBuffer* primary_ = nullptr;
+    // The buffer belongs to the device: declared after it, so that it is released first.
+    std::unique_ptr<IDirectSound, ComRelease> sound_;
+    std::unique_ptr<IDirectSoundBuffer, ComRelease> primary_;
 };
 
 }  // namespace host
