@@ -43,8 +43,7 @@ bool begin_full_frames(host::HWND hwnd, BackBuffer& bb) {
 // frame last handed over instead).
 void leave_full_frames() {
     host::backend().finish_present();
-    free_block(g_full.spare_block);
-    g_full = FullFrames{};
+    g_full = FullFrames{};  // frees the spare block
 }
 
 }  // namespace
