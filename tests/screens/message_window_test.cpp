@@ -122,6 +122,8 @@ TEST_F(MessageWindowTest, ButtonsAnswerUpToTheirLastColumnAndRow) {
         TearDown();
         SetUp();
         const std::uint32_t t = backend.now_ms();
+        // A click that should answer and does not would leave the box waiting: closed at 5 s.
+        backend.set_time_limit(static_cast<std::uint32_t>(backend.elapsed_ms()) + 5000);
         at(t + 100, Type::mouse_move, box_x() + c.x, box_y() + c.y);
         at(t + 200, Type::button_down, 1);
         at(t + 300, Type::button_up, 1);
