@@ -22,6 +22,11 @@ constexpr int kHotSpotY = 9;
 
 }  // namespace
 
+void reset_input_state() {
+    g_input = InputSnapshot{};
+    g_buttons_swapped = 0;
+}
+
 void take_input_snapshot() {
     CWindMain& w = g_main_window;
     g_input.buttons = w.control_keys;

@@ -22,6 +22,8 @@ extern InputSnapshot g_input;
 // 1 when the user's mouse buttons were swapped at start-up.
 extern std::uint8_t g_buttons_swapped;
 
+// The snapshot and the swap flag as at program load (tests run many programs in one process).
+void reset_input_state();
 void take_input_snapshot();
 void clear_input();
 int key_state(int vk);

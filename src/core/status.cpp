@@ -5,6 +5,11 @@
 std::uint16_t g_status_word = 0;
 SettingsRecord g_settings;
 
+void reset_settings() {
+    g_settings = SettingsRecord{};
+    g_settings.word = kDefaultSettingsWord;
+}
+
 const char* window_title() {
     static const char* const title =
         host::sjis("テスカーン～ミラノス Rezuzi～公式ベンチマークテスト");

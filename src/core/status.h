@@ -23,6 +23,8 @@ static_assert(sizeof(SettingsRecord) == 12);
 extern SettingsRecord g_settings;
 
 inline constexpr std::uint32_t kDefaultSettingsWord = 0x403;
+// All 12 bytes 0, then the settings word 0x403 (save slot 1): set at start-up, never changed.
+void reset_settings();
 // Save slot 1-16 from bits 3-6 of the settings word.
 inline int save_slot_number() {
     return static_cast<int>((g_settings.word >> 3) & 0x0F) + 1;

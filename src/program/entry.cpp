@@ -16,9 +16,11 @@
 #include "host/sjis.h"
 #include "program/main_loop.h"
 #include "render/back_buffer.h"
+#include "screens/buttons.h"
 #include "sound/sound_service.h"
 #include "text/bitmap_font.h"
 #include "text/system_text.h"
+#include "window/cwind.h"
 #include "window/cwind_main.h"
 
 namespace {
@@ -41,8 +43,6 @@ void show_already_running() {
     host::backend().show_dialog(nullptr, request);
 }
 
-host::WNDCLASSEX g_window_class;
-
 }  // namespace
 
 bool installed_under_program_files(std::string_view folder) {
@@ -55,27 +55,45 @@ void main_window_position(int screen_width, int screen_height, int* x, int* y) {
     if (*y >= 8) *y -= 8;
 }
 
-int create_main_window() {
+int prepare_back_buffer() {
+    BackBuffer& bb = g_main_window.back_buffer;
+    if (create_back_buffer(bb) == -1) return -1;
+    clear_back_buffer(bb);
+    g_back_buffer_surface = Surface{bb.pixels, 0, 0, kScreenWidth, kScreenHeight, 0};
+    return 0;
+}
+
+int open_main_window(host::WNDCLASSEX& window_class, const char* title) {
+    int x, y;
+    main_window_position(host::get_system_metrics(host::SM_CXSCREEN),
+                         host::get_system_metrics(host::SM_CYSCREEN), &x, &y);
+    if (g_main_window.CreateMain(window_class, title, x, y, kScreenWidth, kScreenHeight, 0) == -1) {
+        return -1;
+    }
+    g_main_window_handle = g_main_window.window;
+    return 0;
+}
+
+int create_main_window(host::WNDCLASSEX& window_class) {
     if (create_fonts() == -1) {
         show_message_box(kBoxErrorIcon,
                          host::sjis("フォントが作成できませんでした。\n強制的に終了します。"),
                          window_title());
         return -1;
     }
-    BackBuffer& bb = g_main_window.back_buffer;
-    if (create_back_buffer(bb) == -1) return -1;
-    clear_back_buffer(bb);
-    g_back_buffer_surface = Surface{bb.pixels, 0, 0, kScreenWidth, kScreenHeight, 0};
+    if (prepare_back_buffer() == -1) return -1;
     if (load_startup_assets() == -1) return -1;
-    int x, y;
-    main_window_position(host::get_system_metrics(host::SM_CXSCREEN),
-                         host::get_system_metrics(host::SM_CYSCREEN), &x, &y);
-    if (g_main_window.CreateMain(g_window_class, window_title(), x, y, kScreenWidth, kScreenHeight,
-                                 0) == -1) {
-        return -1;
-    }
-    g_main_window_handle = g_main_window.window;
-    return 0;
+    return open_main_window(window_class, window_title());
+}
+
+void reset_program_state() {
+    reset_window_framework();
+    g_main_window.reset();
+    g_back_buffer_surface = Surface{};  // it described the buffer just freed
+    g_main_window_handle = nullptr;
+    reset_main_loop_state();
+    reset_input_state();
+    reset_button_manager();
 }
 
 int initialise_runtime() {
@@ -149,13 +167,13 @@ int run_program(host::Backend& backend) {
         return 0;
     }
 
-    g_window_class = host::WNDCLASSEX{};
-    g_window_class.cbSize = 48;
-    g_window_class.hIcon = kProgramIcon;
-    g_window_class.hbrBackground = 1;
-    g_window_class.lpszClassName = window_title();
+    host::WNDCLASSEX window_class;
+    window_class.cbSize = 48;
+    window_class.hIcon = kProgramIcon;
+    window_class.hbrBackground = 1;
+    window_class.lpszClassName = window_title();
 
-    if (create_main_window() == -1) {
+    if (create_main_window(window_class) == -1) {
         show_message_box(kBoxErrorIcon,
                          out_of_memory() ? memory_text()
                                          : host::sjis("ウインドウを作成できませんでした。\n又はデー"
@@ -179,8 +197,7 @@ int run_program(host::Backend& backend) {
         g_main_window.post_close();
     }
 
-    g_settings = SettingsRecord{};
-    g_settings.word = kDefaultSettingsWord;
+    reset_settings();
     silence_sound();
 
     int exit_code = main_loop();

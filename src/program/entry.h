@@ -4,12 +4,22 @@
 #include <string_view>
 
 #include "host/backend.h"
+#include "host/host.h"
 
 // Runs the whole program on a backend; the result is the exit code.
 int run_program(host::Backend& backend);
 
-int create_main_window();
+// The main window's back buffer, cleared, with the back-buffer surface over it. 0, or -1.
+int prepare_back_buffer();
+// Creates the main window centred on the desktop (framed when the desktop is wider than 800
+// pixels) and keeps its handle as the owner of message boxes. 0, or -1.
+int open_main_window(host::WNDCLASSEX& window_class, const char* title);
+// Fonts, back buffer, start-up assets and the window, in that order. 0, or -1.
+int create_main_window(host::WNDCLASSEX& window_class);
 int initialise_runtime();
+// The window, its handle, the scene driver and the input as they are when the program is
+// loaded: each test that runs a program in-process starts from here.
+void reset_program_state();
 
 // True when the program folder lies in "Program Files" right below a drive's root, as in
 // C:\Program Files\... (case-sensitive).

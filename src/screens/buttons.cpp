@@ -35,6 +35,10 @@ int hit(const Surface& target, Button* table, int i, bool pressed) {
 
 }  // namespace
 
+void reset_button_manager() {
+    g_button_manager = ButtonManager{};
+}
+
 HoverCallback set_hover_callback(HoverCallback callback) {
     HoverCallback previous = g_button_manager.hover_callback;
     g_button_manager.hover_callback = callback;

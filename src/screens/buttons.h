@@ -43,6 +43,8 @@ struct ButtonManager {
 
 extern ButtonManager g_button_manager;
 
+// No button hot, hovered or pressed, and no hover callback: the manager as at program load.
+void reset_button_manager();
 HoverCallback set_hover_callback(HoverCallback callback);
 int update_buttons(const Surface& target, Button* table, int count, bool pressed);
 void reset_buttons(Button* table);

@@ -47,7 +47,6 @@ int title_menu_frame(int) {
     return 0;
 }
 void title_menu_click(int) {}
-void (*g_title_menu_click)(int) = nullptr;
 
 void draw_logo(const Surface& target) {
     const CV12HF& logo = g_scene_image;
@@ -254,7 +253,7 @@ int run_title_scene(int) {
     clear_input();
 
     set_frame_callback(title_menu_frame);
-    g_title_menu_click = title_menu_click;
+    g_screen_state.menu_click = title_menu_click;
     int answer = show_message_window(0, start_prompt(), kMessageTwoButtons, kEffectConfirm);
     if (answer == -1 || answer == 1) return -1;
 

@@ -17,6 +17,9 @@ struct TitleAnimation {
 
 struct ScreenState {
     TitleAnimation title;
+    // Where the game's title menu would take its clicks; stored before the start prompt and,
+    // since the scene never reaches the menu, never called.
+    void (*menu_click)(int) = nullptr;
 };
 
 extern ScreenState g_screen_state;

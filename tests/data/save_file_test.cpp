@@ -44,6 +44,21 @@ Bytes overlong_stream() {
     return pack_save_file(data.data(), data.size(), 0x33);
 }
 
+// A valid file of exactly the largest size a reader takes (10672 bytes): a sealed record
+// followed by bytes that do not compress, as many as make the block 10640 bytes long.
+Bytes largest_accepted_file() {
+    Bytes data = sealed_record(110, 5151);
+    std::uint32_t noise = 12345;
+    for (std::size_t extra = 0; extra < kSaveMaxFileSize; ++extra) {
+        noise = noise * 1103515245u + 12345u;
+        data.push_back(static_cast<std::uint8_t>(noise >> 16));
+        Bytes f = pack_save_file(data.data(), data.size(), 0x77);
+        if (f.size() == 10672) return f;
+        if (f.empty()) break;  // past the largest size
+    }
+    return {};
+}
+
 struct SaveCase {
     const char* name;
     std::function<Bytes()> make;
@@ -71,6 +86,16 @@ const SaveCase kCases[] = {
          return f;
      },
      SaveCheck::file_size, 0, 0},
+    {"Bytes33PassTheSizeCheck",
+     [] {
+         // The header of a valid file over a one-byte block: read, and refused further on.
+         Bytes f = valid();
+         write_u32le(f.data() + kSaveHeaderBlockLengthOffset, 1);
+         f.resize(33);
+         return f;
+     },
+     SaveCheck::block_checksum, 0, 0},
+    {"Bytes10672", largest_accepted_file, SaveCheck::accepted, 0, 5151},
     {"BadTag",
      [] {
          Bytes f = valid();

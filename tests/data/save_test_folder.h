@@ -21,7 +21,7 @@ class SaveFolderTest : public ::testing::Test {
     void SetUp() override {
         folder_ = test_support::make_temp_folder("teskarn-save").string();
         set_program_folder((folder_ + "/x").c_str());
-        g_settings.word = kDefaultSettingsWord;
+        reset_settings();
         host::set_backend(&backend_);
         backend_.set_clock(100000);
         set_play_time_mark(100000);

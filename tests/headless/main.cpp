@@ -312,8 +312,9 @@ bool parse_scenario(std::istream& in, host::HeadlessBackend& b, std::string* err
             words >> bytes;
             b.set_free_disk_bytes(bytes);
         } else if (verb == "exe") {
+            // The rest of the line: folders may have spaces in their names.
             std::string path;
-            words >> path;
+            std::getline(words >> std::ws, path);
             b.set_executable_path(path == "self" ? host::executable_path() : path);
         } else if (verb == "lock-folder") {
             std::string path;
@@ -431,10 +432,12 @@ int main(int argc, char** argv) {
         log->flush();
     };
     unsigned long messages = 0, passes = 0;
+    std::vector<std::uint32_t> message_clocks;  // when each message window opened
     backend.on_note = [&](const std::string& what, const std::string& detail) {
         if (!g_options.keep_records) *log << "note " << escape(what + " " + detail) << "\n";
         if (what == "message") {
             ++messages;
+            message_clocks.push_back(backend.now_ms());
             for (const Reaction& r : g_options.reactions) {
                 if (messages < r.first || messages > r.last) continue;
                 for (ScriptedEvent e : r.events) backend.add_event_after(r.delay + e.time, e);
@@ -454,6 +457,7 @@ int main(int argc, char** argv) {
     int code = run_program(backend);
     for (const std::string& note : backend.notes()) *log << "note " << escape(note) << "\n";
     for (const std::string& file : backend.files_written()) *log << "file " << file << "\n";
+    for (const std::uint32_t clock : message_clocks) *log << "message-clock " << clock << "\n";
     *log << "windows " << backend.windows_created() << "\n";
     *log << "presents " << backend.present_count() << "\n";
     if (!backend.presents().empty()) {

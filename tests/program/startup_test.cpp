@@ -2,6 +2,7 @@
 // instance, an 8-bit display), the low-disk warning and paths of any length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,6 +85,96 @@ TEST(Startup, LowDiskSpaceWarnsBelowTenMebibytesAndGoesOn) {
     }
 }
 
+// When several reasons to warn or refuse apply at once, the user sees the warnings of the checks
+// that come first, then the one refusal whose check comes first, and nothing after it: second
+// instance, low disk, Program Files, the archive, the display's depth.
+TEST(Startup, TheFirstRefusalWinsAfterTheWarningsBeforeIt) {
+    const std::string kRunning = "dialog already-running";
+    const std::string kDisk = "[ now free space = 9MB ]";
+    const std::string kProgramFiles = "Program Files内にインストールされている為";
+    const std::string kNoData = "ゲームデータが見つかりません！";
+    const std::string kDepth = "このゲームは、画面が256色モードでは動作しません。";
+    struct Case {
+        const char* name;
+        bool running, low_disk, program_files, data, eight_bits;
+        std::vector<std::string> dialogs;
+    };
+    const Case cases[] = {
+        {"second instance, no archive", true, false, false, false, false, {kRunning}},
+        {"second instance, low disk, 8 bits", true, true, false, true, true, {kRunning}},
+        {"no archive, 8 bits", false, false, false, false, true, {kNoData}},
+        {"low disk, no archive", false, true, false, false, false, {kDisk, kNoData}},
+        {"low disk, 8 bits", false, true, false, true, true, {kDisk, kDepth}},
+        {"all warnings, no archive, 8 bits",
+         false,
+         true,
+         true,
+         false,
+         true,
+         {kDisk, kProgramFiles, kNoData}},
+        {"Program Files, no archive", false, false, true, false, true, {kProgramFiles, kNoData}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessFolder folder("order");
+        // Windows' program folder right below a drive's root; nothing can be put there, so
+        // these cases have no archive.
+        const std::filesystem::path program =
+            c.program_files ? std::filesystem::path("/x/Program Files/Bench") : folder.path();
+        if (c.data) {
+            ASSERT_TRUE(folder.add_default_data());
+        }
+        host::InstanceLock first;
+        if (c.running) {
+            ASSERT_EQ(first.acquire(folder.path().string(), "eNDUNdznlqmJvP_27"),
+                      host::InstanceLockResult::acquired);
+        }
+        std::string scenario = "exe " + (program / "teskarn-bench").string() + "\n";
+        if (c.low_disk) scenario += "disk-free " + std::to_string(9ull << 20) + "\n";
+        if (c.eight_bits) scenario += "screen 1024 768 23 8\n";
+        HeadlessResult r = folder.run(scenario + "at 100 close");
+        EXPECT_EQ(r.exit_code, 0);
+        const std::vector<std::string> shown = r.lines_starting("dialog ");
+        ASSERT_EQ(shown.size(), c.dialogs.size()) << ::testing::PrintToString(shown);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_NE(shown[i].find(c.dialogs[i]), std::string::npos) << shown[i];
+        EXPECT_EQ(r.value("windows"), "0");
+    }
+}
+
+// A window that is in the background, or minimised, when the title scene would start holds the
+// scene back: the logo starts when the window is active again, and everything after it comes
+// that much later (the start prompt here, at 3 s plus the logo's usual time).
+TEST(Startup, InactiveWindowHoldsTheTitleSceneUntilItIsActive) {
+    struct Case {
+        const char* name;
+        const char* away;
+        const char* back;
+        long delay;
+    };
+    const Case cases[] = {
+        {"active from the start", "", "", 0},
+        {"in the background", "at 0 focus-lost\n", "at 3000 focus-gained\n", 3000},
+        {"minimised", "at 0 minimise\n", "at 3000 restore\n", 3000},
+    };
+    long usual = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessFolder folder("inactive");
+        ASSERT_TRUE(folder.add_default_data());
+        HeadlessResult r =
+            folder.run(std::string("present-cost 5\n") + c.away + c.back + "at 9000 key escape");
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.lines_starting("note effect 22").size(), 1u) << "the logo's sound, once";
+        const std::vector<std::string> prompts = r.lines_starting("message-clock ");
+        ASSERT_EQ(prompts.size(), 1u);
+        const long at = std::stol(prompts[0].substr(14));
+        if (usual < 0) usual = at;
+        EXPECT_GE(at - usual, c.delay);
+        EXPECT_LE(at - usual, c.delay + 50);
+    }
+}
+
 TEST(Startup, CleanStartAndCloseExitsZero) {
     HeadlessFolder folder("clean");
     ASSERT_TRUE(folder.add_default_data());
@@ -144,6 +235,53 @@ TEST(Startup, DataPathTooLongToOpenIsNamedInTheMessage) {
         << dialogs[0].substr(0, 200);
     EXPECT_NE(dialogs[0].find("type=0x10"), std::string::npos) << "error icon";
     EXPECT_EQ(r.value("windows"), "0");
+}
+
+// The longest archive path the system opens is 4095 bytes. A program folder that makes it
+// exactly that long runs; one byte longer, the program says it cannot find the archive,
+// naming the whole path, although the folder above holds one.
+TEST(Startup, DataPathOfTheLongestLengthTheSystemOpensIsRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' ANSI file calls reach no path longer than 260 bytes";
+#endif
+    namespace fs = std::filesystem;
+    struct Case {
+        std::size_t data_path_length;
+        bool runs;
+    };
+    for (const Case c : {Case{4095, true}, Case{4096, false}}) {
+        SCOPED_TRACE(c.data_path_length);
+        HeadlessFolder folder("limit");
+        ASSERT_TRUE(folder.add_default_data());
+        // Folders of at most 200 bytes a name, down to the length asked, "/" and "data.le7"
+        // included.
+        std::string deep = folder.path().string();
+        const std::size_t folder_length = c.data_path_length - std::string("/data.le7").size();
+        while (deep.size() < folder_length) {
+            const std::size_t name = std::min<std::size_t>(200, folder_length - deep.size() - 1);
+            if (name == 0) break;
+            deep += "/" + std::string(name, 'd');
+        }
+        ASSERT_EQ(deep.size(), folder_length);
+        fs::create_directories(deep);
+        const std::string archive = deep + "/data.le7";
+        ASSERT_EQ(archive.size(), c.data_path_length);
+        if (c.runs) fs::copy_file(folder.path() / "data.le7", archive);
+
+        HeadlessResult r =
+            folder.run("exe " + deep + "/teskarn-bench\npresent-cost 5\nat 500 close");
+        EXPECT_EQ(r.exit_code, 0);
+        if (c.runs) {
+            EXPECT_EQ(r.lines_starting("dialog "), std::vector<std::string>{});
+            EXPECT_EQ(r.value("windows"), "1");
+        } else {
+            const auto dialogs = r.lines_starting("dialog ");
+            ASSERT_EQ(dialogs.size(), 1u);
+            EXPECT_NE(dialogs[0].find("text=" + archive + " が見つかりません"), std::string::npos)
+                << dialogs[0].substr(0, 200);
+            EXPECT_EQ(r.value("windows"), "0");
+        }
+    }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ class ReliabilityFolder {
 
     // A valid save file with the given play time, in the slot the default settings select.
     bool add_save_file(std::uint32_t play_seconds) const {
-        g_settings.word = kDefaultSettingsWord;
+        reset_settings();
         std::string name = "save_tk" + std::to_string(save_slot_number()) + ".dat";
         return write_save_file((program() / name).string().c_str(),
                                make_save_file(kGameDataKindB, play_seconds, 7)) == 0;

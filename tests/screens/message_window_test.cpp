@@ -90,6 +90,56 @@ TEST_F(MessageWindowTest, ClickNeedsPressAndReleaseOnTheSameButton) {
     EXPECT_EQ(e.back(), 3);
 }
 
+// A click answers on every pixel of a button, its last column and row included, and on none
+// beside it. Positions are from the box's top-left: YES 106-199, NO 236-329, OK 169-262, all
+// on rows 138-161. Where a click answers nothing, the Escape key answers at 1000 ms.
+TEST_F(MessageWindowTest, ButtonsAnswerUpToTheirLastColumnAndRow) {
+    constexpr int kNothing = -2;
+    struct Case {
+        const char* name;
+        int kind;
+        int x, y;  // from the box's top-left
+        int expected;
+    };
+    const Case cases[] = {
+        {"YES first column", kMessageTwoButtons, 106, 150, 0},
+        {"YES last column", kMessageTwoButtons, 199, 150, 0},
+        {"right of YES", kMessageTwoButtons, 200, 150, kNothing},
+        {"left of YES", kMessageTwoButtons, 105, 150, kNothing},
+        {"YES top row", kMessageTwoButtons, 150, 138, 0},
+        {"above YES", kMessageTwoButtons, 150, 137, kNothing},
+        {"YES last row", kMessageTwoButtons, 150, 161, 0},
+        {"below YES", kMessageTwoButtons, 150, 162, kNothing},
+        {"NO first column", kMessageTwoButtons, 236, 150, 1},
+        {"left of NO", kMessageTwoButtons, 235, 150, kNothing},
+        {"NO last column", kMessageTwoButtons, 329, 161, 1},
+        {"right of NO", kMessageTwoButtons, 330, 150, kNothing},
+        {"OK last column", kMessageOneButton, 262, 161, 0},
+        {"right of OK", kMessageOneButton, 263, 150, kNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::uint32_t t = backend.now_ms();
+        // A click that should answer and does not would leave the box waiting: closed at 5 s.
+        backend.set_time_limit(static_cast<std::uint32_t>(backend.elapsed_ms()) + 5000);
+        at(t + 100, Type::mouse_move, box_x() + c.x, box_y() + c.y);
+        at(t + 200, Type::button_down, 1);
+        at(t + 300, Type::button_up, 1);
+        // Only where the click answers nothing: an event left over would reach the next case.
+        if (c.expected == kNothing) at(t + 1000, Type::key_down, host::VK_ESCAPE);
+        const int answer = show(c.kind);
+        if (c.expected == kNothing) {
+            EXPECT_EQ(answer, 1);
+            EXPECT_GE(backend.now_ms(), t + 1000) << "answered by the Escape key only";
+        } else {
+            EXPECT_EQ(answer, c.expected);
+            EXPECT_LT(backend.now_ms(), t + 1000) << "answered by the click";
+        }
+    }
+}
+
 TEST_F(MessageWindowTest, RestingPointerStartsInHoverWithoutTheHoverSound) {
     set_hover_callback([](Button*, int) { play_effect(19, 0); });
     // The pointer rests on YES before the box opens.

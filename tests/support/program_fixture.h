@@ -7,7 +7,9 @@
 #include "app/input.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
+#include "program/entry.h"
 #include "program/main_loop.h"
+#include "render/back_buffer.h"
 #include "window/cwind.h"
 #include "window/cwind_main.h"
 
@@ -16,16 +18,11 @@ class ProgramFixture : public ::testing::Test {
     void SetUp() override {
         host::set_backend(&backend);
         host::reset();
-        reset_window_framework();
-        g_main_window.reset();
-        g_main_window_handle = nullptr;
-        reset_main_loop_state();
-        g_input = InputSnapshot{};
-        g_buttons_swapped = 0;
+        reset_program_state();
     }
 
     void TearDown() override {
-        g_main_window.reset();
+        reset_program_state();
         host::reset();
         host::set_backend(nullptr);
     }
@@ -33,12 +30,10 @@ class ProgramFixture : public ::testing::Test {
     // Creates the main window as start-up does, with a back buffer, and makes it active.
     void create_main_window(int screen_width = 1024, int screen_height = 768) {
         backend.set_metrics({screen_width, screen_height, 23, 32});
-        create_back_buffer(g_main_window.back_buffer);
-        g_back_buffer_surface = Surface{g_main_window.back_buffer.pixels, 0, 0, 800, 600, 0};
+        ASSERT_EQ(prepare_back_buffer(), 0);
         wc = host::WNDCLASSEX{};
         wc.lpszClassName = "test main window";
-        ASSERT_EQ(g_main_window.CreateMain(wc, "title", 112, 76, 800, 600, 0), 0);
-        g_main_window_handle = g_main_window.window;
+        ASSERT_EQ(open_main_window(wc, "title"), 0);
         pump();
     }
 

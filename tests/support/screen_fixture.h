@@ -26,7 +26,6 @@ class ScreenFixture : public ProgramFixture {
         ASSERT_EQ(set_up_screen_state(true), 0);
         build_brightness_tables();
         ASSERT_EQ(measure_glyph_widths(), 0);
-        g_button_manager = ButtonManager{};
     }
 
     void TearDown() override {

@@ -89,4 +89,29 @@ TEST(FrameHistogram, BinsByTheDocumentedEdges) {
     EXPECT_EQ(frame_histogram(frames, 8), expected);
 }
 
+// Every pass prints the median and 99th percentile of its frame, drawing and presenting times
+// by nearest rank: of n times, the one at rank ceil(n / 2) and ceil(99 n / 100) (from 1) when
+// sorted. On counts that are multiples of 100 the 99th percentile is one rank below the
+// worst, never the worst itself. Times here are i microseconds for i = 1 ... n, shuffled.
+TEST(PassSummary, NearestRankMedianAndNinetyNinthPercentile) {
+    struct Case {
+        std::size_t n;
+        double median_us;
+        double p99_us;
+    };
+    const Case cases[] = {
+        {100, 50, 99},  {200, 100, 198}, {300, 150, 297}, {1000, 500, 990}, {6000, 3000, 5940},
+        {101, 51, 100}, {199, 100, 198}, {1, 1, 1},       {2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> ns(c.n);
+        // 7919 is prime and larger than every n, so i * 7919 mod n visits each rank once.
+        for (std::size_t i = 0; i < c.n; ++i)
+            ns[i] = static_cast<std::uint32_t>((i * 7919 % c.n + 1) * 1000);
+        const TimeSummary s = summarise_ns(ns.data(), ns.size());
+        EXPECT_EQ(s.median_us, c.median_us) << c.n << " times";
+        EXPECT_EQ(s.p99_us, c.p99_us) << c.n << " times";
+    }
+}
+
 }  // namespace

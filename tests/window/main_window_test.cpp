@@ -200,6 +200,46 @@ TEST_F(WindowTest, MainWindowGetsTheIconOfItsClass) {
     EXPECT_EQ(backend.main_window_icon(), 110);
 }
 
+// A desktop wider than 800 pixels gets a window with a caption and a frame of fixed size (3
+// pixels a side) around the 800 x 600 client, the frame's top-left moved up and left by the
+// frame: the client then lies where asked in x, and (caption + 6) / 2, cut, less than 3 +
+// caption pixels below the asked y. A desktop of 800 pixels or less, or a request for no
+// frame, gets a borderless topmost popup whose client is the asked rectangle.
+TEST_F(WindowTest, DesktopWiderThan800PixelsGetsAFramedWindow) {
+    constexpr std::uint32_t kFramed =
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_MINIMIZEBOX;
+    constexpr std::uint32_t kBorderless = WS_POPUP | WS_CLIPCHILDREN;
+    struct Case {
+        int screen_width, caption, flag;
+        HeadlessBackend::NativeFrame client;
+    };
+    const Case cases[] = {
+        {799, 23, 0, {100, 50, 800, 600, kBorderless, WS_EX_TOPMOST}},
+        {800, 23, 0, {100, 50, 800, 600, kBorderless, WS_EX_TOPMOST}},
+        {801, 23, 0, {100, 62, 800, 600, kFramed, 0}},
+        {801, 24, 0, {100, 62, 800, 600, kFramed, 0}},
+        {1920, 25, 0, {100, 63, 800, 600, kFramed, 0}},
+        {1920, 23, 1, {100, 50, 800, 600, kBorderless, WS_EX_TOPMOST}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.screen_width << " wide, caption " << c.caption << ", flag " << c.flag);
+        TearDown();
+        SetUp();
+        backend.set_metrics({c.screen_width, 768, c.caption, 32});
+        wc = WNDCLASSEX{};
+        wc.lpszClassName = "framed or not";
+        ASSERT_EQ(g_main_window.CreateMain(wc, "title", 100, 50, 800, 600, c.flag), 0);
+        const HeadlessBackend::NativeFrame& f = backend.main_window_frame();
+        EXPECT_EQ(f.x, c.client.x);
+        EXPECT_EQ(f.y, c.client.y);
+        EXPECT_EQ(f.width, c.client.width);
+        EXPECT_EQ(f.height, c.client.height);
+        EXPECT_EQ(f.style, c.client.style);
+        EXPECT_EQ(f.ex_style, c.client.ex_style);
+    }
+}
+
 TEST(WindowPlacement, CentredAndEightHigherWhenThereIsRoom) {
     struct Case {
         int w, h, x, y;

@@ -85,13 +85,15 @@ void HeadlessBackend::sleep_ms(std::uint32_t ms) {
     advance(ms);
 }
 
-bool HeadlessBackend::create_native_window(HWND hwnd, const char*, int x, int y, int, int,
-                                           std::uint32_t, std::uint32_t) {
+bool HeadlessBackend::create_native_window(HWND hwnd, const char*, int x, int y, int width,
+                                           int height, std::uint32_t style,
+                                           std::uint32_t ex_style) {
     ++windows_created_;
     if (main_window_ == nullptr || !is_window(main_window_)) {
         main_window_ = hwnd;
         main_window_icon_ = 0;
         window_origin_ = {x, y};
+        main_window_frame_ = {x, y, width, height, style, ex_style};
     }
     return true;
 }

@@ -83,6 +83,13 @@ class HeadlessBackend : public Backend {
     int windows_created() const { return windows_created_; }
     // The icon resource the main window was given, 0 for none.
     int main_window_icon() const { return main_window_icon_; }
+    // The native window the main window was made as: its client rectangle on the desktop and
+    // its styles.
+    struct NativeFrame {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::uint32_t style = 0, ex_style = 0;
+    };
+    const NativeFrame& main_window_frame() const { return main_window_frame_; }
     // Scripted events taken from the script so far, and those of them that found the window.
     std::uint64_t events_released() const { return events_released_; }
     std::uint64_t events_delivered() const { return events_delivered_; }
@@ -144,6 +151,7 @@ class HeadlessBackend : public Backend {
     bool timed_out_ = false;
     int windows_created_ = 0;
     int main_window_icon_ = 0;
+    NativeFrame main_window_frame_;
     HWND main_window_ = nullptr;
     POINT window_origin_;
     POINT mouse_;  // client coordinates
