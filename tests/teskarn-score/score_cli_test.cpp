@@ -352,11 +352,8 @@ TEST_F(TeskarnScoreTest, CompareNamesWhatDiffersAndLeavesOutInvalidPasses) {
            "1.000,2.000,1.000,2.000,1.000,2.000\n"
            "2026-12-01T10:00:06Z,1.0.0,SDL 2.26.5,offscreen,window surface,CPU,2,6000,102,0.85,0,"
            "1.000,2.000,1.000,2.000,1.000,2.000\n";
-    RunDescription d;
-    d.version = "1.0.0";
-    d.platform = "SDL 2.26.5";
+    RunDescription d = short_run();
     d.driver = "x11";
-    d.present_path = "window surface";
     d.cpu = "CPU";
     PassValidity invalid;
     invalid.valid = false;
