@@ -451,8 +451,8 @@ void BM_FrameParts(benchmark::State& state) {
         convert = time_pair(
             kIterations,
             [&] {
-                host::convert_rgb555_image(frame16.data(), kWidth, kHeight, out.data(), kWidth * 4,
-                                           host::Rgb32Order::argb8888);
+                host::convert_rgb555_image(frame16.data(), kWidth, kWidth, kHeight, out.data(),
+                                           kWidth * 4, host::Rgb32Order::argb8888);
             },
             [&] { std::memcpy(b.data(), a.data(), kPixels * 4); }, &convert_us, &memcpy1920_us);
     }

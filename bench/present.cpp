@@ -63,8 +63,8 @@ void BM_ConvertAgainstMemcpy(benchmark::State& state) {
     run_pair(
         state, "ours_per_memcpy",
         [&] {
-            host::convert_rgb555_image(frame.data(), kWidth, kHeight, out.data(), kWidth * 4,
-                                       host::Rgb32Order::argb8888);
+            host::convert_rgb555_image(frame.data(), kWidth, kWidth, kHeight, out.data(),
+                                       kWidth * 4, host::Rgb32Order::argb8888);
             benchmark::DoNotOptimize(out.data());
         },
         [&] {
@@ -81,8 +81,8 @@ void BM_ConvertAgainstSdlConvertPixels(benchmark::State& state) {
     run_pair(
         state, "ours_per_sdl",
         [&] {
-            host::convert_rgb555_image(frame.data(), kWidth, kHeight, out.data(), kWidth * 4,
-                                       host::Rgb32Order::argb8888);
+            host::convert_rgb555_image(frame.data(), kWidth, kWidth, kHeight, out.data(),
+                                       kWidth * 4, host::Rgb32Order::argb8888);
             benchmark::DoNotOptimize(out.data());
         },
         [&] {

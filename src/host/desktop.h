@@ -33,19 +33,20 @@ struct DesktopStart {
 
 DesktopStart create_desktop_backend(const DesktopOptions& options);
 
+// Whether a run's frames are converted on a second thread while the next one is drawn: never,
+// always, or frame by frame wherever the run measures that faster.
+enum class PresentThreadUse { off, always, where_faster };
+
 struct DesktopInfo {
-    std::string platform;   // the window system and its version
-    std::string driver;     // the video driver in use
-    std::string presenter;  // how frames reach the window
+    std::string platform;  // the window system and its version
+    std::string driver;    // the video driver in use
     // The display server as it names itself ("The X.Org Foundation 12101007"); empty where it
     // does not say.
     std::string display_server;
     std::string window_manager;  // empty where there is none or it gives no name
-    int screen_width = 0;
-    int screen_height = 0;
-    int screen_depth = 0;         // bits per pixel of the screen
-    std::string present_path;     // how frames reach the window, without the thread
-    bool present_thread = false;  // frames are converted on a second thread meanwhile
+    ScreenMetrics screen;
+    std::string present_path;  // how frames reach the window, without the thread
+    PresentThreadUse present_thread = PresentThreadUse::off;
 };
 // `backend` is one that create_desktop_backend made.
 DesktopInfo desktop_info(Backend& backend, HWND window);

@@ -101,18 +101,18 @@ void convert_rgb555_row(const std::uint16_t* src, std::uint32_t* dst, std::size_
     }
 }
 
-void convert_rgb555_image(const std::uint16_t* src, int width, int height, void* dst, int dst_pitch,
-                          Rgb32Order order) {
+void convert_rgb555_image(const std::uint16_t* src, int src_pitch, int width, int height, void* dst,
+                          int dst_pitch, Rgb32Order order) {
     if (width <= 0 || height <= 0) return;
     auto* out = static_cast<unsigned char*>(dst);
     const auto w = static_cast<std::size_t>(width);
-    if (dst_pitch == width * 4) {
+    if (src_pitch == width && dst_pitch == width * 4) {
         // One run over the whole picture when the rows are packed.
         convert_rgb555_row(src, reinterpret_cast<std::uint32_t*>(out), w * height, order);
         return;
     }
     for (int y = 0; y < height; ++y) {
-        convert_rgb555_row(src + w * y,
+        convert_rgb555_row(src + std::size_t(src_pitch) * y,
                            reinterpret_cast<std::uint32_t*>(out + std::size_t(dst_pitch) * y), w,
                            order);
     }

@@ -31,8 +31,9 @@ inline constexpr std::uint32_t rgb555_to_rgb32(std::uint16_t p, Rgb32Order order
 void convert_rgb555_row(const std::uint16_t* src, std::uint32_t* dst, std::size_t count,
                         Rgb32Order order);
 
-// Converts a top-down width x height picture into rows `dst_pitch` bytes apart.
-void convert_rgb555_image(const std::uint16_t* src, int width, int height, void* dst, int dst_pitch,
-                          Rgb32Order order);
+// Converts a top-down width x height picture, its rows `src_pitch` pixels apart, into rows
+// `dst_pitch` bytes apart.
+void convert_rgb555_image(const std::uint16_t* src, int src_pitch, int width, int height, void* dst,
+                          int dst_pitch, Rgb32Order order);
 
 }  // namespace host

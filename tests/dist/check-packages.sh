@@ -29,22 +29,14 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/runtime"
 export XDG_RUNTIME_DIR="$scratch/runtime"
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok   $1"; }
-fail() {
-  failed=$((failed + 1))
-  echo "FAIL $1" >&2
-  shift
-  for text in "$@"; do printf '%s\n' "$text" | sed 's/^/     /' >&2; done
-}
+. "$(dirname "$0")/checks.sh"
 
 # --- the files exist --------------------------------------------------------------------------
 for f in "$deb" "$tarball"; do
   if [ -f "$f" ]; then pass "package written: $(basename "$f")"; else fail "package missing: $f"; fi
 done
 if [ ! -f "$deb" ] || [ ! -f "$tarball" ]; then
-  echo "test-dist: $passed passed, $failed failed"
+  checks_summary test-dist
   exit 1
 fi
 
@@ -316,5 +308,4 @@ if [ "${TESKARN_DIST_INSTALL:-0}" = 1 ]; then
   fi
 fi
 
-echo "test-dist: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary test-dist

@@ -17,15 +17,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok   $1"; }
-fail() {
-  failed=$((failed + 1))
-  echo "FAIL $1" >&2
-  shift
-  for text in "$@"; do printf '%s\n' "$text" | sed 's/^/     /' >&2; done
-}
+. "$(dirname "$0")/checks.sh"
 
 listing=$(unzip -Z1 "$zip" | sort)
 want=$(printf '%s\n' teskarn-bench.exe teskarn-score.exe le7tool.exe data.le7 readme-windows.txt \
@@ -95,5 +87,4 @@ else
   fail "teskarn-bench.exe in the zip: resources" "$out"
 fi
 
-echo "check-windows-zip: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary check-windows-zip

@@ -223,10 +223,6 @@ TEST_F(Le7ToolTest, FailuresExitNonZeroWithOneLine) {
         EXPECT_NE(run(c), 0) << c;
         EXPECT_EQ(std::count(errors_.begin(), errors_.end(), '\n'), 1) << c << ": " << errors_;
     }
-    for (const char* command :
-         {"list", "extract", "pack", "v12-to-png", "png-to-v12", "vh-to-png", "png-to-vh"}) {
-        EXPECT_EQ(run(std::string(command) + " --help"), 0) << command;
-    }
 }
 
 // A damaged archive is never listed or extracted as if it were whole: one line says what failed

@@ -74,17 +74,19 @@ TEST(PixelConvert, ChannelOrderOfNamedColours) {
     }
 }
 
-TEST(PixelConvert, ImageRowsLandAtTheirPitchAndLeaveThePaddingAlone) {
-    constexpr int w = 11, h = 3, pitch = 64;
-    std::vector<std::uint16_t> src(w * h);
-    for (int i = 0; i < w * h; ++i) src[i] = static_cast<std::uint16_t>(i * 977);
+// A part of a wider picture (the window narrower than the frame) into padded rows: each row is
+// read from its own source row and nothing beyond the width is written.
+TEST(PixelConvert, ImageRowsComeFromTheirSourcePitchAndLandAtTheirPitch) {
+    constexpr int w = 11, src_pitch = 13, h = 3, pitch = 64;
+    std::vector<std::uint16_t> src(src_pitch * h);
+    for (int i = 0; i < src_pitch * h; ++i) src[i] = static_cast<std::uint16_t>(i * 977);
     std::vector<std::uint8_t> dst(pitch * h, 0xAB);
-    convert_rgb555_image(src.data(), w, h, dst.data(), pitch, Rgb32Order::argb8888);
+    convert_rgb555_image(src.data(), src_pitch, w, h, dst.data(), pitch, Rgb32Order::argb8888);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             std::uint32_t got;
             std::memcpy(&got, &dst[y * pitch + x * 4], 4);
-            EXPECT_EQ(got, expected_pixel(src[y * w + x], true)) << x << "," << y;
+            EXPECT_EQ(got, expected_pixel(src[y * src_pitch + x], true)) << x << "," << y;
         }
         for (int b = w * 4; b < pitch; ++b) EXPECT_EQ(dst[y * pitch + b], 0xAB) << "row " << y;
     }

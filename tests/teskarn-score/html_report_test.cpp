@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "report_stats.h"
 #include "score_report.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -228,6 +232,25 @@ ReportPass pass_of(std::uint32_t frames, const std::vector<std::uint32_t>& frame
         p.present_ns.push_back(ns / 4);
     }
     return p;
+}
+
+// A page written again replaces the earlier one whole (Windows renames onto no existing file by
+// itself), leaves no temporary file behind, and a page that cannot be written says where.
+TEST(ReportFile, ANewPageReplacesTheOldOneWhole) {
+    const std::filesystem::path folder = test_support::make_temp_folder("teskarn-report");
+    const std::string page = (folder / "report.html").string();
+    std::string error;
+    ASSERT_TRUE(write_report_file(page, "first page, the longer one", error)) << error;
+    ASSERT_TRUE(write_report_file(page, "second", error)) << error;
+    std::ifstream in(page, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");
+    in.close();
+    EXPECT_FALSE(std::filesystem::exists(page + ".tmp"));
+
+    const std::string nowhere = (folder / "missing" / "report.html").string();
+    EXPECT_FALSE(write_report_file(nowhere, "page", error));
+    EXPECT_EQ(error.rfind("cannot write " + nowhere + ": ", 0), 0u) << error;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ReportPage, DescriptionInGroupsEscapedAndNothingFetched) {

@@ -9,23 +9,20 @@
 #include <string>
 
 #include "score_report.h"
+#include "teskarn-score/short_run.h"
 
 namespace {
 
-RunInfo info() {
-    return RunInfo{"1.0.0", "SDL 2.26.5", "offscreen", "window surface", "Some CPU"};
-}
-
 std::string row(std::uint32_t frames, int pass = 1, std::uint32_t pass_ms = 6000,
-                RunInfo run = info()) {
+                const RunDescription& run = short_run()) {
     PassResult r;
     r.frames = frames;
-    return csv_row(run, pass, pass_ms, r);
+    return csv_row(run, pass, pass_ms, r, PassValidity{});
 }
 
 TEST(ResultsFile, ReadsTheCountsThatCsvRowWrites) {
     // A CPU name with a separator and quotes is written quoted; the count still reads back.
-    RunInfo odd = info();
+    RunDescription odd = short_run();
     odd.cpu = "Maker \"X\" 8-core, 3.2 GHz";
     const std::string text = csv_header() + "\n" + row(1234, 1) + "\n" + row(0, 2, 6000, odd) +
                              "\r\n" + row(4294967295u, 3);  // last line without its line end

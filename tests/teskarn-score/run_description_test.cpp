@@ -31,7 +31,7 @@ RunDescription sample() {
     d.build_type = "RelWithDebInfo";
     d.avx2 = true;
     d.present_path = "window surface";
-    d.present_thread = true;
+    d.present_thread = host::PresentThreadUse::always;
     d.data_sha256 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
     d.data_default = true;
     return d;
@@ -49,7 +49,7 @@ TEST(RunDescription, FirstLineNamesSystemDisplayBuildAndData) {
     other.avx2 = false;
     other.window_manager = "xfwm4";
     other.display_server = "";
-    other.present_thread = false;
+    other.present_thread = host::PresentThreadUse::off;
     other.data_default = false;
     EXPECT_EQ(description_line(other),
               "teskarn-score 1.0.0, GNU 12.2.0, RelWithDebInfo, plain routines | Debian GNU/Linux "
@@ -115,6 +115,38 @@ TEST(RunDescription, CsvAddsItsColumnsAfterThoseOf100) {
               "\"the clock did not hold: the pass took 6000 ms by the frame clock, 5000.0 ms by "
               "the monotonic clock, more than 1 % apart\",true,47.3,\"shown 12.0 ms, drawn 3.2 "
               "ms\",0 0 0 0 2400 90 6 2 1 1 0 0 0 0 0 0 0 0 0");
+}
+
+// The present thread as the first line, the 1.0.0 "renderer" field and the present_thread fact
+// give it: one spelling each, in every place.
+TEST(RunDescription, PresentThreadUseIsSaidAlikeEverywhere) {
+    struct Case {
+        host::PresentThreadUse use;
+        const char* presenter;
+        const char* fact;
+    };
+    const Case cases[] = {
+        {host::PresentThreadUse::off, "window surface", "off"},
+        {host::PresentThreadUse::always, "window surface + present thread", "on"},
+        {host::PresentThreadUse::where_faster, "window surface + present thread where faster",
+         "where faster"},
+    };
+    for (const Case& c : cases) {
+        RunDescription d = sample();
+        d.present_thread = c.use;
+        EXPECT_EQ(presenter_text(d), c.presenter);
+        const std::string line = description_line(d);
+        EXPECT_NE(line.find(std::string(" | ") + c.presenter + " | data "), std::string::npos)
+            << line;
+        const std::string json = json_pass(d, 1, 6000, PassResult{}, PassValidity{});
+        EXPECT_NE(json.find(std::string("\"renderer\":\"") + c.presenter + "\""), std::string::npos)
+            << json;
+        EXPECT_NE(json.find(std::string("\"present_thread\":\"") + c.fact + "\""),
+                  std::string::npos)
+            << json;
+        const std::string row = csv_row(d, 1, 6000, PassResult{}, PassValidity{});
+        EXPECT_NE(row.find(std::string(",") + c.presenter + ",Some CPU"), std::string::npos) << row;
+    }
 }
 
 TEST(RunDescription, JsonCarriesEveryFactAndTheValidity) {

@@ -17,6 +17,7 @@
 
 #include "score_report.h"
 #include "support/platform.h"
+#include "teskarn-score/short_run.h"
 
 namespace {
 
@@ -145,9 +146,10 @@ TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
         EXPECT_EQ(f["data_default"], "\"yes\"");
         EXPECT_EQ(f["pass"], std::to_string(pass));
         EXPECT_EQ(f["driver"], "\"offscreen\"");
-        // The measured pass converts on a second thread wherever there is a second processor.
+        // With a second processor the measured pass converts on a second thread wherever the
+        // run measures that faster.
         EXPECT_EQ(f["renderer"], std::thread::hardware_concurrency() >= 2
-                                     ? "\"window surface + present thread\""
+                                     ? "\"window surface + present thread where faster\""
                                      : "\"window surface\"");
         const long frames = std::stol(f["frames"]);
         EXPECT_GE(frames, 1);
@@ -311,13 +313,12 @@ void write_results(const fs::path& file, const std::vector<std::uint32_t>& count
                    std::uint32_t pass_ms = 6000) {
     std::ofstream out(file);
     out << csv_header() << "\n";
+    const RunDescription run = short_run();
     int pass = 0;
     for (const std::uint32_t c : counts) {
         PassResult r;
         r.frames = c;
-        out << csv_row(RunInfo{"1", "SDL 2", "offscreen", "window surface", "CPU"}, ++pass, pass_ms,
-                       r)
-            << "\n";
+        out << csv_row(run, ++pass, pass_ms, r, PassValidity{}) << "\n";
     }
 }
 
@@ -351,11 +352,8 @@ TEST_F(TeskarnScoreTest, CompareNamesWhatDiffersAndLeavesOutInvalidPasses) {
            "1.000,2.000,1.000,2.000,1.000,2.000\n"
            "2026-12-01T10:00:06Z,1.0.0,SDL 2.26.5,offscreen,window surface,CPU,2,6000,102,0.85,0,"
            "1.000,2.000,1.000,2.000,1.000,2.000\n";
-    RunDescription d;
-    d.version = "1.0.0";
-    d.platform = "SDL 2.26.5";
+    RunDescription d = short_run();
     d.driver = "x11";
-    d.present_path = "window surface";
     d.cpu = "CPU";
     PassValidity invalid;
     invalid.valid = false;

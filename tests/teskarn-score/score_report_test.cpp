@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "teskarn-score/short_run.h"
+
 namespace {
 
 struct Count {
@@ -20,23 +22,19 @@ const Count kCounts[] = {
     {1199, "9.99", "9"}, {12345, "102.87", "102"}, {100000, "833.33", "833"},
 };
 
-RunInfo info() {
-    return RunInfo{"1.0.0", "2.26.5", "offscreen", "window surface", "Some CPU"};
-}
-
 TEST(ScoreReport, RatioAndWholePartForLiteralCounts) {
     for (const Count& c : kCounts) {
         SCOPED_TRACE(c.frames);
         EXPECT_EQ(ratio_text(c.frames), c.ratio);
         PassResult r;
         r.frames = c.frames;
-        const std::string json = json_pass(info(), 1, 6000, r);
+        const std::string json = json_pass(short_run(), 1, 6000, r, PassValidity{});
         EXPECT_NE(
             json.find(std::string(",\"ratio\":\"") + c.ratio + "\",\"whole\":" + c.whole + ","),
             std::string::npos)
             << json;
         // Columns 9 and 10 of the row, after the time and five run fields, pass and pass_ms.
-        const std::string row = csv_row(info(), 1, 6000, r);
+        const std::string row = csv_row(short_run(), 1, 6000, r, PassValidity{});
         EXPECT_NE(
             row.find(",1,6000," + std::to_string(c.frames) + "," + c.ratio + "," + c.whole + ","),
             std::string::npos)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/file_io.h"
 #include "html_page.h"
 #include "report_svg.h"
 #include "score_report.h"
@@ -223,16 +224,13 @@ bool write_report_file(const std::string& path, const std::string& text, std::st
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
         error = "cannot write " + path + ": " + std::strerror(written ? errno : saved);
-        std::remove(temp.c_str());
+        host::remove_file(temp.c_str());
         return false;
     }
-    // Windows renames onto no existing file; the old page goes first there.
-#ifdef _WIN32
-    std::remove(path.c_str());
-#endif
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+    // The whole page replaces an earlier one at once, or not at all.
+    if (!host::rename_file(temp.c_str(), path.c_str())) {
+        error = "cannot write " + path + ": cannot replace it with " + temp;
+        host::remove_file(temp.c_str());
         return false;
     }
     return true;

@@ -206,9 +206,9 @@ bool describe_run(host::Backend& backend, const std::string& archive, RunDescrip
     d.driver = desktop.driver;
     d.display_server = desktop.display_server;
     d.window_manager = desktop.window_manager;
-    d.screen_width = desktop.screen_width;
-    d.screen_height = desktop.screen_height;
-    d.screen_depth = desktop.screen_depth;
+    d.screen_width = desktop.screen.width;
+    d.screen_height = desktop.screen.height;
+    d.screen_depth = desktop.screen.bits_per_pixel;
     d.version = TESKARN_VERSION;
     d.revision = TESKARN_SOURCE_REVISION;
     d.compiler = TESKARN_COMPILER;

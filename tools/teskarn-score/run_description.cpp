@@ -16,6 +16,19 @@ std::string screen_text(const RunDescription& d) {
            std::to_string(d.screen_depth) + " bits";
 }
 
+// The present thread's fact as results files record it ("on" and "off" as before).
+const char* present_thread_text(host::PresentThreadUse use) {
+    switch (use) {
+        case host::PresentThreadUse::off:
+            break;
+        case host::PresentThreadUse::always:
+            return "on";
+        case host::PresentThreadUse::where_faster:
+            return "where faster";
+    }
+    return "off";
+}
+
 }  // namespace
 
 std::string memory_text(std::uint64_t bytes) {
@@ -45,7 +58,7 @@ std::vector<DescriptionField> description_fields(const RunDescription& d) {
         {"Build", "build_type", "Build type", d.build_type},
         {"Build", "cpu_path", "Drawing routines", d.avx2 ? "AVX2" : "plain"},
         {"Build", "present_path", "Present path", d.present_path},
-        {"Build", "present_thread", "Present thread", d.present_thread ? "on" : "off"},
+        {"Build", "present_thread", "Present thread", present_thread_text(d.present_thread)},
         {"Data", "data_sha256", "Data SHA-256", d.data_sha256},
         {"Data", "data_default", "Default data", d.data_default ? "yes" : "no"},
     };
@@ -88,6 +101,18 @@ const std::vector<std::string>& description_columns() {
     return columns;
 }
 
+std::string presenter_text(const RunDescription& d) {
+    switch (d.present_thread) {
+        case host::PresentThreadUse::off:
+            break;
+        case host::PresentThreadUse::always:
+            return d.present_path + " + present thread";
+        case host::PresentThreadUse::where_faster:
+            return d.present_path + " + present thread where faster";
+    }
+    return d.present_path;
+}
+
 std::string description_line(const RunDescription& d) {
     std::string build = d.version;
     if (!d.revision.empty()) build += " (" + d.revision + ")";
@@ -102,6 +127,6 @@ std::string description_line(const RunDescription& d) {
                              (d.data_default ? " (the default data)" : " (not the default data)");
     return "teskarn-score " + build + " | " + d.os + ", " + d.kernel + " | CPU: " + d.cpu + ", " +
            std::to_string(d.logical_processors) + " logical processors, " +
-           memory_text(d.memory_bytes) + " | " + display + " | " + d.present_path +
-           (d.present_thread ? " + present thread" : "") + " | data " + data;
+           memory_text(d.memory_bytes) + " | " + display + " | " + presenter_text(d) + " | data " +
+           data;
 }

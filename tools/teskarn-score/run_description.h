@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/desktop.h"
+
 struct RunDescription {
     // system
     std::string os;
@@ -29,7 +31,7 @@ struct RunDescription {
     std::string build_type;
     bool avx2 = false;  // the drawing routines' vector forms run on AVX2; else the plain forms
     std::string present_path;
-    bool present_thread = false;
+    host::PresentThreadUse present_thread = host::PresentThreadUse::off;
     // data
     std::string data_sha256;  // 64 hex digits
     bool data_default = false;
@@ -65,6 +67,10 @@ bool description_key_label(const std::string& key, std::string& group, std::stri
 // The CSV columns the description adds after those of 1.0.0 (the keys of description_fields
 // that 1.0.0 did not have), in order.
 const std::vector<std::string>& description_columns();
+
+// How frames reach the window, the present thread included: the 1.0.0 field "renderer" and the
+// first line's part.
+std::string presenter_text(const RunDescription& d);
 
 // The first line of a run.
 std::string description_line(const RunDescription& d);

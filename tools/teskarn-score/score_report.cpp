@@ -26,12 +26,6 @@ std::string utc_now() {
 
 }  // namespace
 
-std::string header_line(const RunInfo& info) {
-    return "teskarn-score " + info.version + " | " + info.platform +
-           " | video driver: " + info.driver + " | renderer: " + info.renderer +
-           " | CPU: " + info.cpu;
-}
-
 std::vector<std::string> score_message_lines(std::uint32_t frames) {
     char text[1024];
     format_score_text(frames, text, sizeof text);
@@ -84,21 +78,6 @@ std::string csv_field(const std::string& text) {
     return out + "\"";
 }
 
-RunInfo run_info_of(const RunDescription& d) {
-    return RunInfo{d.version, d.platform, d.driver,
-                   d.present_path + (d.present_thread ? " + present thread" : ""), d.cpu};
-}
-
-RunDescription description_of(const RunInfo& info) {
-    RunDescription d;
-    d.version = info.version;
-    d.platform = info.platform;
-    d.driver = info.driver;
-    d.present_path = info.renderer;
-    d.cpu = info.cpu;
-    return d;
-}
-
 std::string histogram_text(const std::vector<std::uint32_t>& counts) {
     std::string text;
     for (const std::uint32_t c : counts) text += (text.empty() ? "" : " ") + std::to_string(c);
@@ -122,7 +101,7 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
     s += ",\"draw_p99_us\":" + fixed(r.draw.p99_us, 3);
     s += ",\"present_median_us\":" + fixed(r.present.median_us, 3);
     s += ",\"present_p99_us\":" + fixed(r.present.p99_us, 3);
-    s += ",\"renderer\":" + json_string(run_info_of(d).renderer);
+    s += ",\"renderer\":" + json_string(presenter_text(d));
     for (const DescriptionField& f : description_fields(d))
         s += ",\"" + f.key + "\":" + json_string(f.value);
     s += std::string(",\"valid\":") + (v.valid ? "true" : "false");
@@ -141,10 +120,6 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
     for (std::size_t i = 0; i < r.histogram.size(); ++i)
         s += (i > 0 ? "," : "") + std::to_string(r.histogram[i]);
     return s + "]}";
-}
-
-std::string json_pass(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r) {
-    return json_pass(description_of(info), pass, pass_ms, r, PassValidity{});
 }
 
 std::string csv_header_1_0() {
@@ -170,13 +145,12 @@ std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, co
                     const PassValidity& v) {
     int whole = 0, hundredths = 0;
     score_ratio(r.frames, &whole, &hundredths);
-    const RunInfo info = run_info_of(d);
     std::vector<std::string> fields = {utc_now(),
-                                       info.version,
-                                       info.platform,
-                                       info.driver,
-                                       info.renderer,
-                                       info.cpu,
+                                       d.version,
+                                       d.platform,
+                                       d.driver,
+                                       presenter_text(d),
+                                       d.cpu,
                                        std::to_string(pass),
                                        std::to_string(pass_ms),
                                        std::to_string(r.frames),
@@ -206,10 +180,6 @@ std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, co
         row += csv_field(f);
     }
     return row;
-}
-
-std::string csv_row(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r) {
-    return csv_row(description_of(info), pass, pass_ms, r, PassValidity{});
 }
 
 CountSpread spread_of(const std::vector<std::uint32_t>& counts) {

@@ -1,4 +1,4 @@
-// What teskarn-score prints and records: the header line, the score message, JSON objects,
+// What teskarn-score prints and records: the score message, JSON objects,
 // CSV rows and the closing line of a run of several passes.
 #pragma once
 
@@ -10,29 +10,15 @@
 #include "run_description.h"
 #include "score_pass.h"
 
-struct RunInfo {
-    std::string version;   // the program's
-    std::string platform;  // the window system and its version
-    std::string driver;    // the video driver
-    std::string renderer;  // how frames reach the window
-    std::string cpu;
-};
-
-std::string header_line(const RunInfo& info);
 // The scene's score message for `frames`, in UTF-8, one string per line of the box.
 std::vector<std::string> score_message_lines(std::uint32_t frames);
 // The ratio to the required speed as the scene shows it, e.g. "1.00".
 std::string ratio_text(std::uint32_t frames);
-// The short form of a description that the page's header and older callers take.
-RunInfo run_info_of(const RunDescription& d);
-// A description with only what a RunInfo holds.
-RunDescription description_of(const RunInfo& info);
 
 // One JSON object per pass: its count, times and histogram, every fact of the description and
 // whether the pass is valid.
 std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, const PassResult& r,
                       const PassValidity& v);
-std::string json_pass(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r);
 // The header of a results file: the columns of 1.0.0 first, then the description's
 // (description_columns()), then the pass's validity and histogram (pass_columns()).
 std::string csv_header();
@@ -41,7 +27,6 @@ std::string csv_header_1_0();
 const std::vector<std::string>& pass_columns();
 std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, const PassResult& r,
                     const PassValidity& v);
-std::string csv_row(const RunInfo& info, int pass, std::uint32_t pass_ms, const PassResult& r);
 // A histogram as one field: its counts with a space between them.
 std::string histogram_text(const std::vector<std::uint32_t>& counts);
 

@@ -33,15 +33,22 @@ DesktopInfo desktop_info(Backend& backend, HWND window) {
     info.driver = sdl.video_driver();
     info.present_path = sdl.presenter_name(window);
     // The measured pass converts on a second thread only into window surfaces.
-    info.present_thread = info.present_path == "window surface" && sdl.presents_in_background();
-    info.presenter = info.present_path + (info.present_thread ? " + present thread" : "");
+    if (info.present_path == "window surface") {
+        switch (sdl.present_thread()) {
+            case SdlBackend::PresentThread::off:
+                break;
+            case SdlBackend::PresentThread::on:
+                info.present_thread = PresentThreadUse::always;
+                break;
+            case SdlBackend::PresentThread::chosen:
+                info.present_thread = PresentThreadUse::where_faster;
+                break;
+        }
+    }
     const X11Facts x11 = x11_facts(sdl.native_window(window));
     info.display_server = x11.server;
     info.window_manager = x11.window_manager;
-    const ScreenMetrics screen = sdl.screen_metrics();
-    info.screen_width = screen.width;
-    info.screen_height = screen.height;
-    info.screen_depth = screen.bits_per_pixel;
+    info.screen = sdl.screen_metrics();
     return info;
 }
 

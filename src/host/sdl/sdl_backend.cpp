@@ -439,27 +439,45 @@ void SdlBackend::wait_events() {
     if (ok_) SDL_Delay(kIdleWaitMs);
 }
 
-void SdlBackend::present_to_surface(NativeWindow& w, const std::uint16_t* pixels, int width,
-                                    int height) {
-    // Fetched every frame: the window system may have replaced it (a resize, a lost image).
-    SDL_Surface* s = SDL_GetWindowSurface(w.window.get());
-    if (s == nullptr || !surface_order(s->format->format, &w.order)) return;
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    const int cw = std::min({width, w.width, s->w});
-    const int ch = std::min({height, w.height, s->h});
-    if (cw == width) {
-        convert_rgb555_image(pixels, cw, ch, s->pixels, s->pitch, w.order);
-    } else {
-        for (int y = 0; y < ch; ++y) {
-            convert_rgb555_row(
-                pixels + static_cast<std::size_t>(width) * y,
-                reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(s->pixels) +
-                                                 static_cast<std::size_t>(s->pitch) * y),
-                static_cast<std::size_t>(cw), w.order);
-        }
+bool SdlBackend::begin_frame(NativeWindow& w, const std::uint16_t* pixels, int width, int height,
+                             ConvertJob* job) {
+    void* dst = nullptr;
+    int pitch = 0;
+    int target_width = w.width;
+    int target_height = w.height;
+    if (w.window_surface) {
+        // Fetched every frame: the window system may have replaced it (a resize, a lost image).
+        SDL_Surface* s = SDL_GetWindowSurface(w.window.get());
+        if (s == nullptr || !surface_order(s->format->format, &w.order)) return false;
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+        dst = s->pixels;
+        pitch = s->pitch;
+        target_width = s->w;
+        target_height = s->h;
+    } else if (!w.texture || SDL_LockTexture(w.texture.get(), nullptr, &dst, &pitch) != 0) {
+        return false;
     }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    SDL_UpdateWindowSurface(w.window.get());
+    job->src = pixels;
+    job->src_pitch = width;
+    job->width = std::min({width, w.width, target_width});
+    job->height = std::min({height, w.height, target_height});
+    job->dst = dst;
+    job->dst_pitch = pitch;
+    job->order = w.order;
+    return true;
+}
+
+void SdlBackend::end_frame(NativeWindow& w, int width, int height) {
+    if (w.window_surface) {
+        SDL_Surface* s = SDL_GetWindowSurface(w.window.get());
+        if (s != nullptr && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        SDL_UpdateWindowSurface(w.window.get());
+        return;
+    }
+    SDL_UnlockTexture(w.texture.get());
+    const SDL_Rect rect{0, 0, width, height};
+    SDL_RenderCopy(w.renderer.get(), w.texture.get(), &rect, &rect);
+    SDL_RenderPresent(w.renderer.get());
 }
 
 void SdlBackend::set_present_thread(PresentThread use) {
@@ -490,18 +508,9 @@ void SdlBackend::present_async(HWND hwnd, const std::uint16_t* pixels, int width
     }
     // The surface is fetched and locked here, on the window's thread; the converter only writes
     // its memory, and nothing here asks SDL for the surface again until finish_present.
-    SDL_Surface* s = SDL_GetWindowSurface(w->window.get());
-    if (s == nullptr || !surface_order(s->format->format, &w->order)) return;
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    if (!converter_) converter_ = std::make_unique<ConvertWorker>();
     ConvertJob job;
-    job.src = pixels;
-    job.src_pitch = width;
-    job.width = std::min({width, w->width, s->w});
-    job.height = std::min({height, w->height, s->h});
-    job.dst = s->pixels;
-    job.dst_pitch = s->pitch;
-    job.order = w->order;
+    if (!begin_frame(*w, pixels, width, height, &job)) return;
+    if (!converter_) converter_ = std::make_unique<ConvertWorker>();
     converter_->start(job);
     in_flight_ = true;
     in_flight_id_ = w->id;
@@ -512,41 +521,17 @@ void SdlBackend::finish_present() {
     converter_->finish();
     NativeWindow* w = find_id(in_flight_id_);
     in_flight_ = false;
-    if (w == nullptr) return;
-    SDL_Surface* s = SDL_GetWindowSurface(w->window.get());
-    if (s != nullptr && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    SDL_UpdateWindowSurface(w->window.get());
+    if (w != nullptr) end_frame(*w, 0, 0);  // a window surface: shown whole
 }
 
 void SdlBackend::present(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
     finish_present();
     NativeWindow* w = find(hwnd);
     if (w == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
-    if (w->window_surface) {
-        present_to_surface(*w, pixels, width, height);
-        return;
-    }
-    if (!w->texture) return;
-    void* dst = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(w->texture.get(), nullptr, &dst, &pitch) != 0) return;
-    const int cw = std::min(width, w->width);
-    const int ch = std::min(height, w->height);
-    if (cw == width) {
-        convert_rgb555_image(pixels, cw, ch, dst, pitch, w->order);
-    } else {
-        for (int y = 0; y < ch; ++y) {
-            convert_rgb555_row(
-                pixels + static_cast<std::size_t>(width) * y,
-                reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(dst) +
-                                                 static_cast<std::size_t>(pitch) * y),
-                static_cast<std::size_t>(cw), w->order);
-        }
-    }
-    SDL_UnlockTexture(w->texture.get());
-    const SDL_Rect rect{0, 0, cw, ch};
-    SDL_RenderCopy(w->renderer.get(), w->texture.get(), &rect, &rect);
-    SDL_RenderPresent(w->renderer.get());
+    ConvertJob job;
+    if (!begin_frame(*w, pixels, width, height, &job)) return;
+    convert(job);
+    end_frame(*w, job.width, job.height);
 }
 
 SDL_Window* SdlBackend::native_window(HWND hwnd) {

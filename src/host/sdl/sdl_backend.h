@@ -8,7 +8,7 @@
 
 #include "host/backend.h"
 #include "host/pixel_convert.h"
-#include "host/sdl/convert_worker.h"
+#include "host/posix/convert_worker.h"
 #include "host/sdl/event_translate.h"
 #include "host/sdl/present_chooser.h"
 #include "host/sdl/sdl_handles.h"
@@ -97,7 +97,13 @@ class SdlBackend : public Backend {
     NativeWindow* find_id(std::uint32_t id);
     bool create_texture(NativeWindow& w);
     bool attach_presenter(NativeWindow& w);
-    void present_to_surface(NativeWindow& w, const std::uint16_t* pixels, int width, int height);
+    // Locks the memory a frame of `w` goes into (its window surface, else its texture) and
+    // describes the conversion into it, cut to the smaller of the frame and that memory; false
+    // when there is nowhere to draw. end_frame unlocks it and shows the `width` x `height`
+    // converted.
+    bool begin_frame(NativeWindow& w, const std::uint16_t* pixels, int width, int height,
+                     ConvertJob* job);
+    void end_frame(NativeWindow& w, int width, int height);
     void dispatch(const SDL_Event& event);
     void deliver(const Translation& t);
     HWND main_window();

@@ -40,12 +40,8 @@ DesktopInfo desktop_info(Backend& backend, HWND window) {
     info.platform = system_facts().os;
     info.driver = "GDI";
     info.present_path = "SetDIBitsToDevice, 16-bit DIB";
-    info.presenter = info.present_path;
-    info.present_thread = false;  // the DIB is shown as it is: nothing to convert meanwhile
-    const ScreenMetrics screen = backend.screen_metrics();
-    info.screen_width = screen.width;
-    info.screen_height = screen.height;
-    info.screen_depth = screen.bits_per_pixel;
+    // The DIB is shown as it is: no conversion, no present thread.
+    info.screen = backend.screen_metrics();
     return info;
 }
 

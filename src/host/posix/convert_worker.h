@@ -25,6 +25,9 @@ struct ConvertJob {
     Rgb32Order order = Rgb32Order::argb8888;
 };
 
+// The whole job on the calling thread.
+void convert(const ConvertJob& job);
+
 // Whether the thread may look for the next job before sleeping. Looking costs a processor; it
 // pays only while this thread has one to itself. Once the scheduler has switched the thread out
 // against its will (another thread of the machine wanted the processor), looking would take

@@ -1,4 +1,4 @@
-#include "host/sdl/convert_worker.h"
+#include "host/posix/convert_worker.h"
 
 #include <sys/resource.h>
 
@@ -16,16 +16,15 @@ inline void spin_pause() {
 #endif
 }
 
+void convert_rows(const ConvertJob& job, int first, int last) {
+    auto* dst = static_cast<unsigned char*>(job.dst) + std::size_t(job.dst_pitch) * first;
+    convert_rgb555_image(job.src + std::size_t(job.src_pitch) * first, job.src_pitch, job.width,
+                         last - first, dst, job.dst_pitch, job.order);
+}
+
 void convert_band(const ConvertJob& job, int band) {
     const int first = band * ConvertWorker::kBandRows;
-    const int last = std::min(first + ConvertWorker::kBandRows, job.height);
-    for (int y = first; y < last; ++y) {
-        convert_rgb555_row(
-            job.src + static_cast<std::size_t>(job.src_pitch) * y,
-            reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(job.dst) +
-                                             static_cast<std::size_t>(job.dst_pitch) * y),
-            static_cast<std::size_t>(job.width), job.order);
-    }
+    convert_rows(job, first, std::min(first + ConvertWorker::kBandRows, job.height));
 }
 
 long involuntary_switches() {
@@ -37,6 +36,10 @@ long involuntary_switches() {
 }
 
 }  // namespace
+
+void convert(const ConvertJob& job) {
+    convert_rows(job, 0, job.height);
+}
 
 bool LookPolicy::look(long switches) {
     const bool switched = last_ >= 0 && switches != last_;
