@@ -8,7 +8,9 @@
 //   convert_32       the same loop converting the RGB555 frame to 32 bits with our converter
 //                    first, on the same thread;
 //   ours_sequential  the program's own frame, draw_title_frame + present_full_frame, on the real
-//                    main window, presented on the drawing thread.
+//                    main window, converted and put on the window on the drawing thread;
+//   ours_thread      the same, converted by a second thread while the next frame is drawn;
+//   ours             the same, as TESKARN_PRESENT_THREADS sets it.
 // Each figure is frames per 6000 ms. The loops take turns in short slices, round after round, so
 // that the load of a shared machine falls on all of them alike; a figure is its frames over its
 // slices' wall time, scaled to 6000 ms. Google Benchmark is not part of the cross-build, hence a
@@ -186,15 +188,22 @@ int main() {
                          return true;
                      },
                      {}});
-    loops.push_back({"ours_sequential",
-                     {},
-                     [] {
-                         draw_title_frame();
-                         return present_full_frame(1) == 0;
-                     },
-                     [] { end_full_frames(); }});
+    const bool thread_by_default = backend.presents_in_background();
+    host::Win32Backend* be = &backend;
+    auto ours = [be](bool thread) {
+        return [be, thread] {
+            be->set_present_thread(thread);
+            draw_title_frame();
+            return present_full_frame(1) == 0;
+        };
+    };
+    auto end = [] { end_full_frames(); };
+    loops.push_back({"ours_sequential", {}, ours(false), end});
+    loops.push_back({"ours_thread", {}, ours(true), end});
+    loops.push_back({"ours", {}, ours(thread_by_default), end});
 
     if (!run_rounds(loops, rounds())) return fail("the window was closed");
+    be->set_present_thread(thread_by_default);
 
     std::printf("%-18s %14s %10s   (%d rounds of %.0f ms slices)\n", "loop", "frames/6000ms",
                 "per floor", rounds(), kSliceSeconds * 1000);
@@ -203,5 +212,7 @@ int main() {
         const double f = l.per_6000ms();
         std::printf("%-18s %14.0f %10.2f\n", l.name.c_str(), f, floor > 0 ? f / floor : 0);
     }
+    std::printf("ours: %s; target: ours at or above floor\n",
+                thread_by_default ? "present thread" : "one after the other");
     return 0;
 }

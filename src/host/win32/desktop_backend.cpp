@@ -39,9 +39,9 @@ DesktopInfo desktop_info(Backend& backend, HWND window) {
     DesktopInfo info;
     info.platform = system_facts().os;
     info.driver = "GDI";
-    info.present_path = "SetDIBitsToDevice, 16-bit DIB";
+    info.present_path = "SetDIBitsToDevice, 32-bit DIB";
     info.presenter = info.present_path;
-    info.present_thread = false;  // the DIB is shown as it is: nothing to convert meanwhile
+    info.present_thread = backend.presents_in_background();
     const ScreenMetrics screen = backend.screen_metrics();
     info.screen_width = screen.width;
     info.screen_height = screen.height;
