@@ -39,8 +39,10 @@ DesktopInfo desktop_info(Backend& backend, HWND window) {
     DesktopInfo info;
     info.platform = system_facts().os;
     info.driver = "GDI";
-    info.present_path = "SetDIBitsToDevice, 16-bit DIB";
-    // The DIB is shown as it is: no conversion, no present thread.
+    info.present_path = "SetDIBitsToDevice, 32-bit DIB";
+    // The converting thread is on always when on: Windows has no chooser.
+    info.present_thread =
+        backend.presents_in_background() ? PresentThreadUse::always : PresentThreadUse::off;
     info.screen = backend.screen_metrics();
     return info;
 }

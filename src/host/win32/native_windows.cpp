@@ -49,6 +49,7 @@ std::intptr_t Win32Backend::native_message(HWND__* native, std::uint32_t message
 }
 
 bool Win32Backend::destroy(HWND hwnd) {
+    finish_present();  // the frame in flight may be this window's
     NativeWindow* w = find(hwnd);
     // WM_DESTROY reaches the program's procedure inside the call; WM_NCDESTROY forgets it.
     return w != nullptr && w->native != nullptr && DestroyWindow(w->native) != FALSE;
@@ -176,6 +177,7 @@ LRESULT Win32Backend::dispatch(const MSG& msg) {
 }
 
 bool Win32Backend::wait() {
+    finish_present();  // an idle program shows its last frame
     return WaitMessage() != FALSE;
 }
 

@@ -67,6 +67,7 @@ Win32Backend::Win32Backend() {
 }
 
 Win32Backend::~Win32Backend() {
+    finish_present();
     close_audio();
     while (!windows_.empty()) drop(windows_.back().get());
     if (timer_period_) timeEndPeriod(1);
@@ -134,6 +135,7 @@ bool Win32Backend::create(HWND hwnd, const char* title, const RECT& client, std:
 }
 
 void Win32Backend::drop(NativeWindow* w) {
+    finish_present();  // the frame in flight may be this window's
     ::HWND native = w->native;
     std::erase_if(windows_, [w](const auto& p) { return p.get() == w; });
     if (native != nullptr) {
@@ -154,23 +156,28 @@ void Win32Backend::set_native_icon(HWND hwnd, int resource) {
 
 void Win32Backend::present(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
     NativeWindow* w = find(hwnd);
-    if (w == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
-    // The back buffer already has the layout of a top-down 16-bit RGB555 DIB: shown as it is.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 16;
-    info.bmiHeader.biCompression = BI_RGB;
-    ::HDC dc = GetDC(w->native);
-    if (dc == nullptr) return;
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                      static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
-    ReleaseDC(w->native, dc);
+    if (w == nullptr) {
+        finish_present();
+        return;
+    }
+    presenter_.present(w->native, pixels, width, height);
+}
+
+void Win32Backend::present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
+    NativeWindow* w = find(hwnd);
+    if (w == nullptr) {
+        finish_present();
+        return;
+    }
+    presenter_.start(w->native, pixels, width, height);
+}
+
+void Win32Backend::finish_present() {
+    presenter_.finish();
 }
 
 int Win32Backend::show_dialog(HWND owner, const DialogRequest& request) {
+    finish_present();
     int answer;
     if (request.kind == DialogRequest::Kind::already_running) {
         // The dialog resource has its own caption; the program gives the text.

@@ -1,6 +1,6 @@
 // The Windows backend: the program's windows are native windows that Windows itself runs
-// (window_system.h), the back buffer shown as a 16-bit DIB, message boxes, the multimedia clock
-// and the sound device.
+// (window_system.h), the back buffer shown as a 32-bit DIB of our converting, message boxes, the
+// multimedia clock and the sound device.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/win32/dib_presenter.h"
 #include "host/window_system.h"
 
 // The window system's own handle types, declared as its headers declare them, so that this
@@ -42,6 +43,13 @@ class Win32Backend : public Backend, public NativeWindowSystem {
     // made: the program's windows live in the system's own (window_system()).
     void set_native_icon(HWND hwnd, int resource) override;
     void present(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
+    void present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
+    void finish_present() override;
+    bool presents_in_background() override { return ok_ && presenter_.thread(); }
+    // Full frames converted on a second thread while the caller draws the next (on by default
+    // with two processors or more), or each on the calling thread.
+    void set_present_thread(bool on) { presenter_.set_thread(on); }
+    const DibPresenter& presenter() const { return presenter_; }
     int show_dialog(HWND owner, const DialogRequest& request) override;
     ScreenMetrics screen_metrics() override;
     POINT cursor_position() override;
@@ -132,6 +140,7 @@ class Win32Backend : public Backend, public NativeWindowSystem {
     // The buffer belongs to the device: declared after it, so that it is released first.
     std::unique_ptr<IDirectSound, ComRelease> sound_;
     std::unique_ptr<IDirectSoundBuffer, ComRelease> primary_;
+    DibPresenter presenter_{present_thread_wanted()};
 };
 
 }  // namespace host

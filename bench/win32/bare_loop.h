@@ -1,0 +1,28 @@
+// The floor of the Windows edition's way to the window: a window of its own onto which a ready
+// frame is put with SetDIBitsToDevice, nothing else. Free of the window system's headers, which
+// clash with the program's own window types.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class BareLoop {
+  public:
+    // A window whose client area is width x height at (x, y) of the screen, hidden.
+    BareLoop(int x, int y, int width, int height);
+    ~BareLoop();
+    BareLoop(const BareLoop&) = delete;
+    BareLoop& operator=(const BareLoop&) = delete;
+
+    bool ok() const;
+    // Shown on top of every other window (true), or hidden.
+    void show(bool on);
+    // Puts a top-down frame on the window, RGB555 or 32-bit (0x00RRGGBB), then drains the
+    // thread's messages as any loop that presents must.
+    void frame(const std::uint16_t* pixels);
+    void frame(const std::uint32_t* pixels);
+
+  private:
+    struct Native;
+    std::unique_ptr<Native> native_;
+};
