@@ -160,7 +160,7 @@ int main() {
     if (!bare.ok()) return fail("cannot create the bare loop's window");
 
     std::vector<std::uint32_t> frame32(frame16.size());
-    host::convert_rgb555_image(frame16.data(), kWidth, kHeight, frame32.data(), kWidth * 4,
+    host::convert_rgb555_image(frame16.data(), kWidth, kWidth, kHeight, frame32.data(), kWidth * 4,
                                host::Rgb32Order::argb8888);
     std::vector<std::uint32_t> converted(frame16.size());
     std::vector<Loop> loops;
@@ -181,7 +181,7 @@ int main() {
     loops.push_back({"convert_32",
                      [&bare](bool on) { bare.show(on); },
                      [&] {
-                         host::convert_rgb555_image(frame16.data(), kWidth, kHeight,
+                         host::convert_rgb555_image(frame16.data(), kWidth, kWidth, kHeight,
                                                     converted.data(), kWidth * 4,
                                                     host::Rgb32Order::argb8888);
                          bare.frame(converted.data());

@@ -24,12 +24,12 @@ inline void spin_pause() {
 
 }  // namespace
 
+// Off unless asked for: measured under Wine on an idle two-core machine, the frame converted on
+// the drawing thread scored 13,333-19,515 against 10,458-13,469 with the second thread (the
+// conversion is a small part of the frame here; the hand-over costs more than it saves).
 bool present_thread_wanted() {
     const char* v = std::getenv("TESKARN_PRESENT_THREADS");
-    if (v != nullptr && v[0] != '\0') return std::atoi(v) > 0;
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return info.dwNumberOfProcessors >= 2;
+    return v != nullptr && v[0] != '\0' && std::atoi(v) > 0;
 }
 
 BandConverter::BandConverter() : thread_([this] { run(); }) {}
@@ -165,7 +165,7 @@ void DibPresenter::present(HWND__* window, const std::uint16_t* pixels, int widt
     if (window == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
     std::uint32_t* frame = frame_memory(width, height);
     if (frame == nullptr) return;
-    convert_rgb555_image(pixels, width, height, frame, width * 4, Rgb32Order::argb8888);
+    convert_rgb555_image(pixels, width, width, height, frame, width * 4, Rgb32Order::argb8888);
     put(window, width, height);
 }
 

@@ -17,9 +17,8 @@ struct HWND__;
 
 namespace host {
 
-// Whether frames are converted on a second thread: wherever there is a second processor to run
-// it. TESKARN_PRESENT_THREADS=0 converts on the calling thread, =1 on a second one on any
-// machine.
+// Whether frames are converted on a second thread: only with TESKARN_PRESENT_THREADS=1 (any
+// machine); unset or 0, on the calling thread.
 bool present_thread_wanted();
 
 // Converts RGB555 frames into 32-bit ones on a thread of its own, in bands of rows; whoever
