@@ -150,7 +150,7 @@ TEST(PresentInFlight, EachEndOfFramesFindsTheFrameOnTheWindowFirst) {
         {"an idle wait",
          [](Presenting& p) {
              PostMessageW(p.native, WM_NULL, 0, 0);  // something to wake the wait
-             p.backend->wait_events();
+             host::wait_message();
          },
          1, true, &frame},
         {"a repaint",
