@@ -3,6 +3,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The compiler cache (when installed) keys on paths relative to the checkout, so a fresh clone
+# elsewhere reuses what an earlier one built.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: all deps test-deps configure build run test test-fast test-asan bench score fuzz fuzz-build fuzz-smoke soak clean format
 .PHONY: windows windows-deps windows-configure test-windows

@@ -21,6 +21,7 @@ case $target in
     if [ "$target" = test ]; then
       packages+=(
         clang clang-format libclang-rt-14-dev  # sanitizer and fuzz builds
+        ccache                                   # the five builds of make test share unchanged objects
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xdotool xauth imagemagick valgrind  # end-to-end runs and leak checks
         lintian desktop-file-utils appstream     # checks of the release packages
