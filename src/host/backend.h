@@ -112,6 +112,9 @@ class Backend {
     }
     // Folder of the single-instance lock files.
     virtual std::string lock_folder() = 0;
+    // Whether the scores the program shows are kept in the user's results history: a desktop
+    // does, a scripted run (whose user is a test) does not.
+    virtual bool keeps_results() { return false; }
 };
 
 // The one backend of the process.

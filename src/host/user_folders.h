@@ -19,6 +19,11 @@ inline constexpr char kPathSeparator = '/';
 std::string pictures_folder();
 // The user's home folder ($HOME; the profile folder on Windows), or empty.
 std::string home_folder();
+// The folder the results history keeps its files in, without a trailing separator, or empty
+// when the user has no data folder: $XDG_DATA_HOME/teskarn-bench/results, else
+// ~/.local/share/teskarn-bench/results; on Windows %LOCALAPPDATA%\TESKARN Bench\results.
+// Not made here: the first result makes it.
+std::string results_folder();
 
 // XDG_PICTURES_DIR as set by the text of a user-dirs.dirs file, with a leading $HOME replaced
 // by `home`; empty when the text does not set it to an absolute path. The last line that sets

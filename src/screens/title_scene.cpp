@@ -5,6 +5,7 @@
 
 #include "app/frame_services.h"
 #include "app/input.h"
+#include "app/result_record.h"
 #include "core/status.h"
 #include "data/assets.h"
 #include "data/save_data.h"
@@ -263,6 +264,8 @@ int run_title_scene(int) {
         char text[1024];
         format_score_text(count, text, sizeof text);
         host::backend().note("score", std::to_string(count));
+        // Kept once the pass is over: nothing of it runs while frames are counted.
+        keep_title_score(count, kMeasurePassMs);
         if (show_message_window(0, text, kMessageOneButton, kEffectConfirm) == -1) return -1;
         clear_input();
         answer = show_message_window(0, again_prompt(), kMessageTwoButtons, kEffectConfirm);

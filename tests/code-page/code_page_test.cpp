@@ -265,7 +265,9 @@ struct ScoreRun {
     std::string out, err;
 };
 
-ScoreRun run_score(const std::string& program, const std::vector<std::string>& args) {
+ScoreRun run_score(const std::string& program, std::vector<std::string> args) {
+    // A measurement stays out of the results history, which is the prefix's user's.
+    args.push_back("--no-history");
     const test_support::ProgramOutput p = test_support::run_captured(program, args);
     return {p.status, p.out, p.err};
 }

@@ -67,7 +67,7 @@ echo "score: $(cat "$PROGRAM_DIR/stdout.txt")"
 
 # teskarn-score beside the program: its data from its own folder, a real window, one short pass.
 cp "$BUILD/teskarn-score.exe" "$PROGRAM_DIR/"
-"$WINE" "$PROGRAM_DIR/teskarn-score.exe" --pass-ms 500 --json >"$PROGRAM_DIR/score.txt" 2>&1 \
+"$WINE" "$PROGRAM_DIR/teskarn-score.exe" --pass-ms 500 --json --no-history >"$PROGRAM_DIR/score.txt" 2>&1 \
   || { cat "$PROGRAM_DIR/score.txt"; e2e_fail "teskarn-score.exe failed"; }
 grep -q '^{"pass":1,"frames":[1-9]' "$PROGRAM_DIR/score.txt" \
   || { cat "$PROGRAM_DIR/score.txt"; e2e_fail "teskarn-score.exe measured no frames"; }

@@ -28,8 +28,8 @@ browser() {
 }
 
 # A real pass: 300 ms on the offscreen driver.
-(unset DISPLAY WAYLAND_DISPLAY TESKARN_PRESENT; SDL_VIDEODRIVER=offscreen \
-  "$BUILD/teskarn-score" --json --pass-ms 300 --report "$WORK/report.html" \
+(unset DISPLAY WAYLAND_DISPLAY TESKARN_PRESENT TESKARN_HISTORY; SDL_VIDEODRIVER=offscreen \
+  HOME="$WORK" XDG_DATA_HOME="$WORK/data" "$BUILD/teskarn-score" --json --pass-ms 300 --report "$WORK/report.html" \
   --results-file "$WORK/results.csv" >"$WORK/out.txt" 2>"$WORK/err.txt") ||
   fail "teskarn-score failed: $(cat "$WORK/err.txt")"
 TIMED=$(python3 -c '

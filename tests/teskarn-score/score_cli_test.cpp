@@ -52,7 +52,13 @@ class TeskarnScoreTest : public ::testing::Test {
         // An empty TESKARN_PRESENT is the default way of presenting.
         const test_support::ProgramOutput p =
             test_support::run_captured(test_support::built_program("teskarn-score"), args,
-                                       {{"SDL_VIDEODRIVER", driver_}, {"TESKARN_PRESENT", ""}});
+                                       {{"SDL_VIDEODRIVER", driver_},
+                                        {"TESKARN_PRESENT", ""},
+                                        // The history of each run stays in the test's folder.
+                                        {"HOME", dir_.string()},
+                                        {"XDG_DATA_HOME", (dir_ / "data").string()},
+                                        {"LOCALAPPDATA", (dir_ / "data").string()},
+                                        {"TESKARN_HISTORY", ""}});
         Outcome o{p.status, lines_in(p.out), {}, {}};
         for (const std::string& line : lines_in(p.err))
             (line.rfind("teskarn-score: Busy machine: ", 0) == 0 ? o.busy : o.err).push_back(line);

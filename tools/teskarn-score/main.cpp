@@ -7,17 +7,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "app/result_record.h"
 #include "build_facts.h"
 #include "compared_file.h"
 #include "core/status.h"
 #include "data/assets.h"
 #include "data/paths.h"
+#include "history_command.h"
 #include "host/desktop.h"
 #include "host/file_io.h"
+#include "host/folders.h"
 #include "host/host.h"
 #include "host/sha256.h"
 #include "host/sjis.h"
@@ -32,11 +36,13 @@
 #include "render/pixel_math.h"
 #include "results_file.h"
 #include "run_description.h"
+#include "run_history.h"
 #include "score_compare.h"
 #include "score_options.h"
 #include "score_pass.h"
 #include "score_report.h"
 #include "screens/title_scene.h"
+#include "stress.h"
 #include "window/cwind_main.h"
 
 namespace {
@@ -273,8 +279,20 @@ int main(int argc, char** argv) {
         std::printf("teskarn-score %s\n", TESKARN_VERSION);
         return 0;
     }
+    const std::string history = history_folder(options.history_dir);
+    if (options.list_history) return list_history(history, options.report);
+    if (!options.compare.empty() && !is_csv_pair(options.compare))
+        return compare_runs_command(options.compare, history, options.report);
     if (!options.compare_a.empty())
         return compare_files(options.compare_a, options.compare_b, options.report);
+    // The history is an output too: refused before any pass, as the results file is.
+    if (!options.no_history) {
+        if (history.empty())
+            return fail(
+                "no folder for the results history (HOME is not set): name one with "
+                "--history-dir DIR, or keep the run out with --no-history");
+        if (!host::make_folders(history, error)) return fail("results history: " + error);
+    }
 
     std::string folder;
     if (!data_folder(options.data, folder, error)) return fail(error);
@@ -338,6 +356,9 @@ int main(int argc, char** argv) {
 
     if (results != nullptr && results_new) std::fprintf(results, "%s\n", csv_header().c_str());
 
+    const std::string date = iso_local_date(std::time(nullptr));
+    std::vector<ResultPass> kept;
+    std::vector<StressPass> stress_passes;
     FrameTimes times(frame_capacity_for(options.pass_ms));
     std::vector<std::uint16_t> redrawn(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
     std::vector<std::uint32_t> counts;
@@ -355,6 +376,8 @@ int main(int argc, char** argv) {
         load_ms += ms_since(t);
         const PassValidity validity = check_pass(backend, start, result, redrawn, others, load_ms);
         if (validity.valid) counts.push_back(result.frames);
+        kept.push_back(result_pass(result, validity));
+        stress_passes.push_back({result.frames, validity.valid});
         if (!options.report.empty()) {
             ReportPass& kept = report_passes.emplace_back();
             kept.result = result;
@@ -386,10 +409,30 @@ int main(int argc, char** argv) {
     // The spread is that of the passes that count.
     if (options.passes > 1 && counts.size() > 1)
         std::printf("%s\n", spread_line(spread_of(counts), counts.size(), options.json).c_str());
+    const Stability stability = stability_of(stress_passes);
+    if (options.stress != 0) {
+        if (options.json) {
+            std::printf(
+                "{\"stability_percent\":%.2f,\"stable\":%s,\"lowest_pass\":%zu,"
+                "\"highest_pass\":%zu}\n",
+                stability.percent, stability.stable ? "true" : "false", stability.lowest,
+                stability.highest);
+        } else {
+            std::printf("%s\n", stability_line(stability).c_str());
+        }
+    }
     if (!options.report.empty()) {
-        if (!write_report_file(
-                options.report,
-                html_report(description_rows(description), options.pass_ms, report_passes), error))
+        std::string page =
+            html_report(description_rows(description), options.pass_ms, report_passes);
+        if (options.stress != 0) page = with_stability(page, stability);
+        if (!write_report_file(options.report, page, error)) return fail(error);
+    }
+    if (!options.no_history) {
+        std::string path;
+        if (!write_result_file(
+                history,
+                run_record(description, options.pass_ms, options.label, date, std::move(kept)),
+                path, error))
             return fail(error);
     }
     return 0;

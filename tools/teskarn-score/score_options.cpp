@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "stress.h"
+
 namespace {
 
 // A whole decimal number in [low, high], nothing else.
@@ -47,6 +49,25 @@ const char* score_usage() {
            "                       t-test, two-sided, 5 % level; needs 2 or more passes a file);\n"
            "                       with --report FILE.html, also one page with both files'\n"
            "                       descriptions side by side and their frame times overlaid\n"
+           "  --compare A B [C ...]\n"
+           "                       with three or more runs, or any that is not a CSV file:\n"
+           "                       each run is named by its label in the history, its file\n"
+           "                       there, or a results file (CSV, --json's lines, a result\n"
+           "                       file); A is the baseline. Per run: what differs in the\n"
+           "                       description, the valid passes' mean and spread, the\n"
+           "                       difference from A in frames and percent, Welch's verdict\n"
+           "                       and the busy passes; --report FILE.html makes it a page\n"
+           "  --label TEXT         the run's label in the results history (default: its date)\n"
+           "  --no-history         keep this run out of the results history\n"
+           "  --history-dir DIR    keep the history in DIR instead of the results folder\n"
+           "  --history [DIR]      measure nothing: list the runs of the history (or of DIR),\n"
+           "                       newest first: date, label, machine, mean of the valid\n"
+           "                       passes and their standard deviation, valid and busy\n"
+           "                       passes; with --report FILE.html, a page of each machine's\n"
+           "                       scores over time, machines ranked by median valid score\n"
+           "  --stress [N]         N passes back to back (default 20), then the frame-rate\n"
+           "                       stability: the lowest valid pass's count over the\n"
+           "                       highest's; 97 % or more is stable\n"
            "  --help               show this text\n"
            "  --version            show the program version\n"
            "\n"
@@ -54,6 +75,11 @@ const char* score_usage() {
            "window is read back, the last frame drawn again by the plain routines and the clock\n"
            "checked; a pass that fails one does not count and says why. A pass during which\n"
            "other programs used more than a quarter of the processors is marked busy.\n"
+           "\n"
+           "Every run is kept as one result file in the results history:\n"
+           "$XDG_DATA_HOME/teskarn-bench/results (else ~/.local/share/teskarn-bench/results;\n"
+           "on Windows %LOCALAPPDATA%\\TESKARN Bench\\results), or the folder in\n"
+           "TESKARN_HISTORY.\n"
            "\n"
            "TESKARN_PRESENT=surface|software|opengl|opengles2 chooses how frames reach the "
            "window.\n";
@@ -72,14 +98,15 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
             has_value = true;
         }
         const bool takes_value = arg == "--passes" || arg == "--results-file" || arg == "--data" ||
-                                 arg == "--pass-ms" || arg == "--report";
+                                 arg == "--pass-ms" || arg == "--report" || arg == "--label" ||
+                                 arg == "--history-dir";
         if (takes_value && !has_value) {
             if (i + 1 >= argc) {
                 error = "option " + arg + " needs a value";
                 return false;
             }
             value = argv[++i];
-        } else if (!takes_value && has_value) {
+        } else if (!takes_value && has_value && arg != "--history" && arg != "--stress") {
             error = "option " + arg + " takes no value";
             return false;
         }
@@ -107,15 +134,48 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
              : arg == "--report" ? options.report
                                  : options.results_file) = value;
         } else if (arg == "--compare") {
-            if (has_value || i + 2 >= argc) {
-                error = "--compare takes two results files: --compare A.csv B.csv";
+            // Every word up to the next option names a run.
+            while (!has_value && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+                options.compare.push_back(argv[++i]);
+            if (options.compare.size() < 2) {
+                error = "--compare takes two or more runs: --compare A B [C ...]";
                 return false;
             }
-            options.compare_a = argv[++i];
-            options.compare_b = argv[++i];
-            if (options.compare_a.empty() || options.compare_b.empty()) {
-                error = "--compare needs two non-empty file names";
+            for (const std::string& run : options.compare) {
+                if (run.empty()) {
+                    error = "--compare needs non-empty names";
+                    return false;
+                }
+            }
+            options.compare_a = options.compare[0];
+            options.compare_b = options.compare[1];
+        } else if (arg == "--label" || arg == "--history-dir") {
+            if (value.empty()) {
+                error = "option " + arg + " needs a non-empty value";
                 return false;
+            }
+            (arg == "--label" ? options.label : options.history_dir) = value;
+        } else if (arg == "--history") {
+            options.list_history = true;
+            if (has_value) {
+                options.history_dir = value;
+            } else if (i + 1 < argc && argv[i + 1][0] != '-') {
+                options.history_dir = argv[++i];
+            }
+        } else if (arg == "--no-history") {
+            options.no_history = true;
+        } else if (arg == "--stress") {
+            options.stress = kDefaultStressPasses;
+            const bool count_follows =
+                !has_value && i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9';
+            if (has_value || count_follows) {
+                const std::string count = has_value ? value : argv[++i];
+                if (!parse_count(count, 2, kMaxPasses, &n)) {
+                    error = "--stress wants a whole number from 2 to " +
+                            std::to_string(kMaxPasses) + ", not '" + count + "'";
+                    return false;
+                }
+                options.stress = static_cast<int>(n);
             }
         } else if (arg == "--json") {
             options.json = true;
@@ -128,12 +188,25 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
             return false;
         }
     }
-    // A comparison reads files only; options of a measurement would be silently ignored.
-    if (!options.compare_a.empty() &&
-        (options.json || !options.results_file.empty() || !options.data.empty() ||
-         options.passes != 1 || options.pass_ms != 6000)) {
-        error = "--compare cannot be combined with options of a measurement";
+    // A comparison or a listing reads files only; options of a measurement would be silently
+    // ignored.
+    const bool measures = options.json || !options.results_file.empty() || !options.data.empty() ||
+                          options.passes != 1 || options.pass_ms != 6000 ||
+                          !options.label.empty() || options.no_history || options.stress != 0;
+    if (!options.compare.empty() && (measures || options.list_history)) {
+        error = "--compare cannot be combined with options of a measurement or --history";
         return false;
     }
+    if (options.list_history && measures) {
+        error =
+            "--history cannot be combined with options of a measurement (to keep a run in "
+            "another folder, use --history-dir DIR)";
+        return false;
+    }
+    if (options.stress != 0 && options.passes != 1) {
+        error = "--stress sets the number of passes; leave out --passes";
+        return false;
+    }
+    if (options.stress != 0) options.passes = options.stress;
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ScoreOptions {
     int passes = 1;
@@ -12,6 +13,12 @@ struct ScoreOptions {
     std::string report;        // empty: no HTML page
     std::uint32_t pass_ms = 6000;
     std::string compare_a, compare_b;  // both set: compare two results files, measure nothing
+    std::vector<std::string> compare;  // every run --compare names, the baseline first
+    std::string label;                 // the run's label in the history; empty: its date
+    bool no_history = false;           // keep the run out of the history
+    std::string history_dir;           // the history's folder; empty: the usual one
+    bool list_history = false;         // --history: list the runs, measure nothing
+    int stress = 0;                    // --stress N: passes back to back with their stability
     bool help = false;
     bool version = false;
 };

@@ -29,6 +29,16 @@ std::string home_folder() {
     return absolute_env("HOME");
 }
 
+std::string results_folder() {
+    std::string data = absolute_env("XDG_DATA_HOME");
+    if (data.empty()) {
+        const std::string home = home_folder();
+        if (home.empty()) return {};
+        data = home + "/.local/share";
+    }
+    return data + "/teskarn-bench/results";
+}
+
 std::string pictures_folder() {
     const std::string home = home_folder();
     // Where the desktop keeps its user-dirs.dirs; a relative XDG_CONFIG_HOME does not count.

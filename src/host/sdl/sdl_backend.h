@@ -75,6 +75,7 @@ class SdlBackend : public Backend {
     bool open_audio() override;
     void close_audio() override;
     std::string lock_folder() override;
+    bool keeps_results() override { return true; }
 
   private:
     struct NativeWindow {

@@ -34,6 +34,11 @@ std::string pictures_folder() {
     return shell_folder(CSIDL_MYPICTURES);
 }
 
+std::string results_folder() {
+    const std::string local = shell_folder(CSIDL_LOCAL_APPDATA);
+    return local.empty() ? std::string() : local + "\\TESKARN Bench\\results";
+}
+
 std::string home_folder() {
     return shell_folder(CSIDL_PROFILE);
 }

@@ -61,6 +61,7 @@ class Win32Backend : public Backend, public NativeWindowSystem {
     bool open_audio() override;
     void close_audio() override;
     std::string lock_folder() override;
+    bool keeps_results() override { return true; }
 
     // The window system (native_windows.cpp).
     bool create(HWND hwnd, const char* title, const RECT& client, std::uint32_t style,

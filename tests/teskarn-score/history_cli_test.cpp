@@ -1,0 +1,214 @@
+// The results history as a user meets it: the built scorer on SDL's offscreen driver, short
+// passes, each test with a home and data folder of its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_in(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<fs::path> files_in(const fs::path& folder) {
+    std::vector<fs::path> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+    return files;
+}
+
+class HistoryCliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = test_support::make_temp_folder("teskarn-history-cli");
+        results_ = dir_ / "data" / "teskarn-bench" / "results";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::map<std::string, std::string> env(const std::string& history = "") const {
+        return {{"SDL_VIDEODRIVER", "offscreen"},
+                {"TESKARN_PRESENT", ""},
+                {"HOME", dir_.string()},
+                {"XDG_DATA_HOME", (dir_ / "data").string()},
+                {"LOCALAPPDATA", (dir_ / "data").string()},
+                {"TESKARN_HISTORY", history}};
+    }
+    test_support::ProgramOutput run(const std::vector<std::string>& args,
+                                    const std::string& history = "") {
+        return test_support::run_captured(test_support::built_program("teskarn-score"), args,
+                                          env(history));
+    }
+
+    fs::path dir_;
+    fs::path results_;
+};
+
+#ifndef _WIN32
+TEST_F(HistoryCliTest, EveryRunIsKeptAndListedNewestFirst) {
+    auto first = run({"--pass-ms", "100", "--label", "first run"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    // A second later, so that the dates differ.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    auto second = run({"--pass-ms", "100", "--passes", "2", "--json"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    auto kept_out = run({"--pass-ms", "100", "--no-history"});
+    ASSERT_EQ(kept_out.status, 0) << kept_out.err;
+    ASSERT_EQ(files_in(results_).size(), 2u);
+
+    const auto listed = run({"--history"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    const std::vector<std::string> lines = lines_in(listed.out);
+    ASSERT_EQ(lines.size(), 3u) << listed.out;
+    EXPECT_EQ(lines[0].rfind("date ", 0), 0u) << lines[0];
+    // The second run is labelled by its date; both carry their offset.
+    const std::regex date_label(
+        "^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d)  +\\1  +[0-9a-f]{12}  +"
+        "\\d+\\.\\d  +\\S+  +[0-2]/2  +[0-2]$");
+    EXPECT_TRUE(std::regex_match(lines[1], date_label)) << lines[1];
+    const std::regex labelled(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d  +first run  +[0-9a-f]{12}  +"
+        "\\S+  +-  +[01]/1  +[01]$");
+    EXPECT_TRUE(std::regex_match(lines[2], labelled)) << lines[2];
+    // Each file is whole JSON of its run.
+    for (const fs::path& f : files_in(results_)) {
+        const std::string text = contents(f);
+        EXPECT_EQ(text.rfind("{\"format\":\"teskarn-bench result\",\"format_version\":1,", 0), 0u);
+        EXPECT_EQ(text.substr(text.size() - 3), "]}\n");
+    }
+
+    // Another folder, by the environment or on the command line.
+    const fs::path shared = dir_ / "shared";
+    ASSERT_EQ(run({"--pass-ms", "100", "--label", "lab"}, shared.string()).status, 0);
+    ASSERT_EQ(run({"--pass-ms", "100", "--history-dir", (dir_ / "other").string()}).status, 0);
+    EXPECT_EQ(files_in(shared).size(), 1u);
+    EXPECT_EQ(files_in(dir_ / "other").size(), 1u);
+    EXPECT_EQ(files_in(results_).size(), 2u);
+    const auto lab = run({"--history", shared.string()});
+    ASSERT_EQ(lines_in(lab.out).size(), 2u) << lab.out;
+    EXPECT_NE(lines_in(lab.out)[1].find("  lab  "), std::string::npos);
+}
+
+TEST_F(HistoryCliTest, ARunKilledMidPassLeavesNoFileAndAReadableHistory) {
+    ASSERT_EQ(run({"--pass-ms", "100", "--label", "kept"}).status, 0);
+    const auto before = files_in(results_);
+    ASSERT_EQ(before.size(), 1u);
+    test_support::Child child;
+    ASSERT_TRUE(child.start(test_support::built_program("teskarn-score"),
+                            {"--pass-ms", "4000", "--passes", "3", "--label", "killed"},
+                            (dir_ / "out.txt").string(), (dir_ / "err.txt").string(), env()));
+    // Well into the first pass: the description line is out once the window is up.
+    for (int i = 0; i < 200 && contents(dir_ / "out.txt").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(contents(dir_ / "out.txt").empty()) << contents(dir_ / "err.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    child.kill();
+    EXPECT_EQ(files_in(results_), before);
+    const auto listed = run({"--history"});
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err, "");
+    ASSERT_EQ(lines_in(listed.out).size(), 2u);
+    EXPECT_NE(listed.out.find("  kept  "), std::string::npos);
+}
+
+TEST_F(HistoryCliTest, StressRunsThePassesAndJudgesTheirStability) {
+    const auto r =
+        run({"--stress", "3", "--pass-ms", "100", "--report", (dir_ / "stress.html").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = lines_in(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::regex_match(
+        lines.back(), std::regex("^frame-rate stability (\\d+\\.\\d %.*: (stable|not stable: pass "
+                                 "[1-3] fell .*)|: unknown .*)$")))
+        << lines.back();
+    const std::string page = contents(dir_ / "stress.html");
+    EXPECT_NE(page.find("<section id=\"stability\">"), std::string::npos);
+    EXPECT_NE(page.find("<svg id=\"counts\""), std::string::npos);
+    // The three passes are one run in the history.
+    const auto listed = run({"--history"});
+    ASSERT_EQ(lines_in(listed.out).size(), 2u);
+    EXPECT_NE(lines_in(listed.out)[1].find("/3 "), std::string::npos) << listed.out;
+}
+#endif
+
+TEST_F(HistoryCliTest, DamagedFilesAreNamedSkippedAndLeftByteForByte) {
+    fs::create_directories(results_);
+    const std::string good =
+        "{\"format\":\"teskarn-bench result\",\"format_version\":1,\"program\":\"teskarn-score\","
+        "\"date\":\"2026-12-01T10:00:00+01:00\",\"label\":\"good\",\"machine\":\"00aa\","
+        "\"pass_ms\":6000,\"description\":{},\"passes\":[{\"frames\":1000,\"valid\":true,"
+        "\"busy\":false}]}\n";
+    const std::string cut = good.substr(0, 90);
+    const std::string foreign = "{\"results\":[1,2,3]}";
+    std::ofstream(results_ / "a-good.json", std::ios::binary) << good;
+    std::ofstream(results_ / "b-cut.json", std::ios::binary) << cut;
+    std::ofstream(results_ / "c-foreign.json", std::ios::binary) << foreign;
+    // Named by the environment, which Windows' user folders do not follow as XDG_DATA_HOME.
+    const auto listed =
+        run({"--history", "--report", (dir_ / "h.html").string()}, results_.string());
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const std::vector<std::string> err = lines_in(listed.err);
+    ASSERT_EQ(err.size(), 2u) << listed.err;
+    EXPECT_EQ(err[0].rfind(
+                  "teskarn-score: skipped " + (results_ / "b-cut.json").string() + ": not JSON", 0),
+              0u)
+        << err[0];
+    EXPECT_EQ(err[1], "teskarn-score: skipped " + (results_ / "c-foreign.json").string() +
+                          ": not a result of teskarn-bench");
+    const std::vector<std::string> lines = lines_in(listed.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("good"), std::string::npos);
+    EXPECT_EQ(contents(results_ / "a-good.json"), good);
+    EXPECT_EQ(contents(results_ / "b-cut.json"), cut);
+    EXPECT_EQ(contents(results_ / "c-foreign.json"), foreign);
+    EXPECT_EQ(files_in(results_).size(), 3u);
+}
+
+TEST_F(HistoryCliTest, HistoryAndCompareRefuseWhatTheyCannotDo) {
+    const struct {
+        std::vector<std::string> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--history", "--passes", "2"}, "--history cannot be combined"},
+        {{"--compare", "a"}, "two or more runs"},
+        {{"--compare", "a", "b", "--label", "x"}, "--compare cannot be combined"},
+        {{"--stress", "1"}, "--stress wants a whole number from 2"},
+        {{"--stress", "--passes", "3"}, "leave out --passes"},
+        {{"--label", ""}, "needs a non-empty value"},
+        {{"--compare", "nothing", "here", "too"}, "cannot open nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const auto r = run(c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        const std::vector<std::string> err = lines_in(r.err);
+        ASSERT_EQ(err.size(), 1u) << r.err;
+        EXPECT_NE(err[0].find(c.mentions), std::string::npos) << err[0];
+    }
+    EXPECT_FALSE(fs::exists(results_));
+}
+
+}  // namespace

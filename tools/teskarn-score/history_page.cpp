@@ -1,0 +1,265 @@
+#include "history_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "html_page.h"
+#include "html_report.h"
+#include "report_stats.h"
+#include "report_svg.h"
+#include "run_description.h"
+
+namespace {
+
+constexpr double kPlotWidth = kPlotRight - kPlotLeft;
+constexpr double kPlotBottom = kPlotTop + kPlotHeight;
+constexpr const char* kValidColour = "#1f77b4";
+constexpr const char* kBusyColour = "#e6550d";
+constexpr const char* kMeanColour = "#444";
+constexpr int kCountTicks = 5;
+// Date labels under the chart stand at least this far apart.
+constexpr double kDateLabelGap = 120;
+
+std::string px(double v) {
+    return fixed_text(v, 1);
+}
+
+std::string short_machine(const std::string& machine) {
+    return machine.substr(0, 12);
+}
+
+Description description_of(const ResultRecord& r) {
+    Description rows;
+    for (const auto& [key, value] : r.description) {
+        DescriptionRow row;
+        if (!description_key_label(key, row.group, row.label)) row.label = key;
+        row.value = value;
+        rows.push_back(std::move(row));
+    }
+    // Grouped as the description groups them, in its order within a group.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DescriptionRow& a, const DescriptionRow& b) {
+                         static const std::vector<std::string> order = {"System", "Display",
+                                                                        "Build", "Data", ""};
+                         auto rank = [&](const std::string& g) {
+                             return std::find(order.begin(), order.end(), g) - order.begin();
+                         };
+                         return rank(a.group) < rank(b.group);
+                     });
+    return rows;
+}
+
+std::string fact(const ResultRecord& r, const std::string& key) {
+    for (const auto& [k, v] : r.description)
+        if (k == key) return v;
+    return {};
+}
+
+std::string run_row(const HistoryRun& run, bool with_machine) {
+    const RunFigures f = run_figures(run.record);
+    std::string row = "<tr" + std::string(f.valid_counts.empty() ? " class=\"invalid\"" : "") +
+                      "><td class=\"value\">" + html_escape(run.record.date) +
+                      "</td><td class=\"value\">" + html_escape(run.record.label) + "</td>";
+    if (with_machine)
+        row += "<td class=\"value\">" + html_escape(short_machine(run.record.machine)) + "</td>";
+    row += f.valid_counts.empty()
+               ? std::string("<td class=\"invalid\">no valid pass</td><td>&#8212;</td>")
+               : "<td>" + fixed_text(f.spread.mean, 1) + "</td><td>" +
+                     (f.valid_counts.size() > 1 ? fixed_text(f.spread.stdev, 1)
+                                                : std::string("&#8212;")) +
+                     "</td>";
+    row += "<td>" + std::to_string(f.valid_counts.size()) + "/" + std::to_string(f.passes) +
+           "</td><td" + (f.busy > 0 ? " class=\"busy\"" : "") + ">" + std::to_string(f.busy) +
+           "</td><td class=\"value\">" + html_escape(run.name) + "</td></tr>\n";
+    return row;
+}
+
+std::string runs_table(const std::vector<const HistoryRun*>& runs, bool with_machine,
+                       const std::string& id) {
+    std::string html = "<table class=\"runs\" id=\"" + id + "\">\n<tr><th>Date</th><th>Label</th>" +
+                       (with_machine ? "<th>Machine</th>" : "") +
+                       "<th>Mean</th><th>Standard deviation</th><th>Valid</th><th>Busy</th>"
+                       "<th>File</th></tr>\n";
+    for (const HistoryRun* run : runs) html += run_row(*run, with_machine);
+    return html + "</table>\n";
+}
+
+}  // namespace
+
+double median_of(std::vector<std::uint32_t> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    if (values.size() % 2 == 1) return values[mid];
+    return (static_cast<double>(values[mid - 1]) + values[mid]) / 2;
+}
+
+std::vector<MachineRuns> machines_of(const std::vector<HistoryRun>& runs) {
+    std::map<std::string, MachineRuns> by_machine;
+    // `runs` is newest first; each machine's runs are kept oldest first.
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        MachineRuns& m = by_machine[it->record.machine];
+        m.machine = it->record.machine;
+        m.runs.push_back(&*it);
+        for (const ResultPass& p : it->record.passes)
+            if (p.valid) m.valid_counts.push_back(p.frames);
+    }
+    std::vector<MachineRuns> out;
+    for (auto& [id, m] : by_machine) {
+        m.median = median_of(m.valid_counts);
+        out.push_back(std::move(m));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const MachineRuns& a, const MachineRuns& b) {
+        if (a.valid_counts.empty() != b.valid_counts.empty()) return b.valid_counts.empty();
+        return a.median > b.median;
+    });
+    return out;
+}
+
+std::string history_svg(const MachineRuns& m, std::size_t index) {
+    std::uint32_t low = 0xFFFFFFFFu, high = 0;
+    for (const HistoryRun* run : m.runs)
+        for (const ResultPass& p : run->record.passes)
+            low = std::min(low, p.frames), high = std::max(high, p.frames);
+    if (m.runs.empty() || high < low) return "";
+    // The axis spans the counts with a tick's room; it does not start at 0.
+    double lo = low, hi = high;
+    if (hi - lo < 1) lo -= 1, hi += 1;
+    const double step = tick_step(hi - lo, kCountTicks);
+    lo = std::max(0.0, std::floor(lo / step) * step - step);
+    hi = std::ceil(hi / step) * step + step;
+    const std::size_t n = m.runs.size();
+    auto y = [&](double v) { return kPlotBottom - kPlotHeight * (v - lo) / (hi - lo); };
+    auto x = [&](std::size_t i) {
+        return kPlotLeft + kPlotWidth * (i + 0.5) / static_cast<double>(n);
+    };
+    const int height = static_cast<int>(kPlotBottom) + 70;
+    std::string svg = "<svg class=\"history\" id=\"history-" + std::to_string(index) +
+                      "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      std::to_string(kSvgWidth) + "\" height=\"" + std::to_string(height) +
+                      "\" viewBox=\"0 0 " + std::to_string(kSvgWidth) + " " +
+                      std::to_string(height) + "\" role=\"img\">\n";
+    svg += "<rect x=\"" + px(kPlotLeft) + "\" y=\"" + px(kPlotTop) + "\" width=\"" +
+           px(kPlotWidth) + "\" height=\"" + px(kPlotHeight) +
+           "\" fill=\"none\" stroke=\"#999\"/>\n";
+    const int decimals = tick_decimals(step);
+    for (double v = lo; v <= hi + step / 2; v += step) {
+        svg += "<line x1=\"" + px(kPlotLeft) + "\" x2=\"" + px(kPlotRight) + "\" y1=\"" + px(y(v)) +
+               "\" y2=\"" + px(y(v)) + "\" stroke=\"#ddd\"/>\n<text x=\"" + px(kPlotLeft - 6) +
+               "\" y=\"" + px(y(v) + 4) + "\" font-size=\"12\" text-anchor=\"end\" fill=\"#444\">" +
+               fixed_text(v, decimals) + "</text>\n";
+    }
+    svg += "<text x=\"14\" y=\"" + px(kPlotTop + kPlotHeight / 2) +
+           "\" font-size=\"12\" fill=\"#444\" transform=\"rotate(-90 14 " +
+           px(kPlotTop + kPlotHeight / 2) + ")\" text-anchor=\"middle\">frames</text>\n";
+    // The runs' means, joined in the order the runs were made.
+    std::string line;
+    for (std::size_t i = 0; i < n; ++i) {
+        const RunFigures f = run_figures(m.runs[i]->record);
+        if (f.valid_counts.empty()) continue;
+        line += (line.empty() ? "" : " ") + px(x(i)) + "," + px(y(f.spread.mean));
+    }
+    if (!line.empty())
+        svg += "<polyline class=\"means\" points=\"" + line + "\" fill=\"none\" stroke=\"" +
+               kMeanColour + "\" stroke-dasharray=\"5 3\"/>\n";
+    double last_label = -1e9;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ResultRecord& r = m.runs[i]->record;
+        const RunFigures f = run_figures(r);
+        svg += "<g class=\"run\" data-label=\"" + html_escape(r.label) + "\"><title>" +
+               html_escape(r.label + ", " + r.date + ": ") +
+               (f.valid_counts.empty() ? std::string("no valid pass")
+                                       : "mean " + fixed_text(f.spread.mean, 1) + " frames") +
+               ", " + std::to_string(f.valid_counts.size()) + " of " + std::to_string(f.passes) +
+               " passes valid, " + std::to_string(f.busy) + " busy</title>\n";
+        for (std::size_t p = 0; p < r.passes.size(); ++p) {
+            const ResultPass& pass = r.passes[p];
+            const std::string cls =
+                std::string("pass") + (pass.valid ? "" : " invalid") + (pass.busy ? " busy" : "");
+            svg += "<circle class=\"" + cls + "\" cx=\"" + px(x(i)) + "\" cy=\"" +
+                   px(y(pass.frames)) + "\" r=\"4\" fill=\"" +
+                   (pass.valid ? kValidColour : "#fff") + "\" stroke=\"" + kValidColour +
+                   "\" stroke-width=\"2\"/>\n";
+            if (pass.busy)
+                svg += "<circle class=\"busy-ring\" cx=\"" + px(x(i)) + "\" cy=\"" +
+                       px(y(pass.frames)) + "\" r=\"7\" fill=\"none\" stroke=\"" + kBusyColour +
+                       "\" stroke-width=\"1.5\"/>\n";
+        }
+        svg += "</g>\n";
+        if (x(i) - last_label >= kDateLabelGap || i == 0) {
+            last_label = x(i);
+            svg += "<text class=\"date\" x=\"" + px(x(i)) + "\" y=\"" + px(kPlotBottom + 17) +
+                   "\" font-size=\"11\" text-anchor=\"middle\" fill=\"#444\">" +
+                   html_escape(r.date.substr(0, 10)) + "</text>\n";
+        }
+    }
+    const double ly = kPlotBottom + 44;
+    svg +=
+        "<g class=\"legend\" font-size=\"12\" fill=\"#222\">"
+        "<circle cx=\"" +
+        px(kPlotLeft + 6) + "\" cy=\"" + px(ly - 4) + "\" r=\"4\" fill=\"" + kValidColour +
+        "\"/><text x=\"" + px(kPlotLeft + 16) + "\" y=\"" + px(ly) +
+        "\">valid pass</text><circle cx=\"" + px(kPlotLeft + 116) + "\" cy=\"" + px(ly - 4) +
+        "\" r=\"4\" fill=\"#fff\" stroke=\"" + kValidColour + "\" stroke-width=\"2\"/><text x=\"" +
+        px(kPlotLeft + 126) + "\" y=\"" + px(ly) + "\">not valid</text><circle cx=\"" +
+        px(kPlotLeft + 216) + "\" cy=\"" + px(ly - 4) + "\" r=\"7\" fill=\"none\" stroke=\"" +
+        kBusyColour + "\" stroke-width=\"1.5\"/><text x=\"" + px(kPlotLeft + 230) + "\" y=\"" +
+        px(ly) + "\">busy (others used the processors)</text><line x1=\"" + px(kPlotLeft + 470) +
+        "\" x2=\"" + px(kPlotLeft + 500) + "\" y1=\"" + px(ly - 4) + "\" y2=\"" + px(ly - 4) +
+        "\" stroke=\"" + kMeanColour + "\" stroke-dasharray=\"5 3\"/><text x=\"" +
+        px(kPlotLeft + 506) + "\" y=\"" + px(ly) +
+        "\">mean of each run's valid passes</text></g>\n";
+    return svg + "</svg>\n";
+}
+
+std::string history_page(const std::string& folder, const std::vector<HistoryRun>& runs,
+                         const std::vector<std::string>& skipped) {
+    std::string page = page_start("teskarn-score results history");
+    const std::vector<MachineRuns> machines = machines_of(runs);
+    page += "<p>" + std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs") + " of " +
+            std::to_string(machines.size()) + (machines.size() == 1 ? " machine" : " machines") +
+            " in " + html_escape(folder) + ".</p>\n";
+    if (!skipped.empty()) {
+        page += "<ul id=\"skipped\">\n";
+        for (const std::string& s : skipped) page += "<li>" + html_escape(s) + "</li>\n";
+        page += "</ul>\n";
+    }
+    if (machines.size() > 1) {
+        page +=
+            "<h2>Machines by median valid score</h2>\n<table id=\"machines\">\n<tr><th>Rank"
+            "</th><th>Machine</th><th>Processor</th><th>Operating system</th><th>Runs</th>"
+            "<th>Valid passes</th><th>Median</th></tr>\n";
+        for (std::size_t i = 0; i < machines.size(); ++i) {
+            const MachineRuns& m = machines[i];
+            const ResultRecord& newest = m.runs.back()->record;
+            page += "<tr><td>" + std::to_string(i + 1) +
+                    "</td><td class=\"value\"><a href=\"#machine-" + std::to_string(i + 1) + "\">" +
+                    html_escape(short_machine(m.machine)) + "</a></td><td class=\"value\">" +
+                    html_escape(fact(newest, "cpu")) + "</td><td class=\"value\">" +
+                    html_escape(fact(newest, "os")) + "</td><td>" + std::to_string(m.runs.size()) +
+                    "</td><td>" + std::to_string(m.valid_counts.size()) + "</td><td>" +
+                    (m.valid_counts.empty() ? std::string("&#8212;") : fixed_text(m.median, 1)) +
+                    "</td></tr>\n";
+        }
+        page += "</table>\n";
+    }
+    for (std::size_t i = 0; i < machines.size(); ++i) {
+        const MachineRuns& m = machines[i];
+        page += "<section class=\"machine\" id=\"machine-" + std::to_string(i + 1) + "\">\n<h2>" +
+                (machines.size() > 1 ? std::to_string(i + 1) + ". " : std::string()) + "Machine " +
+                html_escape(short_machine(m.machine)) + "</h2>\n";
+        page += "<p>" + std::to_string(m.runs.size()) + (m.runs.size() == 1 ? " run" : " runs") +
+                ", median of the valid passes " +
+                (m.valid_counts.empty() ? std::string("none") : fixed_text(m.median, 1)) +
+                ". Its newest run's description:</p>\n";
+        page += description_table(description_of(m.runs.back()->record));
+        page += "<h3>Scores over time</h3>\n" + history_svg(m, i + 1);
+        std::vector<const HistoryRun*> newest_first(m.runs.rbegin(), m.runs.rend());
+        page += "<h3>Runs, newest first</h3>\n" +
+                runs_table(newest_first, false, "runs-" + std::to_string(i + 1));
+        page += "</section>\n";
+    }
+    if (runs.empty()) page += "<p>The history holds no run.</p>\n";
+    return page + page_end();
+}

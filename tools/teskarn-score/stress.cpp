@@ -1,0 +1,72 @@
+#include "stress.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "html_report.h"
+
+Stability stability_of(const std::vector<StressPass>& passes) {
+    Stability s;
+    std::size_t valid = 0;
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        if (!passes[i].valid) continue;
+        // The first pass of the lowest or highest count is the one named.
+        if (valid == 0 || passes[i].frames < s.lowest_frames) {
+            s.lowest_frames = passes[i].frames;
+            s.lowest = i + 1;
+        }
+        if (valid == 0 || passes[i].frames > s.highest_frames) {
+            s.highest_frames = passes[i].frames;
+            s.highest = i + 1;
+        }
+        ++valid;
+    }
+    if (valid < 2 || s.highest_frames == 0) return s;
+    s.known = true;
+    s.percent = 100.0 * s.lowest_frames / s.highest_frames;
+    // In whole numbers, so that exactly 97 % is stable whatever the rounding.
+    s.stable = static_cast<std::uint64_t>(s.lowest_frames) * 100 >=
+               static_cast<std::uint64_t>(s.highest_frames) * kStablePercent;
+    return s;
+}
+
+namespace {
+
+// One decimal, cut rather than rounded: 96.96 % is shown as 96.9, never as a stable 97.0.
+std::string percent_text(double percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::floor(percent * 10 + 1e-9) / 10);
+    return text;
+}
+
+}  // namespace
+
+std::string stability_line(const Stability& s) {
+    if (!s.known) return "frame-rate stability: unknown (fewer than two valid passes)";
+    std::string line = "frame-rate stability " + percent_text(s.percent) + " % (lowest pass " +
+                       std::to_string(s.lowest) + ": " + std::to_string(s.lowest_frames) +
+                       " frames, highest pass " + std::to_string(s.highest) + ": " +
+                       std::to_string(s.highest_frames) + "): ";
+    if (s.stable) return line + "stable (" + std::to_string(kStablePercent) + " % or more)";
+    const std::uint32_t fell = s.highest_frames - s.lowest_frames;
+    return line + "not stable: pass " + std::to_string(s.lowest) + " fell " + std::to_string(fell) +
+           " frames (" + percent_text(100.0 * fell / s.highest_frames) + " %) below pass " +
+           std::to_string(s.highest) + " (stable is " + std::to_string(kStablePercent) +
+           " % or more)";
+}
+
+std::string stability_section(const Stability& s) {
+    return "<section id=\"stability\"><h2>Stability</h2><p class=\"" +
+           std::string(s.known && !s.stable ? "verdict-unstable" : "verdict") + "\">" +
+           html_escape(stability_line(s)) + "</p></section>\n";
+}
+
+std::string with_stability(const std::string& page, const Stability& s) {
+    std::size_t at = page.find("<svg");
+    if (at == std::string::npos) at = page.rfind("</body>");
+    if (at == std::string::npos) return page + stability_section(s);
+    // Before the heading of the section that holds the first chart.
+    const std::size_t heading = page.rfind("<h2", at);
+    if (heading != std::string::npos) at = heading;
+    return page.substr(0, at) + stability_section(s) + page.substr(at);
+}
