@@ -11,6 +11,8 @@
 namespace {
 
 // Told apart on the charts; the colours repeat past the tenth run.
+// A digest or a long name wraps inside its cell rather than pushing the table past the page.
+constexpr const char* kWrapStyle = "<style>td.value{overflow-wrap:anywhere}</style>\n";
 constexpr const char* kColours[] = {"#1f77b4", "#e6550d", "#2ca02c", "#9467bd", "#8c564b",
                                     "#d62728", "#17becf", "#bcbd22", "#7f7f7f", "#e377c2"};
 // The frame histograms' last bin has no upper edge; the page draws it up to this.
@@ -103,6 +105,7 @@ std::string descriptions_table(const std::vector<ComparedRun>& runs) {
 std::string compare_runs_page(const std::vector<ComparedRun>& runs) {
     std::string page =
         page_start("teskarn-score comparison of " + std::to_string(runs.size()) + " runs");
+    page += kWrapStyle;
     const std::vector<RunAgainstBaseline> compared = compare_runs(runs);
     page +=
         "<p>A is the baseline. Counts of valid passes only; a pass that is not valid is "

@@ -12,6 +12,8 @@
 
 namespace {
 
+// A digest or a long name wraps inside its cell rather than pushing the table past the page.
+constexpr const char* kWrapStyle = "<style>td.value{overflow-wrap:anywhere}</style>\n";
 constexpr double kPlotWidth = kPlotRight - kPlotLeft;
 constexpr double kPlotBottom = kPlotTop + kPlotHeight;
 constexpr const char* kValidColour = "#1f77b4";
@@ -216,6 +218,7 @@ std::string history_svg(const MachineRuns& m, std::size_t index) {
 std::string history_page(const std::string& folder, const std::vector<HistoryRun>& runs,
                          const std::vector<std::string>& skipped) {
     std::string page = page_start("teskarn-score results history");
+    page += kWrapStyle;
     const std::vector<MachineRuns> machines = machines_of(runs);
     page += "<p>" + std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs") + " of " +
             std::to_string(machines.size()) + (machines.size() == 1 ? " machine" : " machines") +

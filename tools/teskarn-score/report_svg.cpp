@@ -100,10 +100,29 @@ struct LegendItem {
     std::string words;
     enum Kind { kBox, kLine, kMark, kRing } kind;
 };
+// About 6.5 px a character at 12 px sans-serif, a swatch and a gap.
+double legend_width(const LegendItem& item) {
+    return 21 + 6.5 * static_cast<double>(item.words.size()) + 18;
+}
+constexpr double kLegendRowHeight = 18;
+// The rows the legend takes: an item that would cross the chart's right edge starts a new one.
+int legend_rows(const std::vector<LegendItem>& items) {
+    int rows = 1;
+    double x = kPlotLeft;
+    for (const LegendItem& item : items) {
+        if (x > kPlotLeft && x + legend_width(item) > kSvgWidth) ++rows, x = kPlotLeft;
+        x += legend_width(item);
+    }
+    return rows;
+}
 std::string legend(const std::vector<LegendItem>& items, double y) {
     std::string svg = "<g class=\"legend\" font-size=\"12\">\n";
     double x = kPlotLeft;
     for (const LegendItem& item : items) {
+        if (x > kPlotLeft && x + legend_width(item) > kSvgWidth) {
+            x = kPlotLeft;
+            y += kLegendRowHeight;
+        }
         switch (item.kind) {
             case LegendItem::kBox:
                 svg += "<rect x=\"" + px(x) + "\" y=\"" + px(y - 10) +
@@ -123,8 +142,7 @@ std::string legend(const std::vector<LegendItem>& items, double y) {
                 break;
         }
         svg += text(x + 21, y, item.words);
-        // About 6.5 px a character at 12 px sans-serif, and a gap.
-        x += 21 + 6.5 * static_cast<double>(item.words.size()) + 18;
+        x += legend_width(item);
     }
     return svg + "</g>\n";
 }
@@ -316,8 +334,7 @@ std::string pass_counts_svg(const std::vector<CountSeries>& series) {
         return kPlotLeft + kPlotWidth * (i + 0.5) / static_cast<double>(passes);
     };
     const int height = static_cast<int>(kPlotBottom) + 62;
-    std::string svg = svg_open("counts", height);
-    svg += y_axis(linear_ticks(lo, hi), lo, hi, "frames", false);
+    std::string svg = y_axis(linear_ticks(lo, hi), lo, hi, "frames", false);
     std::vector<LegendItem> items;
     for (const CountSeries& s : series) {
         std::vector<std::uint32_t> valid;
@@ -375,8 +392,10 @@ std::string pass_counts_svg(const std::vector<CountSeries>& series) {
     svg += ticks;
     if (any_invalid)
         items.push_back({"#555", "not valid: left out of the mean", LegendItem::kRing});
-    svg += legend(items, kPlotBottom + 56);
-    return svg + "</svg>\n";
+    // Several runs' legends take several rows, the chart as much more height.
+    const int rows = legend_rows(items);
+    return svg_open("counts", height + static_cast<int>(kLegendRowHeight) * (rows - 1)) + svg +
+           legend(items, kPlotBottom + 56) + "</svg>\n";
 }
 
 std::string distributions_svg(const std::vector<DistributionSeries>& series, double right_ms) {
