@@ -49,10 +49,16 @@ class TeskarnScoreTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome run(const std::vector<std::string>& args) {
-        // An empty TESKARN_PRESENT is the default way of presenting.
+        // An empty TESKARN_PRESENT is the default way of presenting; the user's folders are
+        // the test's own.
+        const std::string home = (dir_ / "home").string();
         const test_support::ProgramOutput p =
             test_support::run_captured(test_support::built_program("teskarn-score"), args,
-                                       {{"SDL_VIDEODRIVER", driver_}, {"TESKARN_PRESENT", ""}});
+                                       {{"SDL_VIDEODRIVER", driver_},
+                                        {"TESKARN_PRESENT", ""},
+                                        {"HOME", home},
+                                        {"XDG_DATA_HOME", home + "/data"},
+                                        {"LOCALAPPDATA", home + "/local"}});
         Outcome o{p.status, lines_in(p.out), {}, {}};
         for (const std::string& line : lines_in(p.err))
             (line.rfind("teskarn-score: Busy machine: ", 0) == 0 ? o.busy : o.err).push_back(line);
