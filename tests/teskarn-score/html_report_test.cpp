@@ -301,6 +301,14 @@ TEST(ReportPage, EachPassShowsItsChecksAndOnlyValidPassesMakeTheMean) {
                "<td class=\"validity busy\">valid<br>busy: other processes used 31 % of "
                "the processors</td>");
     for (const std::string& line : score_message_lines(500)) EXPECT_HAS(page, html_escape(line));
+    // A pass both invalid and busy is shown invalid, its load said beside.
+    ReportPass both = passes[2];
+    both.validity.busy = true;
+    both.validity.others_share = 0.6;
+    EXPECT_HAS(html_report({}, 6000, {both}),
+               "<td class=\"validity invalid\">not valid: the window showed another picture; "
+               "the clock &lt;jumped&gt;<br>busy: other processes used 60 % of the "
+               "processors</td>");
     // 100, 110 and 120: mean 110, standard deviation 10.
     EXPECT_HAS(page,
                "<p id=\"spread\">mean 110.0 frames over 3 passes, spread 100-120 "
@@ -363,6 +371,21 @@ TEST(ReportFrameChart, ScaleEndsAtTheNinetyNinePointNinthPercentileWithStallsMar
     EXPECT_HAS(page,
                "<tr><th>Frame (ms)</th><td>1.000</td><td>1.000</td><td>1.000</td>"
                "<td>5.000</td><td>30.000</td></tr>");
+}
+
+// The worst frame's band of a bucket holding a stall far above the scale stops at the plot's
+// top edge (y = 34) instead of running off the chart.
+TEST(ReportFrameChart, BandsAboveTheScaleStopAtTheTopEdge) {
+    const std::string page = html_report({}, 6000, {pass_with_stalls({{500, 30 * kMs}})});
+    const std::size_t at = page.find("<polygon class=\"worst-band\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t points = page.find("points=\"", at) + 8;
+    const std::string band = page.substr(points, page.find('"', points) - points);
+    // Bucket 7 (x 228.9 to 253.1) holds the 30 ms frame.
+    EXPECT_HAS(band, "228.9,34.0 253.1,34.0 ");
+    for (std::size_t comma = band.find(','); comma != std::string::npos;
+         comma = band.find(',', comma + 1))
+        EXPECT_GE(std::stod(band.substr(comma + 1)), 34.0) << band.substr(comma + 1, 8);
 }
 
 TEST(ReportFrameChart, NearbyStallsShareALabelAndABucketSharesAMark) {
@@ -472,6 +495,10 @@ TEST(ReportCompare, DescriptionsSideBySideWithTheDifferencesMarked) {
                "<tr class=\"group\"><th colspan=\"3\">Data</th></tr>\n"
                "<tr class=\"differs\"><th>SHA-256</th><td class=\"value\">abc</td><td "
                "class=\"value\">abd</td></tr>\n");
+    ComparedFile one = file_a();
+    one.description[1] = {"System", "Kernel", "6.1"};
+    EXPECT_HAS(html_compare_report(one, file_b()),
+               "<p id=\"differences\">1 line differs (marked).</p>");
     ComparedFile same = file_a();
     same.name = "again.csv";
     EXPECT_HAS(html_compare_report(file_a(), same),
@@ -487,6 +514,11 @@ TEST(ReportCompare, ScoresOfValidPassesAndTheirChart) {
     EXPECT_EQ(occurrences(page, "<circle class=\"pass invalid\""), 1u);
     EXPECT_HAS(page, "data-mean=\"105.0\"");
     EXPECT_HAS(page, "data-mean=\"126.5\"");
+    // One valid pass has no spread: a dash stands in the standard deviation's place.
+    ComparedFile one_valid = file_b();
+    one_valid.passes = {{121, true}, {40, false}};
+    EXPECT_HAS(html_compare_report(file_a(), one_valid),
+               "<td>2</td><td>1</td><td>121.0</td><td>&#8212;</td><td>121-121</td>");
 }
 
 TEST(ReportCompare, DistributionsOverlaidOnALogShareAxis) {
@@ -518,6 +550,12 @@ TEST(ReportCompare, TheChartEndsWhere999PerMilleOfTheFramesAre) {
     EXPECT_HAS(html_compare_report(a, b),
                "<li>A: 10000 frames, 1 of them (0.01 %) slower than 3.000 ms, right of the "
                "chart</li>\n<li>B: not drawn, the file holds no frame times</li>");
+    // Exactly 99.9 % of the frames by the end of 1-2 ms: the chart ends there, and the ten
+    // frames after it are said.
+    a.frame_times.counts = {0, 9990, 9, 1};
+    EXPECT_HAS(html_compare_report(a, b),
+               "<li>A: 10000 frames, 10 of them (0.10 %) slower than 2.000 ms, right of the "
+               "chart</li>");
     // A's 1 % of 3-4 ms is within the 99.9 %: the chart reaches 4 ms.
     EXPECT_HAS(html_compare_report(file_a(), b), "<li>A: 1000 frames</li>");
 }

@@ -176,4 +176,28 @@ TEST(JudgePass, AWindowThatCannotBeReadBackIsNotCheckedRatherThanWrong) {
               "its windows back");
 }
 
+// A window as wide as the picture but taller (its first rows the picture itself) is another
+// window: the picture was not shown as drawn.
+TEST(CompareShown, AWindowOfTheRightWidthButAnotherHeightDiffersEverywhere) {
+    const std::vector<std::uint16_t> drawn(4 * 3, 0x7FFF);
+    const std::vector<std::uint32_t> shown(4 * 4, 0xFFFFFFFF);
+    const PictureDifference taller = compare_shown(drawn.data(), 4, 3, shown.data(), 4, 4);
+    EXPECT_EQ(taller.compared, 12u);
+    EXPECT_EQ(taller.differing, 12u);
+    const PictureDifference same = compare_shown(drawn.data(), 4, 3, shown.data(), 4, 3);
+    EXPECT_EQ(same.differing, 0u);
+}
+
+// A load of exactly 0 % was measured: the load check ran and says so.
+TEST(JudgePass, NoLoadAtAllIsAKnownLoad) {
+    PassFindings f = all_well();
+    f.others_share = 0;
+    const PassValidity v = judge_pass(f);
+    EXPECT_EQ(v.checks[3].state, CheckState::passed);
+    EXPECT_EQ(v.checks[3].detail, "other programs used 0.0 % of the processors");
+    EXPECT_EQ(v.others_share, 0);
+    EXPECT_EQ(share_text(0), "0.0");
+    EXPECT_EQ(share_text(-1), "");
+}
+
 }  // namespace

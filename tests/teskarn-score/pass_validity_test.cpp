@@ -8,6 +8,7 @@
 #include "pass_checks.h"
 #include "render/back_buffer.h"
 #include "render/cpu_features.h"
+#include "score_measure.h"
 #include "score_pass.h"
 #include "screens/title_scene.h"
 #include "support/screen_fixture.h"
@@ -61,6 +62,64 @@ TEST_F(PassValidityTest, AFaultyFrameRoutineIsCaught) {
     EXPECT_EQ(d.differing, 1u);
     EXPECT_EQ(d.first_x, 799);
     EXPECT_EQ(d.first_y, 300);
+}
+
+// The window as a display shows the RGB555 `frame`: each channel's five bits widened to eight.
+host::ShownPixels shown_as_displayed(const std::uint16_t* frame, int width, int height) {
+    host::ShownPixels shown;
+    shown.width = width;
+    shown.height = height;
+    shown.argb.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    for (std::size_t i = 0; i < 800u * 600u && i < shown.argb.size(); ++i) {
+        const std::uint32_t p = frame[i];
+        const auto wide = [p](int shift) {
+            return ((p >> shift & 31) << 3) | (p >> shift & 31) >> 2;
+        };
+        shown.argb[i] |= wide(10) << 16 | wide(5) << 8 | wide(0);
+    }
+    return shown;
+}
+
+// check_pass as the scorer calls it after a pass: the window read back through the function it
+// is given, the last frame drawn again from the pass's start.
+TEST_F(PassValidityTest, CheckPassComparesTheWindowAndTheFrameDrawnAgain) {
+    backend.set_present_cost(9);
+    const TitleSnapshot start = snapshot_title();
+    PassResult result;
+    FrameTimes times(frame_capacity_for(200));
+    ASSERT_EQ(run_measured_pass(200, times, result), 0);
+    const std::uint16_t* frame = g_main_window.back_buffer.pixels;
+    std::vector<std::uint16_t> redrawn(800 * 600);
+    const struct {
+        const char* what;
+        int shown_height;
+        bool from_start;  // false: a snapshot without the title's pictures
+        CheckState shown, drawn;
+        const char* drawn_detail;
+    } cases[] = {
+        {"as drawn", 600, true, CheckState::passed, CheckState::passed,
+         "the plain routines drew the same last frame"},
+        // As wide, one row taller, its first 600 rows the frame itself.
+        {"taller window", 601, true, CheckState::failed, CheckState::passed,
+         "the plain routines drew the same last frame"},
+        // The redrawn buffer still holds the right frame from the case before: only the
+        // failed redraw can say the check did not run.
+        {"cannot draw again", 600, false, CheckState::passed, CheckState::not_run,
+         "the last frame could not be drawn again: no title pictures, or out of memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const host::ShownPixels shown = shown_as_displayed(frame, 800, c.shown_height);
+        const PassValidity v =
+            check_pass([&shown]() { return shown; }, frame, c.from_start ? start : TitleSnapshot{},
+                       result, redrawn, 0.02, 0.1);
+        ASSERT_EQ(v.checks.size(), 4u);
+        EXPECT_EQ(v.checks[0].state, c.shown);
+        EXPECT_EQ(v.checks[1].state, c.drawn);
+        EXPECT_EQ(v.checks[1].detail, c.drawn_detail);
+        EXPECT_EQ(v.valid,
+                  c.shown != CheckState::failed && v.checks[2].state != CheckState::failed);
+    }
 }
 
 TEST_F(PassValidityTest, AVirtualClockIsCaughtAsAClockThatJumps) {

@@ -185,4 +185,27 @@ TEST(RunDescription, JsonCarriesEveryFactAndTheValidity) {
         EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
 }
 
+// A screen size the system did not give, wholly or in part, is written as unknown.
+TEST(RunDescription, AnUnknownScreenSizeIsWrittenAsUnknown) {
+    const struct {
+        int width, height;
+        const char* shown;
+    } cases[] = {
+        {0, 0, "unknown"},
+        {1024, 0, "unknown"},
+        {0, 768, "unknown"},
+        {1024, 768, "1024x768, 32 bits"},
+    };
+    for (const auto& c : cases) {
+        RunDescription d;
+        d.screen_width = c.width;
+        d.screen_height = c.height;
+        d.screen_depth = 32;
+        std::string screen;
+        for (const DescriptionField& f : description_fields(d))
+            if (f.key == "screen") screen = f.value;
+        EXPECT_EQ(screen, c.shown) << c.width << "x" << c.height;
+    }
+}
+
 }  // namespace

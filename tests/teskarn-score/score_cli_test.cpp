@@ -49,15 +49,16 @@ class TeskarnScoreTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome run(const std::vector<std::string>& args) {
-        // An empty TESKARN_PRESENT is the default way of presenting.
+        // An empty TESKARN_PRESENT is the default way of presenting; the user's folders are
+        // the test's own.
+        const std::string home = (dir_ / "home").string();
         const test_support::ProgramOutput p =
             test_support::run_captured(test_support::built_program("teskarn-score"), args,
                                        {{"SDL_VIDEODRIVER", driver_},
                                         {"TESKARN_PRESENT", ""},
-                                        // The history of each run stays in the test's folder.
-                                        {"HOME", dir_.string()},
-                                        {"XDG_DATA_HOME", (dir_ / "data").string()},
-                                        {"LOCALAPPDATA", (dir_ / "data").string()},
+                                        {"HOME", home},
+                                        {"XDG_DATA_HOME", home + "/data"},
+                                        {"LOCALAPPDATA", home + "/local"},
                                         {"TESKARN_HISTORY", ""}});
         Outcome o{p.status, lines_in(p.out), {}, {}};
         for (const std::string& line : lines_in(p.err))

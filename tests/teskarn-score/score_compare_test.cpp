@@ -155,6 +155,14 @@ TEST(ScoreCompare, NamesTheFactsThatDiffer) {
         "  Source revision: A does not record it, B (empty)",
     };
     EXPECT_EQ(description_difference_lines(a, b), expected);
+    // One fact alone is said in the singular.
+    ResultsFile one_a, one_b;
+    one_a.description = {{"version", {"1.0.0"}}, {"driver", {"x11"}}};
+    one_b.description = {{"version", {"1.0.0"}}, {"driver", {"offscreen"}}};
+    EXPECT_EQ(
+        description_difference_lines(one_a, one_b),
+        (std::vector<std::string>{"Description: 1 fact differs between the files (or within one):",
+                                  "  Video driver: A x11, B offscreen"}));
     a.description.pop_back();
     b.description = a.description;
     EXPECT_EQ(

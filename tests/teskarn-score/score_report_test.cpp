@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pass_checks.h"
 #include "teskarn-score/short_run.h"
 
 namespace {
@@ -63,6 +64,37 @@ TEST(ScoreReport, SpreadOfLiteralCounts) {
               "mean 110.3 frames over 3 passes, spread 100-121 (standard deviation 10.5, 9.5 %)");
     EXPECT_EQ(spread_line(spread_of({7}), 1, true),
               "{\"passes\":1,\"mean\":7.0,\"stdev\":0.0,\"min\":7,\"max\":7}");
+}
+
+// The closing line of a run: an invalid pass's count (5, far off) is in neither the mean nor the
+// spread, and one valid pass among invalid ones makes no line.
+TEST(ScoreReport, ClosingLineCountsTheValidPassesOnly) {
+    const std::vector<CountedPass> mixed = {{100, true}, {5, false}, {110, true}};
+    EXPECT_EQ(closing_line(mixed, false),
+              "mean 105.0 frames over 2 passes, spread 100-110 (standard deviation 7.1, 6.7 %)");
+    EXPECT_EQ(closing_line(mixed, true),
+              "{\"passes\":2,\"mean\":105.0,\"stdev\":7.1,\"min\":100,\"max\":110}");
+    EXPECT_EQ(closing_line({{100, true}, {5, false}, {7, false}}, false), "");
+    EXPECT_EQ(closing_line({{100, true}}, false), "");
+}
+
+// A load the system did not give is null in the pass's object, never a number; a known one,
+// 0 % included, is a number.
+TEST(ScoreReport, JsonOthersShareIsNullOnlyWhenUnknown) {
+    const struct {
+        double share;
+        const char* member;
+    } cases[] = {
+        {-1, "\"others_share\":null"},
+        {0, "\"others_share\":0.000"},
+        {0.815, "\"others_share\":0.815"},
+    };
+    for (const auto& c : cases) {
+        PassValidity v;
+        v.others_share = c.share;
+        const std::string json = json_pass(short_run(), 1, 6000, PassResult{}, v);
+        EXPECT_NE(json.find(c.member), std::string::npos) << json;
+    }
 }
 
 }  // namespace

@@ -102,6 +102,130 @@ const std::vector<std::string>* description_values(const ResultsFile& file,
     return nullptr;
 }
 
+namespace {
+
+// Where each recorded fact and pass column sits in a file's header.
+struct ResultsColumns {
+    std::size_t count = 0;  // fields a row must have
+    std::vector<std::pair<std::string, std::size_t>> described;
+    long valid = -1;  // -1: the file has no such column (1.0.0)
+    long histogram = -1;
+};
+
+long column_of(const std::vector<std::string>& header, const std::string& key) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (header[i] == key) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// The columns of `header`; false when it is not the header of a results file: those of 1.0.0
+// alone, or with later ones' after them.
+bool read_header(const std::vector<std::string>& header, ResultsColumns& columns) {
+    std::string first;
+    for (std::size_t i = 0; i < header.size() && i < kColumns_1_0; ++i)
+        first += (first.empty() ? "" : ",") + header[i];
+    if (header.size() < kColumns_1_0 || first != csv_header_1_0()) return false;
+    columns.count = header.size();
+    for (const char* key : kDescribedColumns_1_0)
+        columns.described.emplace_back(key, static_cast<std::size_t>(column_of(header, key)));
+    for (const std::string& key : description_columns()) {
+        const long c = column_of(header, key);
+        if (c >= 0) columns.described.emplace_back(key, static_cast<std::size_t>(c));
+    }
+    columns.valid = column_of(header, "valid");
+    columns.histogram = column_of(header, "frame_histogram");
+    return true;
+}
+
+// The counts of a frame-time histogram field; false with the reason in `error`.
+bool read_histogram(const std::string& field, std::vector<std::uint32_t>& counts,
+                    std::string& error) {
+    for (const std::string& part : split_spaces(field)) {
+        std::uint32_t n = 0;
+        if (!parse_u32(part, n)) {
+            error = "the frame histogram holds '" + part + "', not a count";
+            return false;
+        }
+        counts.push_back(n);
+    }
+    if (counts.size() != kFrameHistogramBins) {
+        error = "the frame histogram has " + std::to_string(counts.size()) + " bins, not " +
+                std::to_string(kFrameHistogramBins);
+        return false;
+    }
+    return true;
+}
+
+// The pass length of row `r`, which must be that of the rows before it (`first`: there are
+// none); false with the reason in `error`.
+bool read_pass_ms(const std::vector<std::string>& r, bool first, ResultsFile& out,
+                  std::string& error) {
+    std::uint32_t pass_ms = 0;
+    if (!parse_u32(r[kPassMsColumn], pass_ms) || pass_ms == 0) {
+        error = "the pass length '" + r[kPassMsColumn] + "' is not a whole number of ms";
+        return false;
+    }
+    // Counts of passes of different lengths do not measure the same thing.
+    if (!first && pass_ms != out.pass_ms) {
+        error = "passes of " + std::to_string(pass_ms) + " ms after passes of " +
+                std::to_string(out.pass_ms) + " ms; their counts cannot be pooled";
+        return false;
+    }
+    out.pass_ms = pass_ms;
+    return true;
+}
+
+// Adds the facts of row `r` not yet seen to the file's description.
+void note_description(const std::vector<std::string>& r, const ResultsColumns& columns,
+                      ResultsFile& out) {
+    for (std::size_t i = 0; i < columns.described.size(); ++i) {
+        std::vector<std::string>& values = out.description[i].second;
+        const std::string& value = r[columns.described[i].second];
+        if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+    }
+}
+
+// Adds the pass of row `r` to `out`; false with the reason in `error`.
+bool read_pass(const std::vector<std::string>& r, bool first, const ResultsColumns& columns,
+               ResultsFile& out, std::string& error) {
+    if (r.size() != columns.count) {
+        error = std::to_string(r.size()) + " fields where the header has " +
+                std::to_string(columns.count);
+        return false;
+    }
+    std::uint32_t frames = 0;
+    if (!parse_u32(r[kFramesColumn], frames)) {
+        error = "the frame count '" + r[kFramesColumn] + "' is not a whole number";
+        return false;
+    }
+    if (!read_pass_ms(r, first, out, error)) return false;
+    note_description(r, columns, out);
+    if (columns.valid >= 0) {
+        const std::string& valid = r[static_cast<std::size_t>(columns.valid)];
+        if (valid != "true" && valid != "false") {
+            error = "valid is '" + valid + "', not true or false";
+            return false;
+        }
+        if (valid == "false") {
+            ++out.invalid_passes;
+            out.passes.emplace_back(frames, false);
+            return true;
+        }
+    }
+    out.frames.push_back(frames);
+    out.passes.emplace_back(frames, true);
+    if (columns.histogram < 0 || r[static_cast<std::size_t>(columns.histogram)].empty())
+        return true;
+    std::vector<std::uint32_t> counts;
+    if (!read_histogram(r[static_cast<std::size_t>(columns.histogram)], counts, error))
+        return false;
+    out.histograms.push_back(std::move(counts));
+    return true;
+}
+
+}  // namespace
+
 bool parse_results_text(const std::string& text, const std::string& name, ResultsFile& out,
                         std::string& error) {
     out = ResultsFile{};
@@ -115,95 +239,17 @@ bool parse_results_text(const std::string& text, const std::string& name, Result
         error = what + "a quoted field is never closed";
         return false;
     }
-    // Files of 1.0.0 have its columns alone; later ones add theirs after them.
-    const std::vector<std::string>& header = records.front();
-    std::string first;
-    for (std::size_t i = 0; i < header.size() && i < kColumns_1_0; ++i)
-        first += (first.empty() ? "" : ",") + header[i];
-    if (header.size() < kColumns_1_0 || first != csv_header_1_0()) {
+    ResultsColumns columns;
+    if (!read_header(records.front(), columns)) {
         error = what + "row 1 is not the header '" + csv_header() + "' nor that of 1.0.0";
         return false;
     }
-    auto column_of = [&header](const std::string& key) {
-        for (std::size_t i = 0; i < header.size(); ++i) {
-            if (header[i] == key) return static_cast<long>(i);
-        }
-        return -1l;
-    };
-    std::vector<std::pair<std::string, long>> described;
-    for (const char* key : kDescribedColumns_1_0) described.emplace_back(key, column_of(key));
-    for (const std::string& key : description_columns()) {
-        const long c = column_of(key);
-        if (c >= 0) described.emplace_back(key, c);
-    }
-    for (const auto& [key, column] : described)
+    for (const auto& [key, column] : columns.described)
         out.description.emplace_back(key, std::vector<std::string>{});
-    const long valid_column = column_of("valid");
-    const long histogram_column = column_of("frame_histogram");
-
-    const std::size_t columns = header.size();
     for (std::size_t row = 1; row < records.size(); ++row) {
-        const std::vector<std::string>& r = records[row];
-        const std::string where = name + ": row " + std::to_string(row + 1) + ": ";
-        if (r.size() != columns) {
-            error = where + std::to_string(r.size()) + " fields where the header has " +
-                    std::to_string(columns);
+        if (!read_pass(records[row], row == 1, columns, out, error)) {
+            error = name + ": row " + std::to_string(row + 1) + ": " + error;
             return false;
-        }
-        std::uint32_t frames = 0, pass_ms = 0;
-        if (!parse_u32(r[kFramesColumn], frames)) {
-            error = where + "the frame count '" + r[kFramesColumn] + "' is not a whole number";
-            return false;
-        }
-        if (!parse_u32(r[kPassMsColumn], pass_ms) || pass_ms == 0) {
-            error =
-                where + "the pass length '" + r[kPassMsColumn] + "' is not a whole number of ms";
-            return false;
-        }
-        // Counts of passes of different lengths do not measure the same thing.
-        if (row > 1 && pass_ms != out.pass_ms) {
-            error = where + "passes of " + std::to_string(pass_ms) + " ms after passes of " +
-                    std::to_string(out.pass_ms) + " ms; their counts cannot be pooled";
-            return false;
-        }
-        out.pass_ms = pass_ms;
-        for (std::size_t i = 0; i < described.size(); ++i) {
-            std::vector<std::string>& values = out.description[i].second;
-            const std::string& value = r[static_cast<std::size_t>(described[i].second)];
-            if (std::find(values.begin(), values.end(), value) == values.end())
-                values.push_back(value);
-        }
-        if (valid_column >= 0) {
-            const std::string& valid = r[static_cast<std::size_t>(valid_column)];
-            if (valid != "true" && valid != "false") {
-                error = where + "valid is '" + valid + "', not true or false";
-                return false;
-            }
-            if (valid == "false") {
-                ++out.invalid_passes;
-                out.passes.emplace_back(frames, false);
-                continue;
-            }
-        }
-        out.frames.push_back(frames);
-        out.passes.emplace_back(frames, true);
-        if (histogram_column >= 0 && !r[static_cast<std::size_t>(histogram_column)].empty()) {
-            std::vector<std::uint32_t> counts;
-            for (const std::string& part :
-                 split_spaces(r[static_cast<std::size_t>(histogram_column)])) {
-                std::uint32_t n = 0;
-                if (!parse_u32(part, n)) {
-                    error = where + "the frame histogram holds '" + part + "', not a count";
-                    return false;
-                }
-                counts.push_back(n);
-            }
-            if (counts.size() != kFrameHistogramBins) {
-                error = where + "the frame histogram has " + std::to_string(counts.size()) +
-                        " bins, not " + std::to_string(kFrameHistogramBins);
-                return false;
-            }
-            out.histograms.push_back(std::move(counts));
         }
     }
     if (records.size() < 2) {

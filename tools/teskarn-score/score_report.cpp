@@ -212,3 +212,12 @@ std::string spread_line(const CountSpread& s, std::size_t passes, bool json) {
            " passes, spread " + std::to_string(s.min) + "-" + std::to_string(s.max) +
            " (standard deviation " + fixed(s.stdev, 1) + ", " + fixed(relative, 1) + " %)";
 }
+
+std::string closing_line(const std::vector<CountedPass>& passes, bool json) {
+    std::vector<std::uint32_t> counts;
+    for (const CountedPass& p : passes) {
+        if (p.valid) counts.push_back(p.frames);
+    }
+    if (counts.size() < 2) return {};
+    return spread_line(spread_of(counts), counts.size(), json);
+}

@@ -39,6 +39,15 @@ struct CountSpread {
 CountSpread spread_of(const std::vector<std::uint32_t>& counts);
 std::string spread_line(const CountSpread& s, std::size_t passes, bool json);
 
+// One pass's count and whether it counts, as the closing line takes them.
+struct CountedPass {
+    std::uint32_t frames = 0;
+    bool valid = true;
+};
+// The closing line of a run: the mean and spread of the valid passes' counts alone; empty when
+// fewer than two passes are valid.
+std::string closing_line(const std::vector<CountedPass>& passes, bool json);
+
 // JSON string literal of `text` (UTF-8 passes through; control characters are escaped).
 std::string json_string(const std::string& text);
 // CSV field of `text`, quoted when it holds a separator, a quote or a line break.

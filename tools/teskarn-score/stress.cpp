@@ -55,6 +55,19 @@ std::string stability_line(const Stability& s) {
            " % or more)";
 }
 
+std::string stability_json(const Stability& s) {
+    if (!s.known) return "{\"stability_percent\":null,\"stable\":null}";
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "{\"stability_percent\":%.2f,\"stable\":%s,\"lowest_pass\":%llu,"
+                  "\"lowest_frames\":%u,\"highest_pass\":%llu,\"highest_frames\":%u}",
+                  s.percent, s.stable ? "true" : "false", static_cast<unsigned long long>(s.lowest),
+                  static_cast<unsigned>(s.lowest_frames),
+                  static_cast<unsigned long long>(s.highest),
+                  static_cast<unsigned>(s.highest_frames));
+    return text;
+}
+
 std::string stability_section(const Stability& s) {
     return "<section id=\"stability\"><h2>Stability</h2><p class=\"" +
            std::string(s.known && !s.stable ? "verdict-unstable" : "verdict") + "\">" +

@@ -28,6 +28,8 @@ struct Stability {
 Stability stability_of(const std::vector<StressPass>& passes);
 // "frame-rate stability 97.0 % (pass 3: 970 frames, pass 1: 1000): stable", or what fell.
 std::string stability_line(const Stability& s);
+// The verdict as one JSON object, for --json.
+std::string stability_json(const Stability& s);
 // The same as a section of the run's report page, before its charts.
 std::string stability_section(const Stability& s);
 // `page` (a report) with the section put before its first chart.
