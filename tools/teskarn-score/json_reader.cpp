@@ -81,7 +81,7 @@ class Reader {
             skip_blanks();
             JsonValue v;
             if (!value(v, depth + 1)) return false;
-            out.members.emplace_back(std::move(key), std::move(v));
+            out.members.push_back(JsonMember{std::move(key), std::move(v)});
             skip_blanks();
             if (at_ < s_.size() && s_[at_] == ',') {
                 ++at_;

@@ -7,18 +7,25 @@
 #include <utility>
 #include <vector>
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Kind { null, boolean, number, string, array, object };
     Kind kind = Kind::null;
     bool boolean = false;
     double number = 0;
     std::string text;
-    std::vector<JsonValue> items;                            // array
-    std::vector<std::pair<std::string, JsonValue>> members;  // object, in file order
+    std::vector<JsonValue> items;     // array
+    std::vector<JsonMember> members;  // object, in file order
 
     // The member called `key` of an object; null when there is none or this is no object.
     const JsonValue* find(const std::string& key) const;
     bool is(Kind k) const { return kind == k; }
+};
+
+struct JsonMember {
+    std::string key;
+    JsonValue value;
 };
 
 // Nesting deeper than this is refused rather than followed.
