@@ -150,6 +150,7 @@ TEST(PresentAfterPaint, TheNextFramesAreWhole) {
         InvalidateRect(p.native, &corner, TRUE);
         UpdateWindow(p.native);
         g_paint_picture = nullptr;
+        EXPECT_EQ(p.backend->presenter().frames_put(), c.paint != nullptr ? 2u : 1u);
         for (int n = 1; n <= 3; ++n) {
             draw(bb.pixels, 10 + n);
             present_full_frame_to_window(p.hwnd, bb);
@@ -160,6 +161,7 @@ TEST(PresentAfterPaint, TheNextFramesAreWhole) {
         EXPECT_EQ(win32test::first_difference(
                       shown, win32test::as_the_system_shows(p.native, last.data())),
                   -1);
+        EXPECT_EQ(p.backend->presenter().frames_put(), c.paint != nullptr ? 5u : 4u);
         free_back_buffer(bb);
         host::destroy_window(p.hwnd);
     }
