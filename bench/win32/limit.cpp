@@ -19,7 +19,8 @@
 // Each figure is frames per 6000 ms. The loops take turns in short slices, round after round, so
 // that the load of a shared machine falls on all of them alike; a figure is its frames over its
 // slices' wall time, scaled to 6000 ms. Google Benchmark is not part of the cross-build, hence a
-// plain program; TESKARN_LIMIT_ROUNDS sets the rounds (10).
+// plain program; TESKARN_LIMIT_ROUNDS sets the rounds (10). It fails when a loop measured no
+// frame or the program's frames did not all reach its window.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -240,6 +241,18 @@ int main() {
 
     if (!run_rounds(loops, rounds())) return fail("the window was closed");
     be->set_present_thread(thread_by_default);
+    end_full_frames();
+
+    // A figure counts only frames that reached a window: each loop must have measured some, and
+    // the program's own loops (three warm-up frames a slice besides those measured) put each of
+    // theirs; repaints may add more.
+    long ours_frames = 0;
+    for (const Loop& l : loops) {
+        if (l.frames <= 0) return fail(("no frame measured in " + l.name).c_str());
+        if (l.name.starts_with("ours")) ours_frames += l.frames + 3L * rounds();
+    }
+    if (long(backend.presenter().frames_put()) < ours_frames)
+        return fail("the program's frames did not all reach its window");
 
     std::printf("%-18s %14s %10s %10s   (%d rounds of %.0f ms slices)\n", "loop", "frames/6000ms",
                 "per floor", "per fl_32", rounds(), kSliceSeconds * 1000);
