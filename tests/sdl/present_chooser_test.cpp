@@ -284,6 +284,32 @@ TEST(FreeProcessorsFromCounters, AreTheProcessorsLessOthersShare) {
     }
 }
 
+// Holds grown to 2 s on an idle machine, a busy spell from 4 s to 5 s (asked busy at 4062 ms,
+// frame 3983; free at 5188 ms, frame 4687), and from then on a thread that costs 2 ms, slower
+// than the 1.6 ms one after the other: the trial then keeps the frames one after the other and
+// holds them from the first, shortest hold again (the next trial at 5799 ms), then 1 s and 2 s.
+TEST(PresentChooser, AfterABusySpellTheHoldsStartAgainFromTheShortest) {
+    const std::int64_t start = 123 * kMs;
+    std::int64_t now = start;
+    PresentChooser chooser([&] {
+        const std::int64_t t = now - start;
+        return t < 4000 * kMs || t >= 5000 * kMs ? 2.0 : 0.5;
+    });
+    std::vector<Change> changes;
+    for (int frame = 0; frame < 8500; ++frame) {
+        const PresentPath path = chooser.next(now);
+        if (changes.empty() || changes.back().path != path) changes.push_back({frame, path});
+        const bool slow_thread = now - start >= 4000 * kMs;
+        now += path == S ? 1600 * kUs : (slow_thread ? 2000 * kUs : 1000 * kUs);
+    }
+    EXPECT_EQ(changes,
+              (std::vector<Change>{{0, T},    {30, S},   {50, T},   {621, S},  {641, T},
+                                   {1722, S}, {1742, T}, {3813, S}, {3833, T}, {3983, S},
+                                   {4687, T}, {4703, S}, {5065, T}, {5081, S}, {5747, T},
+                                   {5763, S}, {7056, T}, {7072, S}, {8365, T}, {8381, S}}));
+    EXPECT_EQ(chooser.kept(), S);
+}
+
 // A caller that stops handing frames over while the machine is busy (its frames go one after
 // the other without the chooser) and only asks whether it still is: the machine is asked every
 // 250 ms of that (at 0, 251, 502, 754 and 1005 ms); free at frame 628, a trial one after the
