@@ -101,7 +101,7 @@ TEST_P(DibPresenting, EachFrameLooksAsTheSystemShowsTheSixteenBitPicture) {
         present_full_frame_to_window(p.hwnd, bb);
         if (n < 6 || n == kFrames - 1) {
             SCOPED_TRACE(n);
-            end_full_frames(bb);  // the frame on the window, and in the back buffer again
+            bring_back_last_frame(bb);  // the frame on the window, and in the back buffer again
             const std::vector<std::uint32_t> shown = win32test::read_client(p.native);
             EXPECT_EQ(p.backend->presenter().frames_put(), static_cast<std::uint32_t>(n + 1));
             const std::vector<std::uint16_t> want = picture(n);
