@@ -8,8 +8,9 @@
 
 class BareLoop {
   public:
-    // A window whose client area is width x height at (x, y) of the screen, hidden.
-    BareLoop(int x, int y, int width, int height);
+    // A window whose client area is width x height at (x, y) of the screen, hidden; with
+    // `own_dc` its class gives each window a device context of its own (CS_OWNDC).
+    BareLoop(int x, int y, int width, int height, bool own_dc = false);
     ~BareLoop();
     BareLoop(const BareLoop&) = delete;
     BareLoop& operator=(const BareLoop&) = delete;
@@ -21,6 +22,12 @@ class BareLoop {
     // thread's messages as any loop that presents must.
     void frame(const std::uint16_t* pixels);
     void frame(const std::uint32_t* pixels);
+    // The 32-bit put with a device context fetched and released around it, as a window without
+    // a context of its own must.
+    void frame_fetching_dc(const std::uint32_t* pixels);
+    // Converts the RGB555 frame with our converter straight into a DIB section, then copies the
+    // section onto the window with BitBlt from a memory device context.
+    void frame_through_section(const std::uint16_t* pixels);
 
   private:
     struct Native;

@@ -3,10 +3,15 @@
 //   floor            a bare loop that puts a ready 800 x 600 RGB555 frame on a window of its own
 //                    with SetDIBitsToDevice (one device context held) and drains the window's
 //                    messages, as any loop that presents must;
-//   floor_32         the same loop with a ready 32-bit frame: what the system's own RGB555
-//                    conversion costs;
-//   convert_32       the same loop converting the RGB555 frame to 32 bits with our converter
-//                    first, on the same thread;
+//   floor_32         the same loop with a ready 32-bit frame: the limit of any GDI program, and
+//                    what the program's frame is measured against;
+//   getdc_32         floor_32 fetching a device context from the shared cache for each frame;
+//   own_dc_32        the same on a window whose class keeps a context of its own (CS_OWNDC);
+//   draw_32          floor_32 with the program's title frame drawn into the back buffer first:
+//                    the drawing's share of the frame;
+//   section_32       our converter writing straight into a DIB section, put with BitBlt from a
+//                    memory device context;
+//   convert_32       our converter writing into a block of its own, then put as floor_32;
 //   ours_sequential  the program's own frame, draw_title_frame + present_full_frame, on the real
 //                    main window, converted and put on the window on the drawing thread;
 //   ours_thread      the same, converted by a second thread while the next frame is drawn;
@@ -14,7 +19,8 @@
 // Each figure is frames per 6000 ms. The loops take turns in short slices, round after round, so
 // that the load of a shared machine falls on all of them alike; a figure is its frames over its
 // slices' wall time, scaled to 6000 ms. Google Benchmark is not part of the cross-build, hence a
-// plain program; TESKARN_LIMIT_ROUNDS sets the rounds (10).
+// plain program; TESKARN_LIMIT_ROUNDS sets the rounds (10). It fails when a loop measured no
+// frame or the program's frames did not all reach its window.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -157,12 +163,14 @@ int main() {
     const std::vector<std::uint16_t> frame16 = test_frame();
     const host::POINT origin = backend.client_origin(g_main_window_handle);
     BareLoop bare(origin.x, origin.y, kWidth, kHeight);
-    if (!bare.ok()) return fail("cannot create the bare loop's window");
+    BareLoop bare_own_dc(origin.x, origin.y, kWidth, kHeight, true);
+    if (!bare.ok() || !bare_own_dc.ok()) return fail("cannot create the bare loops' windows");
 
     std::vector<std::uint32_t> frame32(frame16.size());
     host::convert_rgb555_image(frame16.data(), kWidth, kWidth, kHeight, frame32.data(), kWidth * 4,
                                host::Rgb32Order::argb8888);
     std::vector<std::uint32_t> converted(frame16.size());
+    const auto shown = [](BareLoop& b) { return [&b](bool on) { b.show(on); }; };
     std::vector<Loop> loops;
     loops.push_back({"floor",
                      [&bare](bool on) { bare.show(on); },
@@ -175,6 +183,35 @@ int main() {
                      [&bare](bool on) { bare.show(on); },
                      [&] {
                          bare.frame(frame32.data());
+                         return true;
+                     },
+                     {}});
+    loops.push_back({"getdc_32",
+                     shown(bare),
+                     [&] {
+                         bare.frame_fetching_dc(frame32.data());
+                         return true;
+                     },
+                     {}});
+    loops.push_back({"own_dc_32",
+                     shown(bare_own_dc),
+                     [&] {
+                         bare_own_dc.frame_fetching_dc(frame32.data());
+                         return true;
+                     },
+                     {}});
+    loops.push_back({"draw_32",
+                     shown(bare),
+                     [&] {
+                         draw_title_frame();
+                         bare.frame(frame32.data());
+                         return true;
+                     },
+                     {}});
+    loops.push_back({"section_32",
+                     shown(bare),
+                     [&] {
+                         bare.frame_through_section(frame16.data());
                          return true;
                      },
                      {}});
@@ -204,15 +241,29 @@ int main() {
 
     if (!run_rounds(loops, rounds())) return fail("the window was closed");
     be->set_present_thread(thread_by_default);
+    end_full_frames();
 
-    std::printf("%-18s %14s %10s   (%d rounds of %.0f ms slices)\n", "loop", "frames/6000ms",
-                "per floor", rounds(), kSliceSeconds * 1000);
-    const double floor = loops.front().per_6000ms();
+    // A figure counts only frames that reached a window: each loop must have measured some, and
+    // the program's own loops (three warm-up frames a slice besides those measured) put each of
+    // theirs; repaints may add more.
+    long ours_frames = 0;
+    for (const Loop& l : loops) {
+        if (l.frames <= 0) return fail(("no frame measured in " + l.name).c_str());
+        if (l.name.starts_with("ours")) ours_frames += l.frames + 3L * rounds();
+    }
+    if (long(backend.presenter().frames_put()) < ours_frames)
+        return fail("the program's frames did not all reach its window");
+
+    std::printf("%-18s %14s %10s %10s   (%d rounds of %.0f ms slices)\n", "loop", "frames/6000ms",
+                "per floor", "per fl_32", rounds(), kSliceSeconds * 1000);
+    const double floor = loops[0].per_6000ms();
+    const double floor_32 = loops[1].per_6000ms();
     for (const Loop& l : loops) {
         const double f = l.per_6000ms();
-        std::printf("%-18s %14.0f %10.2f\n", l.name.c_str(), f, floor > 0 ? f / floor : 0);
+        std::printf("%-18s %14.0f %10.2f %10.2f\n", l.name.c_str(), f, floor > 0 ? f / floor : 0,
+                    floor_32 > 0 ? f / floor_32 : 0);
     }
-    std::printf("ours: %s; target: ours at or above floor\n",
+    std::printf("ours: %s; target: ours at or above 0.9 x floor_32\n",
                 thread_by_default ? "present thread" : "one after the other");
     return 0;
 }

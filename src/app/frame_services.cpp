@@ -42,20 +42,20 @@ int present_frame(int drain) {
 int present_full_frame(int drain) {
     CWindMain& w = g_main_window;
     if (w.window_flags & CWindMain::kMinimised) {
-        end_full_frames(w.back_buffer);
+        bring_back_last_frame(w.back_buffer);
         return 0;
     }
     draw_frame_rate_meter(w);
     present_full_frame_to_window(w.window, w.back_buffer);
     if (drain && drain_messages() == -1) {
-        end_full_frames(w.back_buffer);
+        bring_back_last_frame(w.back_buffer);
         return -1;
     }
     return 0;
 }
 
 void end_full_frames() {
-    end_full_frames(g_main_window.back_buffer);
+    bring_back_last_frame(g_main_window.back_buffer);
 }
 
 int wait_ms(std::uint32_t ms) {

@@ -20,6 +20,8 @@ int run_frame_callback();
 // be on its way to the window when this returns, and the back buffer then holds an older
 // picture (see present_full_frame_to_window). End such a loop with end_full_frames().
 [[nodiscard]] int present_full_frame(int drain);
+// Ends the main window's loop of full frames: its last frame is on the window and back in the
+// main window's back buffer.
 void end_full_frames();
 // Waits `ms` milliseconds handling messages; a click or Enter ends the wait early.
 [[nodiscard]] int wait_ms(std::uint32_t ms);

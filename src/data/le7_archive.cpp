@@ -238,6 +238,20 @@ const char* le7_failure_name(Le7Failure failure) {
     return "unknown failure";
 }
 
+Le7Failure le7_open_failure(host::OpenStatus why) {
+    switch (why) {
+        case host::OpenStatus::sharing_violation:
+        case host::OpenStatus::denied:
+            return Le7Failure::locked;
+        case host::OpenStatus::ok:
+            return Le7Failure::none;
+        case host::OpenStatus::missing:
+        case host::OpenStatus::failed:
+            break;
+    }
+    return Le7Failure::not_found;
+}
+
 std::string le7_error_line(const Le7Error& error) {
     std::string line = error.file + ": ";
     if (!error.entry.empty()) line += error.entry + ": ";
@@ -333,10 +347,7 @@ Le7Error open_archive_quietly(const char* name) {
     // A path too long to be opened is reported, never cut to one naming another file.
     if (!data_path_fits(full_path.c_str())) return fail(Le7Failure::not_found, 0);
     if (a.file.open(full_path.c_str(), FileHandle::kModeRead) != 0) {
-        const host::OpenStatus why = a.file.open_status();
-        const bool held =
-            why == host::OpenStatus::sharing_violation || why == host::OpenStatus::denied;
-        return fail(held ? Le7Failure::locked : Le7Failure::not_found, 0);
+        return fail(le7_open_failure(a.file.open_status()), 0);
     }
     std::uint8_t header[kLe7HeaderSize];
     a.file_size = a.file.size();

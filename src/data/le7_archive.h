@@ -8,6 +8,7 @@
 
 #include "core/owned_buffer.h"
 #include "data/file_handle.h"
+#include "host/file_io.h"
 
 class CV12HF;
 struct RawImage;
@@ -52,6 +53,9 @@ enum class Le7Failure {
 };
 
 const char* le7_failure_name(Le7Failure failure);
+// Why the archive did not open, from why the system refused the file: one that is there but
+// held by another process or not readable for this user is locked, not missing.
+Le7Failure le7_open_failure(host::OpenStatus why);
 
 // What an offset counts from. The directory and the entries are packed in the file, so a byte
 // of their expanded form has no file offset.

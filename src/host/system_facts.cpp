@@ -65,6 +65,18 @@ bool parse_proc_stat(const std::string& text, std::uint64_t& busy_ticks,
     return false;
 }
 
+CpuTimes cpu_times_from(const std::string& proc_stat, std::uint64_t ns_per_tick,
+                        std::uint64_t own_ns) {
+    CpuTimes t;
+    std::uint64_t busy = 0, total = 0;
+    if (!parse_proc_stat(proc_stat, busy, total)) return t;
+    t.ok = true;
+    t.total_ns = total * ns_per_tick;
+    t.busy_ns = busy * ns_per_tick;
+    t.own_ns = own_ns;
+    return t;
+}
+
 double others_share(const CpuTimes& before, const CpuTimes& after) {
     if (!before.ok || !after.ok || after.total_ns <= before.total_ns) return -1;
     const double total = static_cast<double>(after.total_ns - before.total_ns);

@@ -59,6 +59,10 @@ struct CpuTimes {
     std::uint64_t own_ns = 0;
 };
 CpuTimes cpu_times();
+// The times from the text of /proc/stat, the length of a tick and this process's own time; not
+// ok when the text has no processor line.
+CpuTimes cpu_times_from(const std::string& proc_stat, std::uint64_t ns_per_tick,
+                        std::uint64_t own_ns);
 
 // The share (0..1) of all processors' time between two readings that other processes used;
 // negative when either reading failed or no time passed.

@@ -108,33 +108,38 @@ int initialise_runtime() {
     return 0;
 }
 
-int run_program(host::Backend& backend) {
-    host::set_backend(&backend);
+namespace {
 
-    host::InstanceLock lock;
-    if (lock.acquire(backend.lock_folder(), kMutexName) ==
-        host::InstanceLockResult::already_running) {
-        show_already_running();
-        clear_input();
-        return 0;
-    }
+// Another instance holds the lock: it is told, and this one ends.
+bool another_instance_runs(host::Backend& backend, host::InstanceLock& lock) {
+    if (lock.acquire(backend.lock_folder(), kMutexName) !=
+        host::InstanceLockResult::already_running)
+        return false;
+    show_already_running();
+    clear_input();
+    return true;
+}
 
+void warn_when_disk_is_low(host::Backend& backend) {
     auto free_mib = static_cast<std::uint32_t>(backend.free_disk_bytes() >> 20);
-    if (free_mib < kLowDiskMiB) {
-        char text[1024];
-        std::snprintf(text, sizeof text,
-                      host::sjis("ハードディスクの容量が足りません！\n又はＣＤから起動している為、"
-                                 "セーブを行えません！\n\n[ now free space = %dMB ]"),
-                      static_cast<int>(free_mib));
-        show_message_box(kBoxWarningIcon, text, window_title());
-    }
+    if (free_mib >= kLowDiskMiB) return;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  host::sjis("ハードディスクの容量が足りません！\n又はＣＤから起動している為、"
+                             "セーブを行えません！\n\n[ now free space = %dMB ]"),
+                  static_cast<int>(free_mib));
+    show_message_box(kBoxWarningIcon, text, window_title());
+}
 
-    // Keep the user's button swap as it was; remember it for the input snapshot.
+// Keeps the user's button swap as it was, and remembers it for the input snapshot.
+void note_mouse_button_swap() {
     if (host::swap_mouse_button(false)) {
         g_buttons_swapped = 1;
         host::swap_mouse_button(true);
     }
+}
 
+void locate_program_folder(host::Backend& backend) {
     std::string exe = backend.executable_path();
     int folder_length = set_program_folder(exe.c_str());
     if (folder_length >= 16 && installed_under_program_files(program_folder())) {
@@ -146,44 +151,51 @@ int run_program(host::Backend& backend) {
                        "\n\n※又は、管理者権限で起動することで、正常に動作させることができます。"),
             window_title());
     }
+}
 
+// The archive is in the program folder and the display shows more than 256 colours; otherwise
+// the user is told why the program ends.
+bool can_run_here() {
     const char* archive_path = make_data_path("data.le7");
     if (!data_path_fits(archive_path)) {
         // Any shorter path would name a file in another folder.
         show_archive_not_found(archive_path);
-        return 0;
+        return false;
     }
     if (file_exists(archive_path) == 0) {
         show_message_box(kBoxOk,
                          host::sjis("ゲームデータが見つかりません！\nこのゲームの元があるフォルダへ"
                                     "コピーしてから、実行してください"),
                          window_title());
-        return 0;
+        return false;
     }
-
     if (host::display_bits_per_pixel() == 8) {
         show_message_box(kBoxOk, host::sjis("このゲームは、画面が256色モードでは動作しません。"),
                          window_title());
-        return 0;
+        return false;
     }
+    return true;
+}
 
+// The main window with everything it shows from its first frame; false after the message.
+bool open_program_window() {
     host::WNDCLASSEX window_class;
     window_class.cbSize = 48;
     window_class.hIcon = kProgramIcon;
     window_class.hbrBackground = 1;
     window_class.lpszClassName = window_title();
+    if (create_main_window(window_class) == 0) return true;
+    show_message_box(kBoxErrorIcon,
+                     out_of_memory() ? memory_text()
+                                     : host::sjis("ウインドウを作成できませんでした。\n又はデー"
+                                                  "タファイルのバージョンが違います。"),
+                     window_title());
+    return false;
+}
 
-    if (create_main_window(window_class) == -1) {
-        show_message_box(kBoxErrorIcon,
-                         out_of_memory() ? memory_text()
-                                         : host::sjis("ウインドウを作成できませんでした。\n又はデー"
-                                                      "タファイルのバージョンが違います。"),
-                         window_title());
-        return 0;
-    }
-
-    backend.stop_text_input(g_main_window_handle);
-
+// Input, play time, sound and text; a failure, or a quit already waiting, closes the window so
+// that the main loop ends at once.
+void start_runtime() {
     if (drain_messages() == -1) {
         g_main_window.post_close();
     } else if (initialise_runtime() == -1) {
@@ -196,10 +208,22 @@ int run_program(host::Backend& backend) {
         }
         g_main_window.post_close();
     }
+}
 
+}  // namespace
+
+int run_program(host::Backend& backend) {
+    host::set_backend(&backend);
+    host::InstanceLock lock;
+    if (another_instance_runs(backend, lock)) return 0;
+    warn_when_disk_is_low(backend);
+    note_mouse_button_swap();
+    locate_program_folder(backend);
+    if (!can_run_here() || !open_program_window()) return 0;
+    backend.stop_text_input(g_main_window_handle);
+    start_runtime();
     reset_settings();
     silence_sound();
-
     int exit_code = main_loop();
     // The device goes with the backend, which outlives this call but not static destruction.
     release_sounds();

@@ -8,7 +8,7 @@ bool g_vector_forms = true;
 
 }  // namespace
 
-bool cpu_has_avx2() {
+bool avx2_forms_in_use() {
     return g_vector_forms && host::processor_has_avx2();
 }
 

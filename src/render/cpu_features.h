@@ -13,7 +13,7 @@ typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
 #include <immintrin.h>
 
 // Marks a function compiled for 256-bit integer vectors (AVX2). Such a function is called only
-// when cpu_has_avx2() says so.
+// when avx2_forms_in_use() says so.
 #define TESKARN_TARGET_AVX2 __attribute__((target("avx2")))
 
 // (a * b) >> 16 per lane. One instruction here; written generically, some compilers widen it to
@@ -33,8 +33,13 @@ inline U16x8 mul_high_u16(U16x8 a, U16x8 b) {
 }
 #endif
 
-// The processor runs AVX2 and the vector forms are in use.
-bool cpu_has_avx2();
+// Whether the routines take their AVX2 forms: the processor runs AVX2 (host::processor_has_avx2)
+// and the vector forms are in use.
+bool avx2_forms_in_use();
+// The old name, still asked by teskarn-score's main; to go once that asks avx2_forms_in_use().
+inline bool cpu_has_avx2() {
+    return avx2_forms_in_use();
+}
 // Vector forms are used by default; off, every routine takes its plain form.
 void use_vector_forms(bool on);
 bool vector_forms_in_use();

@@ -85,11 +85,11 @@ void prefetch_row(const std::uint16_t* row, std::int32_t width) {
 }  // namespace
 
 void dissolve_step(int s, const Surface& source, const Surface& target) {
-    if (s < 0 || s > 8 || source.pixels == nullptr) return;
+    if (s < 0 || s > kLastDissolveStep || source.pixels == nullptr) return;
     const std::int32_t c = kColumnOffset[s];
     const std::int32_t r = kRowOffset[s];
     if (r >= source.height) return;
-    const RowCopy copy_row = cpu_has_avx2() ? copy_every_third_avx2 : copy_every_third_plain;
+    const RowCopy copy_row = avx2_forms_in_use() ? copy_every_third_avx2 : copy_every_third_plain;
     const std::int64_t source_stride = source.width;
     const std::int64_t target_stride = target.width;
     for (std::int64_t y = r; y < source.height; y += 3) {

@@ -39,7 +39,7 @@ bool begin_full_frames(host::HWND hwnd, BackBuffer& bb) {
     return true;
 }
 
-// Ends the loop keeping the frame just drawn in the back buffer (end_full_frames keeps the
+// Ends the loop keeping the frame just drawn in the back buffer (bring_back_last_frame keeps the
 // frame last handed over instead).
 void leave_full_frames() {
     host::backend().finish_present();
@@ -66,7 +66,7 @@ void present_to_window(host::HWND hwnd, const BackBuffer& bb) {
 void present_full_frame_to_window(host::HWND hwnd, BackBuffer& bb) {
     if (bb.block == nullptr || hwnd == nullptr) return;
     if (g_full.bb != nullptr && (g_full.bb != &bb || g_full.hwnd != hwnd))
-        end_full_frames(*g_full.bb);
+        bring_back_last_frame(*g_full.bb);
     if (!host::backend().presents_in_background()) {
         // The backend stopped presenting in the background mid-loop (a busy machine): the
         // frame just drawn goes on from one block, one frame after the other.
@@ -84,7 +84,7 @@ void present_full_frame_to_window(host::HWND hwnd, BackBuffer& bb) {
     swap_blocks(bb);
 }
 
-void end_full_frames(BackBuffer& bb) {
+void bring_back_last_frame(BackBuffer& bb) {
     if (g_full.bb != &bb) return;
     host::backend().finish_present();
     if (g_full.latest != nullptr && bb.pixels != g_full.latest) swap_blocks(bb);

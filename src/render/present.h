@@ -13,6 +13,7 @@ void present_to_window(host::HWND hwnd, const BackBuffer& bb);
 // then holds an older picture, which the loop paints over. Each frame reaches the window, in
 // order, before the one after it is handed on. Elsewhere this is present_to_window.
 void present_full_frame_to_window(host::HWND hwnd, BackBuffer& bb);
-// Ends such a loop: the last frame is on the window and the back buffer holds it again, as
-// after present_to_window. Also right after a frame the loop gives up on (a quit).
-void end_full_frames(BackBuffer& bb);
+// Ends such a loop over `bb`: waits until the last frame handed on is on the window and puts
+// it back into the back buffer, as after present_to_window. Also right after a frame the loop
+// gives up on (a quit).
+void bring_back_last_frame(BackBuffer& bb);

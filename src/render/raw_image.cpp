@@ -41,6 +41,8 @@ VhError validate_vh(const std::uint8_t* block, std::size_t bytes) {
     if (bytes < kVhHeaderSize) return {"header cut short", bytes};
     const std::uint16_t width = read_u16le(block + kVhWidthAt);
     const std::uint16_t height = read_u16le(block + kVhHeightAt);
+    // Nothing to draw: whoever uses the picture would read pixels it does not have.
+    if (width == 0 || height == 0) return {"empty picture", kVhWidthAt};
     // The size fields promise more pixels than the block holds.
     if (bytes < kVhHeaderSize + 2ull * width * height) return {"pixels past the end", kVhWidthAt};
     return {};

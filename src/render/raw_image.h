@@ -27,7 +27,8 @@ struct VhError {
     std::uint64_t offset = 0;
     explicit operator bool() const { return what != nullptr; }
 };
-// A VH picture holds its 8-byte header and 2 x W x H bytes of pixels after it (more is allowed).
+// A VH picture holds its 8-byte header, a width and a height of at least 1, and 2 x W x H bytes
+// of pixels after it (more is allowed).
 VhError validate_vh(const std::uint8_t* block, std::size_t bytes);
 // Takes ownership of a VH file block; -1 (block freed) unless it holds 8 + 2 x W x H bytes.
 // A null block changes nothing and returns -1.

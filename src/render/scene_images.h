@@ -14,7 +14,9 @@ extern CV12HF g_font_kana;          // DATA\font_kana.v12
 inline constexpr int kSceneRawImageCount = 8;
 extern RawImage g_scene_raw_images[kSceneRawImageCount];  // 0, 1 title pictures; 3 title work
 extern RawImage g_screen_work_image;                      // 800 x 600 copy of the screen
-extern RawImage g_message_work_surface;                   // 640 x 400 message text canvas
+extern RawImage g_message_work_surface;                   // the message text canvas
+inline constexpr int kMessageCanvasWidth = 640;
+inline constexpr int kMessageCanvasHeight = 400;
 
 // Empties the scene raw images and the scene V12 image; the start-up images stay.
 void release_scene_images();

@@ -6,7 +6,7 @@
 #include "core/owned_buffer.h"
 #include "core/status.h"
 
-TextLine* g_text_lines = nullptr;
+std::unique_ptr<TextLine[]> g_text_lines;
 std::int16_t g_text_line_count = 0;
 TextLineBitmapInfo g_text_line_palette;
 
@@ -32,7 +32,7 @@ TextLineLifetime g_text_line_lifetime;
 }  // namespace
 
 void prepare_text_line_palette() {
-    g_text_lines = nullptr;
+    g_text_lines.reset();
     g_text_line_count = 0;
     g_text_line_palette = TextLineBitmapInfo{};
     for (int i = 0; i < 256; ++i) {
@@ -52,7 +52,7 @@ void prepare_text_line_palette() {
 
 int allocate_text_lines() {
     free_text_lines();
-    g_text_lines = new (std::nothrow) TextLine[kTextLineCount];
+    g_text_lines.reset(new (std::nothrow) TextLine[kTextLineCount]);
     if (g_text_lines == nullptr) {
         set_out_of_memory();
         return -1;
@@ -71,25 +71,21 @@ int create_text_line(int index) {
     g_text_line_palette.width = kTextLineWidth;
     g_text_line_palette.height = -kTextLineHeight;  // top row first
     g_text_line_palette.size_image = static_cast<std::uint32_t>(line.pitch) * line.height;
-    line.bits = allocate_block(g_text_line_palette.size_image);
+    line.bits.reset(allocate_block(g_text_line_palette.size_image));
     if (line.bits == nullptr) {
         set_out_of_memory();
         return -1;
     }
-    std::memset(line.bits, 0, g_text_line_palette.size_image);
+    std::memset(line.bits.get(), 0, g_text_line_palette.size_image);
     return 0;
 }
 
 void free_text_line(int index) {
     if (g_text_lines == nullptr || index < 0 || index >= g_text_line_count) return;
-    TextLine& line = g_text_lines[index];
-    if (line.bits != nullptr) free_block(line.bits);
-    line = TextLine{};
+    g_text_lines[index] = TextLine{};
 }
 
 void free_text_lines() {
-    for (int i = 0; i < g_text_line_count; ++i) free_text_line(i);
-    delete[] g_text_lines;
-    g_text_lines = nullptr;
+    g_text_lines.reset();
     g_text_line_count = 0;
 }

@@ -3,20 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "core/owned_buffer.h"
 
 inline constexpr int kTextLineCount = 2;
 inline constexpr std::int16_t kTextLineWidth = 800;
 inline constexpr std::int16_t kTextLineHeight = 18;
 
 struct TextLine {
-    std::uint8_t* bits = nullptr;  // owned canvas, pitch bytes per row, or null
+    Block bits;  // the canvas, pitch bytes per row, or null
     std::int16_t width = 0;
     std::int16_t height = 0;
     std::int16_t pitch = 0;
 };
 
 // The table of lines: null and 0 until allocate_text_lines.
-extern TextLine* g_text_lines;
+extern std::unique_ptr<TextLine[]> g_text_lines;
 extern std::int16_t g_text_line_count;
 
 // The 8-bit bitmap description the lines are made from: a 40-byte header and 256 colours.

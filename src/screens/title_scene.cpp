@@ -31,6 +31,14 @@ constexpr std::uint16_t kLogoPeriod = 40;
 constexpr std::uint16_t kBlindsPeriod = 50;
 constexpr float kBlindsWeight = 0.25f;
 constexpr int kLogoLift = 30;
+// With bit 0 of the settings word the scene asks for its music and gives it this long to start.
+constexpr std::uint32_t kMusicStartMs = 100;
+// The logo stays this long (a click or Enter shortens it) before it fades out.
+constexpr std::uint32_t kLogoPauseMs = 1800;
+// The first title frame stays this long before the start prompt.
+constexpr std::uint32_t kTitleBeforePromptMs = 300;
+constexpr std::size_t kScreenPixels = std::size_t{kScreenWidth} * kScreenHeight;
+constexpr std::uint32_t kScreenPitch = 2u * kScreenWidth;
 
 const char* start_prompt() {
     return host::sjis(
@@ -53,8 +61,8 @@ void draw_logo(const Surface& target) {
     const CV12HF& logo = g_scene_image;
     if (!logo.loaded() || logo.frame_count() == 0) return;
     V12Frame f = logo.frame(0);
-    int x = (800 - f.width) / 2;
-    int y = (600 - f.height) / 2 - kLogoLift;
+    int x = (kScreenWidth - f.width) / 2;
+    int y = (kScreenHeight - f.height) / 2 - kLogoLift;
     draw_frame(logo, 0, target, target, x, y);
 }
 
@@ -80,15 +88,16 @@ int set_up_screen_state(bool allocate) {
     g_screen_state = ScreenState{};
     g_screen_state.title.direction = 0;
     if (!allocate) return 0;
-    if (allocate_raw_image(g_screen_work_image, 800, 600) == -1) return -1;
-    if (allocate_raw_image(g_message_work_surface, 640, 400) == -1) return -1;
+    if (allocate_raw_image(g_screen_work_image, kScreenWidth, kScreenHeight) == -1) return -1;
+    if (allocate_raw_image(g_message_work_surface, kMessageCanvasWidth, kMessageCanvasHeight) == -1)
+        return -1;
     return 0;
 }
 
 int start_title_animation() {
     g_screen_state.title = TitleAnimation{0, 0, 0, 1};
     RawImage& work = g_scene_raw_images[kTitleWorkSlot];
-    if (allocate_raw_image(work, 800, 600) == -1) return -1;
+    if (allocate_raw_image(work, kScreenWidth, kScreenHeight) == -1) return -1;
     clear_raw_image(work);
     copy_raw_image_in(work, g_scene_raw_images[0].pixels);
     return 0;
@@ -110,7 +119,7 @@ DissolveMove advance_title_animation(TitleAnimation& a) {
     }
     move.step = a.step;
     move.picture = a.picture;
-    if (a.step < 8) {
+    if (a.step < kLastDissolveStep) {
         ++a.step;
         a.hold = 1;
     } else {
@@ -147,14 +156,15 @@ TitleSnapshot snapshot_title() {
     TitleSnapshot s;
     s.animation = g_screen_state.title;
     const RawImage& work = g_scene_raw_images[kTitleWorkSlot];
-    if (work.pixels != nullptr && work.width == 800 && work.height == 600 && work.pitch == 800 * 2)
-        s.work.assign(work.pixels, work.pixels + 800 * 600);
+    if (work.pixels != nullptr && work.width == kScreenWidth && work.height == kScreenHeight &&
+        work.pitch == kScreenPitch)
+        s.work.assign(work.pixels, work.pixels + kScreenPixels);
     return s;
 }
 
 int redraw_title_frame(const TitleSnapshot& from, std::uint32_t frames, const Surface& target) {
-    if (from.work.size() != 800u * 600u || target.pixels == nullptr || target.width != 800 ||
-        target.height != 600)
+    if (from.work.size() != kScreenPixels || target.pixels == nullptr ||
+        target.width != kScreenWidth || target.height != kScreenHeight)
         return -1;
     // The state machine alone, up to the frame: which picture was last whole in the work
     // picture, and the steps drawn over it since.
@@ -165,13 +175,13 @@ int redraw_title_frame(const TitleSnapshot& from, std::uint32_t frames, const Su
         const DissolveMove move = advance_title_animation(a);
         if (move.step < 0) continue;
         since.push_back(move);
-        if (move.step == 8) {
+        if (move.step == kLastDissolveStep) {
             whole = move.picture;
             since.clear();
         }
     }
     RawImage work;
-    if (allocate_raw_image(work, 800, 600) == -1) return -1;
+    if (allocate_raw_image(work, kScreenWidth, kScreenHeight) == -1) return -1;
     if (whole < 0) {
         copy_raw_image_in(work, from.work.data());
     } else {
@@ -223,7 +233,7 @@ int run_title_scene(int) {
     if (present_frame(1) == -1) return -1;
     if (g_settings.word & 1) {
         if (start_music(0) == -1) return -1;
-        if (wait_ms(100) == -1) return -1;
+        if (wait_ms(kMusicStartMs) == -1) return -1;
     }
     clear_input();
     play_effect(kEffectLogo, 0);
@@ -236,7 +246,7 @@ int run_title_scene(int) {
     if (present_frame(1) == -1) return -1;
 
     clear_input();
-    if (wait_ms(1800) == -1) return -1;
+    if (wait_ms(kLogoPauseMs) == -1) return -1;
     if (fade_out_to_black(kLogoPeriod) == -1) return -1;
 
     play_effect(kEffectTitlePicture, 0);
@@ -250,7 +260,7 @@ int run_title_scene(int) {
     take_input_snapshot();
     draw_title_frame();
     if (present_frame(1) == -1) return -1;
-    if (wait_ms(300) == -1) return -1;
+    if (wait_ms(kTitleBeforePromptMs) == -1) return -1;
     clear_input();
 
     set_frame_callback(title_menu_frame);

@@ -41,11 +41,7 @@ int open_sound(host::HWND window) {
 
 void release_sounds() {
     if (!(g_sound.state & kSoundDeviceReady)) return;
-    for (SoundData& d : g_sound.data) {
-        delete[] d.format;
-        delete[] d.samples;
-        d = SoundData{};
-    }
+    for (SoundData& d : g_sound.data) d = SoundData{};
     for (bool& b : g_sound.buffers) b = false;
     g_sound.primary_buffer = false;
     if (g_sound.device) host::backend().close_audio();
@@ -89,6 +85,8 @@ void stop_slot(int slot) {
 int start_music(int index) {
     if (index > 9) index = 9;
     set_music_index(index);
+    // Asked for whether or not it may play, as the effects are.
+    host::backend().note("music", std::to_string(index));
     if (!g_sound.music_allowed) return 0;
     g_sound.music_playing = 1;
     return 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "host/win_types.h"
 
@@ -12,10 +13,10 @@ inline constexpr int kMusicSlot = 51;
 inline constexpr std::uint16_t kSoundDeviceReady = 0x01;
 inline constexpr std::uint16_t kSoundOutputEnabled = 0x02;
 
+// A slot's sound: its wave format record and its samples.
 struct SoundData {
-    std::uint8_t* format = nullptr;
-    std::uint8_t* samples = nullptr;
-    std::int32_t sample_bytes = 0;
+    std::vector<std::uint8_t> format;
+    std::vector<std::uint8_t> samples;
 };
 
 struct SoundService {

@@ -202,7 +202,7 @@ void render_text_into_line(int line, const host::Font* font, const char* text) {
     const TextLine& l = g_text_lines[line];
     if (l.bits == nullptr || font == nullptr || text == nullptr) return;
     host::TextCanvas canvas;
-    canvas.pixels = l.bits;
+    canvas.pixels = l.bits.get();
     canvas.width = l.width;
     canvas.height = l.height;
     canvas.pitch = l.pitch;
@@ -254,10 +254,10 @@ void draw_text_line(int y, const Surface& destination, const char* text, std::ui
     if (kWorkLine < g_text_line_count && g_text_lines != nullptr &&
         g_text_lines[kWorkLine].bits != nullptr) {
         const TextLine& line = g_text_lines[kWorkLine];
-        std::memset(line.bits, 0, static_cast<std::size_t>(line.pitch) * line.height);
+        std::memset(line.bits.get(), 0, static_cast<std::size_t>(line.pitch) * line.height);
         render_text_into_line(kWorkLine, font_for_index(font_index), text);
-        composite_text_line(line.bits, line.pitch, line.width, kCompositedRows, destination, 0, y,
-                            colour, shadow);
+        composite_text_line(line.bits.get(), line.pitch, line.width, kCompositedRows, destination,
+                            0, y, colour, shadow);
     }
     g_line_busy = false;
 }

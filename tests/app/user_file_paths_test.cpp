@@ -12,6 +12,7 @@
 
 #include "app/hotkeys.h"
 #include "data/paths.h"
+#include "host/system_info.h"
 #include "host/user_folders.h"
 #include "render/screenshot.h"
 #include "support/platform.h"
@@ -165,6 +166,29 @@ TEST(UserFilePaths, ProgramFolderFirstThenPicturesThenHomeEachOnce) {
     fake.env.set("XDG_CONFIG_HOME", std::nullopt);
     EXPECT_EQ(user_file_paths("scr_shot.bmp"),
               std::vector<std::string>{"/opt/teskarn-bench/scr_shot.bmp"});
+}
+
+// In UTF-8 file names '\\' is a letter: a pictures folder whose name ends in one is a folder
+// without its separator, and gets '/' like any other.
+TEST(UserFilePaths, AFolderEndingInABackslashGetsItsSeparatorOnLinux) {
+    if (host::path_encoding() != host::PathEncoding::utf8)
+        GTEST_SKIP() << "in the ANSI code page '\\' is a separator";
+    struct Case {
+        const char* folder;
+        bool ends_with_separator;
+    };
+    for (const Case& c : {Case{"/home/u/P\\", false}, Case{"/home/u/P\\/", true},
+                          Case{"/home/u/P", false}, Case{"/", true}}) {
+        EXPECT_EQ(ends_with_separator(c.folder), c.ends_with_separator) << c.folder;
+    }
+    FakeHome fake;
+    set_program_folder("/opt/teskarn-bench/teskarn-bench");
+    fake.user_dirs("XDG_PICTURES_DIR=\"$HOME/P\\\\\"\n");
+    ASSERT_EQ(host::pictures_folder(), (fake.home / "P\\").string());
+    EXPECT_EQ(user_file_paths("scr_shot.bmp"),
+              (std::vector<std::string>{"/opt/teskarn-bench/scr_shot.bmp",
+                                        (fake.home / "P\\").string() + "/scr_shot.bmp",
+                                        (fake.home / "scr_shot.bmp").string()}));
 }
 
 std::string file_bytes(const fs::path& p) {

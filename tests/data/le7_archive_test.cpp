@@ -284,6 +284,31 @@ TEST_F(ArchiveReaderTest, AnArchiveHeldByAWriterIsLockedNotMissing) {
     host::close_file(writer.file);
 }
 
+// A file this user may not read is there: locked, like one held by a writer, never missing.
+// The suite may run as root, whom no file mode keeps out, so the refusal is given as the system
+// would report it.
+TEST(ArchiveOpenFailure, AFileThatIsThereButRefusedIsLockedNotMissing) {
+    struct Case {
+        host::OpenStatus why;
+        Le7Failure what;
+    };
+    const Case cases[] = {
+        {host::OpenStatus::ok, Le7Failure::none},
+        {host::OpenStatus::missing, Le7Failure::not_found},
+        {host::OpenStatus::failed, Le7Failure::not_found},
+        {host::OpenStatus::sharing_violation, Le7Failure::locked},
+        {host::OpenStatus::denied, Le7Failure::locked},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(le7_open_failure(c.why), c.what) << static_cast<int>(c.why);
+    Le7Error denied;
+    denied.file = "/data/data.le7";
+    denied.what = le7_open_failure(host::OpenStatus::denied);
+    EXPECT_EQ(le7_error_line(denied),
+              "/data/data.le7: cannot be opened: held by another process, or reading it is not "
+              "permitted");
+}
+
 // The message is Shift-JIS and the path is in the system's encoding (UTF-8 on Linux): a folder
 // named in Japanese reads as its name, not as its bytes taken for Shift-JIS.
 TEST_F(ArchiveReaderTest, AFolderNamedInJapaneseReadsAsItsNameInTheMessage) {
@@ -397,6 +422,68 @@ TEST_P(DamagedArchive, EndsInTheFailurePath) {
         EXPECT_EQ(error.what, Le7Failure::entry_damaged);
         EXPECT_EQ(le7_error_line(error), path_of("data.le7") + ": " + path + ": " + d.line);
         EXPECT_EQ(dialogs().size(), 1u);
+    }
+}
+
+// What a tool prints for a damaged header or entry record: the failure and the byte where it
+// was found, counted in the file.
+TEST_F(ArchiveReaderTest, DamageIsNamedAtItsByteOfTheFile) {
+    struct Case {
+        const char* what;
+        std::function<void(Bytes& archive)> edit;
+        const char* entry;  // nullptr: the archive fails to open
+        // The byte, from the archive as damaged.
+        std::function<std::uint64_t(const Bytes& archive)> byte;
+    };
+    const auto header_byte = [](std::uint64_t at) { return [at](const Bytes&) { return at; }; };
+    // The data's position as the record gives it, moved by the directory's packing.
+    const auto data_byte = [](const Bytes& a) {
+        const Bytes dir = le7test::directory_of(a);
+        const std::size_t e = entry_position(dir, "b.bin");
+        return read_u32le(dir.data() + e + 12) + std::uint64_t{read_u32le(a.data() + 4)} -
+               read_u32le(a.data() + 8);
+    };
+    const Case cases[] = {
+        {"stored directory past the end", [](Bytes& a) { set32(a, 4, 0xFFFFFFF0u); }, nullptr,
+         header_byte(4)},
+        {"expanded directory huge", [](Bytes& a) { set32(a, 8, 0xFFFFFFFFu); }, nullptr,
+         header_byte(8)},
+        {"expanded directory smaller than a node", [](Bytes& a) { set32(a, 8, 4); }, nullptr,
+         header_byte(8)},
+        {"data past the end",
+         [](Bytes& a) {
+             Bytes dir = le7test::directory_of(a);
+             set32(dir, entry_position(dir, "b.bin") + 12, 0xFFFFFF00u);
+             a = le7test::with_directory(a, dir);
+         },
+         "DATA\\b.bin", data_byte},
+        {"data running past the end",
+         [](Bytes& a) {
+             Bytes dir = le7test::directory_of(a);
+             set32(dir, entry_position(dir, "b.bin") + 4, 1u << 20);
+             a = le7test::with_directory(a, dir);
+         },
+         "DATA\\b.bin", data_byte},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes archive = write_le7_archive(sample_tree());
+        c.edit(archive);
+        const std::string name = "damaged" + std::to_string(n++) + ".le7";
+        write(name, archive);
+        const std::string at = " at byte " + std::to_string(c.byte(archive));
+        if (c.entry == nullptr) {
+            const Le7Error error = open_archive_quietly(name.c_str());
+            EXPECT_EQ(le7_error_line(error), path_of(name) + ": damaged header or directory" + at);
+            continue;
+        }
+        ASSERT_FALSE(open_archive_quietly(name.c_str()));
+        const Le7Found found = find_entry(c.entry);
+        EXPECT_EQ(found.result, Le7Lookup::not_loadable);
+        EXPECT_EQ(le7_error_line(found.error),
+                  path_of(name) + ": " + c.entry + ": entry record or data damaged" + at);
+        close_archive();
     }
 }
 

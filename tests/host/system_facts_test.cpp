@@ -27,6 +27,9 @@ TEST(OsRelease, NamesTheSystemAsItsFileDoes) {
         {"# made by hand\r\nPRETTY_NAME='Arch Linux'\r\n", "Arch Linux"},
         {"PRETTY_NAME=\"My \\\"own\\\" Linux\"\n", "My \"own\" Linux"},
         {"NAME=Alpine\n", "Alpine"},
+        // A comment is one even when it holds an assignment.
+        {"#PRETTY_NAME=\"Commented out\"\nNAME=Alpine\nVERSION=3.19\n", "Alpine 3.19"},
+        {"#NAME=Old\n", ""},
         {"ID=unknown\n", ""},
         {"", ""},
     };
@@ -52,6 +55,32 @@ TEST(ProcStat, CountsBusyAndAllTicksOfTheFirstLine) {
     EXPECT_FALSE(host::parse_proc_stat("cpu 1 2\n", busy, total));
 }
 
+// The times the busy-machine check compares: the busy fields and all fields of the first line,
+// each tick its length, and this process's own time as given.
+TEST(ProcStat, TimesAreTheBusyAndAllTicksInNanoseconds) {
+    struct Case {
+        const char* text;
+        std::uint64_t ns_per_tick;
+        host::CpuTimes times;
+    };
+    const Case cases[] = {
+        {"cpu  1000 20 300 5000 80 7 3 10 400 0\n",
+         10'000'000,
+         {true, 6420ull * 10'000'000, 1340ull * 10'000'000, 777}},
+        // Idle only: nothing busy.
+        {"cpu 0 0 0 900 100\n", 1'000'000, {true, 1000ull * 1'000'000, 0, 777}},
+        {"intr 1 2\n", 10'000'000, {false, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const host::CpuTimes t = host::cpu_times_from(c.text, c.ns_per_tick, 777);
+        EXPECT_EQ(t.ok, c.times.ok);
+        EXPECT_EQ(t.total_ns, c.times.total_ns);
+        EXPECT_EQ(t.busy_ns, c.times.busy_ns);
+        EXPECT_EQ(t.own_ns, c.times.own_ns);
+    }
+}
+
 TEST(OthersShare, IsWhatOtherProcessesTookOfAllProcessors) {
     struct Case {
         host::CpuTimes before, after;
@@ -67,6 +96,8 @@ TEST(OthersShare, IsWhatOtherProcessesTookOfAllProcessors) {
         {{true, 100 * s, 10 * s, 2 * s}, {true, 112 * s, 22 * s, 5 * s}, 0.75},
         // Tick counting charged us less than our exact time: nothing, not less.
         {{true, 100 * s, 10 * s, 2 * s}, {true, 112 * s, 15 * s, 8 * s}, 0.0},
+        // Ticks charged to others beyond all the time that passed: the whole machine, not more.
+        {{true, 100 * s, 10 * s, 2 * s}, {true, 112 * s, 26 * s, 2 * s}, 1.0},
         // A reading that failed, or no time between them: unknown.
         {{false, 0, 0, 0}, {true, 112 * s, 22 * s, 5 * s}, -1},
         {{true, 100 * s, 10 * s, 2 * s}, {true, 100 * s, 10 * s, 2 * s}, -1},

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+#include "host/headless/headless_backend.h"
+#include "host/host.h"
 #include "host/instance_lock.h"
+#include "program/entry.h"
 #include "support/headless_run.h"
 
 namespace {
@@ -65,24 +69,78 @@ TEST(Startup, EightBitDisplayIsRefused) {
     EXPECT_EQ(r.value("windows"), "0");
 }
 
+// The number the low-disk warning shows, or -1 without the warning.
+long low_disk_number(const std::vector<std::string>& dialogs) {
+    const std::string kText = "[ now free space = ";
+    for (const std::string& d : dialogs) {
+        const std::size_t at = d.find(kText);
+        if (at == std::string::npos || d.find("type=0x30") == std::string::npos) continue;
+        const std::size_t digits = at + kText.size();
+        const std::size_t end = d.find("MB ]", digits);
+        if (end == std::string::npos || end == digits) return -2;  // the text, not the number
+        return std::stol(d.substr(digits, end - digits));
+    }
+    return -1;
+}
+
 TEST(Startup, LowDiskSpaceWarnsBelowTenMebibytesAndGoesOn) {
     struct Case {
         unsigned long long bytes;
-        bool warns;
+        long shown;  // the number in the warning, -1: none
     };
-    const Case cases[] = {{9ull << 20, true}, {(10ull << 20) - 1, true}, {10ull << 20, false}};
+    const Case cases[] = {{0, 0},
+                          {(1ull << 20) - 1, 0},
+                          {9ull << 20, 9},
+                          {(10ull << 20) - 1, 9},
+                          {10ull << 20, -1},
+                          {(10ull << 20) + 1, -1},
+                          {11ull << 20, -1}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
         HeadlessFolder folder("disk");
         HeadlessResult r = folder.run("disk-free " + std::to_string(c.bytes) + "\nat 100 close");
         auto dialogs = r.lines_starting("dialog ");
-        bool warned = !dialogs.empty() &&
-                      dialogs[0].find("[ now free space = 9MB ]") != std::string::npos &&
-                      dialogs[0].find("type=0x30") != std::string::npos;
-        EXPECT_EQ(warned, c.warns) << c.bytes;
+        EXPECT_EQ(low_disk_number(dialogs), c.shown) << ::testing::PrintToString(dialogs);
         // Start-up goes on to the archive check either way.
         ASSERT_FALSE(dialogs.empty());
         EXPECT_NE(dialogs.back().find("ゲームデータが見つかりません"), std::string::npos);
     }
+}
+
+// Start-up leaves the settings word at 0x403, whose bit 0 has the title scene ask for music 0
+// (allowed or not) and then wait 100 ms before the logo's sound.
+TEST(Startup, SettingsWordHasTheTitleSceneAskForItsMusicFirst) {
+    HeadlessFolder folder("settings");
+    ASSERT_TRUE(folder.add_default_data());
+    host::HeadlessBackend backend;
+    backend.set_executable_path((folder.path() / "teskarn-bench").string());
+    backend.set_lock_folder(folder.path().string());
+    backend.add_event({3000, host::ScriptedEvent::Type::close});
+    struct Note {
+        std::string text;
+        std::uint32_t clock;
+    };
+    std::vector<Note> notes;
+    backend.on_note = [&](const std::string& what, const std::string& detail) {
+        notes.push_back({what + " " + detail, backend.now_ms()});
+    };
+    host::set_backend(&backend);
+    host::reset();
+    reset_program_state();
+    g_settings = SettingsRecord{};
+    EXPECT_EQ(run_program(backend), 0);
+    reset_program_state();
+    host::reset();
+    host::set_backend(nullptr);
+    EXPECT_EQ(g_settings.word, 0x403u);
+    EXPECT_EQ(g_settings.reserved[0], 0u);
+    EXPECT_EQ(g_settings.reserved[1], 0u);
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes[0].text, "music 0");
+    EXPECT_EQ(notes[1].text, "effect 22");
+    const std::uint32_t waited = notes[1].clock - notes[0].clock;
+    EXPECT_GE(waited, 100u);
+    EXPECT_LE(waited, 110u);
 }
 
 // When several reasons to warn or refuse apply at once, the user sees the warnings of the checks
@@ -90,7 +148,7 @@ TEST(Startup, LowDiskSpaceWarnsBelowTenMebibytesAndGoesOn) {
 // instance, low disk, Program Files, the archive, the display's depth.
 TEST(Startup, TheFirstRefusalWinsAfterTheWarningsBeforeIt) {
     const std::string kRunning = "dialog already-running";
-    const std::string kDisk = "[ now free space = 9MB ]";
+    const std::string kDisk = "[ now free space = 9MB ]";  // 9 MiB free below
     const std::string kProgramFiles = "Program Files内にインストールされている為";
     const std::string kNoData = "ゲームデータが見つかりません！";
     const std::string kDepth = "このゲームは、画面が256色モードでは動作しません。";

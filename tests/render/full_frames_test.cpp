@@ -75,7 +75,7 @@ class FullFrames : public ::testing::TestWithParam<bool> {
         surface_of_back_buffer(bb_, g_back_buffer_surface);
     }
     void TearDown() override {
-        end_full_frames(bb_);
+        bring_back_last_frame(bb_);
         free_back_buffer(bb_);
         g_back_buffer_surface = Surface{};
         host::reset();
@@ -111,7 +111,7 @@ TEST_P(FullFrames, EveryFrameOnceInOrderAndNoLaterThanTheFrameAfterNext) {
             EXPECT_EQ(backend_.shown.size(), n) << "one after the other: shown at once";
         }
     }
-    end_full_frames(bb_);
+    bring_back_last_frame(bb_);
     EXPECT_EQ(backend_.shown, one_to(kFrames));
     // The back buffer holds the last frame again, and drawing goes to it.
     EXPECT_EQ(stamp_of(bb_.pixels), kFrames);
@@ -130,7 +130,7 @@ TEST_P(FullFrames, RepaintMidLoopShowsTheLatestFrame) {
         draw(n);
         present_full_frame_to_window(hwnd_, bb_);
     }
-    end_full_frames(bb_);
+    bring_back_last_frame(bb_);
     const std::vector<std::uint32_t> expected = {1, 2, 3, 4, 5, 5, 6, 7, 8};
     EXPECT_EQ(backend_.shown, expected);
 }
@@ -144,10 +144,10 @@ TEST_P(FullFrames, OneAfterTheOtherTheBackBufferStaysInPlace) {
             EXPECT_EQ(bb_.pixels, pixels);
         }
     }
-    end_full_frames(bb_);
+    bring_back_last_frame(bb_);
     EXPECT_EQ(backend_.shown, one_to(3));
     // Ending twice, or with nothing running, changes nothing.
-    end_full_frames(bb_);
+    bring_back_last_frame(bb_);
     EXPECT_EQ(backend_.shown, one_to(3));
     EXPECT_EQ(stamp_of(bb_.pixels), 3u);
 }
@@ -173,7 +173,7 @@ TEST_P(FullFrames, BackendThatStopsAndStartsPresentingInTheBackgroundMidLoop) {
         EXPECT_EQ(backend_.shown.back(), n) << "a repaint after frame " << n;
         backend_.shown.pop_back();
     }
-    end_full_frames(bb_);
+    bring_back_last_frame(bb_);
     EXPECT_EQ(backend_.shown, one_to(n));
     EXPECT_EQ(stamp_of(bb_.pixels), n);
 }

@@ -63,6 +63,28 @@ TEST(RawImage, AVhBlockShorterThanItsPixelsIsRefused) {
     EXPECT_EQ(image.pixels, before);
 }
 
+// A header whose size fields say there is nothing: no picture, whatever follows it.
+TEST(RawImage, AVhPictureWithoutPixelsIsRefused) {
+    struct Case {
+        int width, height;
+        std::size_t extra;  // bytes after the header
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{0, 0, 16}, Case{4, 0, 16}, Case{0, 4, 16}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " + " << c.extra);
+        std::vector<std::uint8_t> vh = encode_vh(c.width, c.height, {});
+        vh.resize(vh.size() + c.extra, 0);
+        const VhError refused = validate_vh(vh.data(), vh.size());
+        EXPECT_TRUE(refused);
+        EXPECT_STREQ(refused.what, "empty picture");
+        EXPECT_EQ(refused.offset, 4u);
+        RawImage image;
+        ASSERT_EQ(allocate_raw_image(image, 2, 2), 0);
+        const std::uint16_t* before = image.pixels;
+        EXPECT_EQ(load_from_memory(image, block_of(vh), static_cast<std::int32_t>(vh.size())), -1);
+        EXPECT_EQ(image.pixels, before);
+    }
+}
+
 TEST(RawImage, ClearAndCopiesCoverEveryRow) {
     RawImage image;
     ASSERT_EQ(allocate_raw_image(image, 3, 2), 0);  // pitch 8: one pad pixel per row

@@ -18,7 +18,7 @@ TEST_F(TextLineTest, CreatesTwoZeroedCanvases) {
         SCOPED_TRACE(i);
         ASSERT_EQ(create_text_line(i), 0);
         const TextLine& line = g_text_lines[i];
-        ASSERT_NE(line.bits, nullptr);
+        ASSERT_NE(line.bits.get(), nullptr);
         EXPECT_EQ(line.width, 800);
         EXPECT_EQ(line.height, 18);
         EXPECT_EQ(line.pitch, 800);
@@ -36,17 +36,17 @@ TEST_F(TextLineTest, IndexesOutsideTheTableAreRefused) {
     ASSERT_EQ(allocate_text_lines(), 0);
     EXPECT_EQ(create_text_line(2), -1);
     EXPECT_EQ(create_text_line(-1), -1);
-    EXPECT_EQ(g_text_lines[0].bits, nullptr);
-    EXPECT_EQ(g_text_lines[1].bits, nullptr);
+    EXPECT_EQ(g_text_lines[0].bits.get(), nullptr);
+    EXPECT_EQ(g_text_lines[1].bits.get(), nullptr);
 }
 
 TEST_F(TextLineTest, FreeingLinesTwiceOrNeverAllocatedIsHarmless) {
     free_text_lines();
-    EXPECT_EQ(g_text_lines, nullptr);
+    EXPECT_EQ(g_text_lines.get(), nullptr);
     ASSERT_EQ(allocate_text_lines(), 0);
     ASSERT_EQ(create_text_line(1), 0);
     free_text_line(1);
-    EXPECT_EQ(g_text_lines[1].bits, nullptr);
+    EXPECT_EQ(g_text_lines[1].bits.get(), nullptr);
     EXPECT_EQ(g_text_lines[1].width, 0);
     free_text_line(5);
     free_text_lines();

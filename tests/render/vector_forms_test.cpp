@@ -35,7 +35,7 @@ std::vector<std::uint16_t> random_pixels(std::size_t n, unsigned seed) {
 // Widths around the 48-pixel groups of the vector form, where its tail hands over to the plain
 // loop, and a target wider than the source.
 TEST(VectorForms, DissolveStepGivesThePlainFormsPicture) {
-    if (!cpu_has_avx2()) GTEST_SKIP() << "this processor has no vector form of the dissolve";
+    if (!avx2_forms_in_use()) GTEST_SKIP() << "this processor has no vector form of the dissolve";
     for (const int width : {1, 2, 47, 48, 49, 50, 95, 96, 97, 143, 800}) {
         const int height = 7;
         const int target_width = width + 5;

@@ -90,6 +90,22 @@ TEST_F(MessageWindowTest, ClickNeedsPressAndReleaseOnTheSameButton) {
     EXPECT_EQ(e.back(), 3);
 }
 
+// A press that starts off every button and is dragged onto one clicks it when released there;
+// the hover sound plays as the pointer arrives on it, once.
+TEST_F(MessageWindowTest, APressStartedOffEveryButtonClicksTheOneItIsReleasedOn) {
+    set_hover_callback([](Button*, int) { play_effect(19, 0); });
+    const std::uint32_t t = backend.now_ms();
+    const int bx = right_button_x(), by = button_y();
+    at(t + 100, Type::mouse_move, 10, 10);
+    at(t + 200, Type::button_down, 1);
+    at(t + 300, Type::mouse_move, bx, by);  // onto NO, still pressed
+    at(t + 400, Type::mouse_move, bx + 5, by);
+    at(t + 500, Type::button_up, 1);
+    EXPECT_EQ(show(kMessageTwoButtons), 1);
+    EXPECT_GE(backend.now_ms(), t + 500);
+    EXPECT_EQ(effects(), (std::vector<int>{19, 5}));
+}
+
 // A click answers on every pixel of a button, its last column and row included, and on none
 // beside it. Positions are from the box's top-left: YES 106-199, NO 236-329, OK 169-262, all
 // on rows 138-161. Where a click answers nothing, the Escape key answers at 1000 ms.

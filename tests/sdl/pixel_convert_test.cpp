@@ -74,21 +74,39 @@ TEST(PixelConvert, ChannelOrderOfNamedColours) {
     }
 }
 
-// A part of a wider picture (the window narrower than the frame) into padded rows: each row is
-// read from its own source row and nothing beyond the width is written.
+// A part of a wider picture (the window narrower than the frame) into padded or packed rows, and
+// a whole picture into padded rows: each row is read from its own source row and nothing beyond
+// the width is written.
 TEST(PixelConvert, ImageRowsComeFromTheirSourcePitchAndLandAtTheirPitch) {
-    constexpr int w = 11, src_pitch = 13, h = 3, pitch = 64;
-    std::vector<std::uint16_t> src(src_pitch * h);
-    for (int i = 0; i < src_pitch * h; ++i) src[i] = static_cast<std::uint16_t>(i * 977);
-    std::vector<std::uint8_t> dst(pitch * h, 0xAB);
-    convert_rgb555_image(src.data(), src_pitch, w, h, dst.data(), pitch, Rgb32Order::argb8888);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t got;
-            std::memcpy(&got, &dst[y * pitch + x * 4], 4);
-            EXPECT_EQ(got, expected_pixel(src[y * src_pitch + x], true)) << x << "," << y;
+    constexpr int w = 11, h = 3;
+    struct Case {
+        const char* what;
+        int src_pitch;  // pixels
+        int pitch;      // bytes
+    };
+    const Case cases[] = {
+        {"part of a wider frame into padded rows", 13, 64},
+        {"part of a wider frame into packed rows", 13, w * 4},
+        {"a whole frame into padded rows", w, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint16_t> src(c.src_pitch * h);
+        for (int i = 0; i < c.src_pitch * h; ++i) src[i] = static_cast<std::uint16_t>(i * 977);
+        std::vector<std::uint8_t> dst(c.pitch * h + 16, 0xAB);
+        convert_rgb555_image(src.data(), c.src_pitch, w, h, dst.data(), c.pitch,
+                             Rgb32Order::argb8888);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t got;
+                std::memcpy(&got, &dst[y * c.pitch + x * 4], 4);
+                EXPECT_EQ(got, expected_pixel(src[y * c.src_pitch + x], true)) << x << "," << y;
+            }
+            for (int b = w * 4; b < c.pitch; ++b)
+                EXPECT_EQ(dst[y * c.pitch + b], 0xAB) << "row " << y;
         }
-        for (int b = w * 4; b < pitch; ++b) EXPECT_EQ(dst[y * pitch + b], 0xAB) << "row " << y;
+        for (std::size_t b = c.pitch * h; b < dst.size(); ++b)
+            EXPECT_EQ(dst[b], 0xAB) << "after the picture";
     }
 }
 

@@ -100,6 +100,46 @@ const Case kCases[] = {
      700,
      {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}},
      T},
+    // The thread confirmed trial after trial: the holds between trials double from 510 ms to
+    // 1020 ms and 2010 ms (67 windows), then stay there (trials at 3813, 5904, 7995, 2091
+    // frames apart).
+    {"HoldStopsGrowingAtTwoSeconds",
+     idle,
+     8100,
+     {{0, T},
+      {30, S},
+      {50, T},
+      {621, S},
+      {641, T},
+      {1722, S},
+      {1742, T},
+      {3813, S},
+      {3833, T},
+      {5904, S},
+      {5924, T},
+      {7995, S},
+      {8015, T}},
+     T},
+    // The thread slower (2 ms against 1.2 ms): frames go one after the other from frame 57.
+    // From frame 100 they take 1.5 ms, slower than before but still faster than the thread
+    // was: no trial before the hold is over (frames 427, 1164, 2561).
+    {"AfterASwitchTheOldPathIsTheMeasure",
+     [](int frame, PresentPath path, PresentPath) {
+         if (path == T) return 2000 * kUs;
+         return frame < 100 ? 1200 * kUs : 1500 * kUs;
+     },
+     3000,
+     {{0, T},
+      {15, S},
+      {41, T},
+      {57, S},
+      {427, T},
+      {443, S},
+      {1164, T},
+      {1180, S},
+      {2561, T},
+      {2577, S}},
+     S},
     // Frames too far apart to measure anything: the thread stays.
     {"NothingMeasured", [](int, PresentPath, PresentPath) { return 60 * kMs; }, 700, {{0, T}}, T},
 };
@@ -137,6 +177,7 @@ TEST(PresentChooser, FollowsTheProcessorsOtherProgramsLeaveFree) {
         std::function<double(std::int64_t)> free;
         std::vector<Change> changes;
         PresentPath kept_at_end;
+        int frames = 2000;
     } cases[] = {
         // Two processors, one taken by another program: not one frame on the thread.
         {"OneOfTwoTaken", [](std::int64_t) { return 0.9; }, {{0, S}}, S},
@@ -158,6 +199,32 @@ TEST(PresentChooser, FollowsTheProcessorsOtherProgramsLeaveFree) {
          [](std::int64_t t) { return t < 1000 * kMs ? 2.0 : 0.5; },
          {{0, T}, {30, S}, {50, T}, {621, S}, {641, T}, {1062, S}},
          S},
+        // Busy from 4 s to 5 s, after the holds grew to 2 s: asked at 4062 ms (frame 4014) busy,
+        // at 5188 ms (frame 4718) free. The trial then is followed by the first, shortest hold
+        // (the next trial at frame 5310, 0.5 s on), then 1 s and 2 s again.
+        {"BusySpellAfterLongHolds",
+         [](std::int64_t t) { return t < 4000 * kMs || t >= 5000 * kMs ? 2.0 : 0.5; },
+         {{0, T},
+          {30, S},
+          {50, T},
+          {621, S},
+          {641, T},
+          {1722, S},
+          {1742, T},
+          {3813, S},
+          {3833, T},
+          {4014, S},
+          {4718, T},
+          {4749, S},
+          {4769, T},
+          {5310, S},
+          {5330, T},
+          {6411, S},
+          {6431, T},
+          {8502, S},
+          {8522, T}},
+         T,
+         9000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +232,7 @@ TEST(PresentChooser, FollowsTheProcessorsOtherProgramsLeaveFree) {
         std::int64_t now = start;
         PresentChooser chooser([&] { return c.free(now - start); });
         std::vector<Change> changes;
-        for (int frame = 0; frame < 2000; ++frame) {
+        for (int frame = 0; frame < c.frames; ++frame) {
             const PresentPath path = chooser.next(now);
             if (changes.empty() || changes.back().path != path) changes.push_back({frame, path});
             now += idle(frame, path, path);
@@ -173,6 +240,74 @@ TEST(PresentChooser, FollowsTheProcessorsOtherProgramsLeaveFree) {
         EXPECT_EQ(changes, c.changes);
         EXPECT_EQ(chooser.kept(), c.kept_at_end);
     }
+}
+
+// The system's counters as the chooser asks for them: the processors less the share others
+// took since the last asking that said something.
+TEST(FreeProcessorsFromCounters, AreTheProcessorsLessOthersShare) {
+    constexpr std::uint64_t s = 1'000'000'000;
+    struct Case {
+        const char* name;
+        int processors;
+        std::vector<CpuTimes> readings;  // the first when made, then one per asking
+        std::vector<double> free;
+    };
+    const Case cases[] = {
+        // Two processors for a second each: others took half a second (a quarter of all), we
+        // took a second; then others took everything.
+        {"two processors",
+         2,
+         {{true, 100 * s, 10 * s, 1 * s},
+          {true, 102 * s, 11 * s + s / 2, 2 * s},
+          {true, 104 * s, 13 * s + s / 2, 2 * s}},
+         {1.5, 0.0}},
+        {"four processors, idle", 4, {{true, 0, 0, 0}, {true, 4 * s, 0, 0}}, {4.0}},
+        // 50 ms on each of two processors says nothing yet; the asking after it counts from
+        // the first reading.
+        {"too short a span",
+         2,
+         {{true, 100 * s, 10 * s, 0},
+          {true, 100 * s + s / 10, 10 * s, 0},
+          {true, 102 * s, 11 * s, 0}},
+         {-1.0, 1.0}},
+        {"counters that cannot be read", 2, {{false, 0, 0, 0}, {false, 0, 0, 0}}, {-1.0}},
+        // No count of processors: at least the one this runs on.
+        {"no processor count", 0, {{true, 0, 0, 0}, {true, 2 * s, s / 2, 0}}, {0.75}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t next = 0;
+        FreeProcessors free =
+            free_processors_from([&] { return c.readings.at(next++); }, c.processors);
+        for (const double expected : c.free) EXPECT_DOUBLE_EQ(free(), expected);
+        EXPECT_EQ(next, c.readings.size());
+    }
+}
+
+// Holds grown to 2 s on an idle machine, a busy spell from 4 s to 5 s (asked busy at 4062 ms,
+// frame 3983; free at 5188 ms, frame 4687), and from then on a thread that costs 2 ms, slower
+// than the 1.6 ms one after the other: the trial then keeps the frames one after the other and
+// holds them from the first, shortest hold again (the next trial at 5799 ms), then 1 s and 2 s.
+TEST(PresentChooser, AfterABusySpellTheHoldsStartAgainFromTheShortest) {
+    const std::int64_t start = 123 * kMs;
+    std::int64_t now = start;
+    PresentChooser chooser([&] {
+        const std::int64_t t = now - start;
+        return t < 4000 * kMs || t >= 5000 * kMs ? 2.0 : 0.5;
+    });
+    std::vector<Change> changes;
+    for (int frame = 0; frame < 8500; ++frame) {
+        const PresentPath path = chooser.next(now);
+        if (changes.empty() || changes.back().path != path) changes.push_back({frame, path});
+        const bool slow_thread = now - start >= 4000 * kMs;
+        now += path == S ? 1600 * kUs : (slow_thread ? 2000 * kUs : 1000 * kUs);
+    }
+    EXPECT_EQ(changes,
+              (std::vector<Change>{{0, T},    {30, S},   {50, T},   {621, S},  {641, T},
+                                   {1722, S}, {1742, T}, {3813, S}, {3833, T}, {3983, S},
+                                   {4687, T}, {4703, S}, {5065, T}, {5081, S}, {5747, T},
+                                   {5763, S}, {7056, T}, {7072, S}, {8365, T}, {8381, S}}));
+    EXPECT_EQ(chooser.kept(), S);
 }
 
 // A caller that stops handing frames over while the machine is busy (its frames go one after

@@ -76,14 +76,14 @@ TEST_P(PresentThread, EachFrameLandsWholeAndUnchanged) {
         changes += changed ? 1 : 0;
         sequential = now_sequential;
         if (n < 6 || changed) {
-            end_full_frames(bb);  // the frame on the window and in the back buffer again
+            bring_back_last_frame(bb);  // the frame on the window and in the back buffer again
             EXPECT_EQ(wrong_pixels(*backend_, hwnd, bb.pixels), 0);
         }
     }
     if (chosen) {
         EXPECT_GE(changes, 2);
     }
-    end_full_frames(bb);
+    bring_back_last_frame(bb);
     EXPECT_EQ(wrong_pixels(*backend_, hwnd, bb.pixels), 0);
     free_back_buffer(bb);
     destroy_window(hwnd);

@@ -188,8 +188,8 @@ TEST_F(SystemTextTest, PrerenderingDrawsIntoLineZeroOnly) {
     for (int i = 0; i < kPrerenderedTextCount; ++i) empty += prerendered_text(i)[0] == '\0';
     EXPECT_GT(empty, 0);
 
-    std::memset(g_text_lines[0].bits, 0, 800 * 18);
-    std::memset(g_text_lines[1].bits, 0, 800 * 18);
+    std::memset(g_text_lines[0].bits.get(), 0, 800 * 18);
+    std::memset(g_text_lines[1].bits.get(), 0, 800 * 18);
     prerender_text_table();
     int line0 = 0, line1 = 0;
     for (int i = 0; i < 800 * 18; ++i) {

@@ -43,8 +43,19 @@ std::vector<std::uint16_t> picture(int n) {
     return p;
 }
 
+// What the window procedure shows in its paint, as the program's repaint does; null: the
+// system's default paint.
+const std::vector<std::uint16_t>* g_paint_picture = nullptr;
+
 host::LRESULT quiet_procedure(host::HWND hwnd, std::uint32_t message, host::WPARAM w,
                               host::LPARAM l) {
+    if (message == WM_PAINT && g_paint_picture != nullptr) {
+        host::PAINTSTRUCT ps;
+        host::begin_paint(hwnd, &ps);
+        host::backend().present(hwnd, g_paint_picture->data(), kWidth, kHeight);
+        host::end_paint(hwnd, &ps);
+        return 0;
+    }
     return host::def_window_proc(hwnd, message, w, l);
 }
 
@@ -90,7 +101,7 @@ TEST_P(DibPresenting, EachFrameLooksAsTheSystemShowsTheSixteenBitPicture) {
         present_full_frame_to_window(p.hwnd, bb);
         if (n < 6 || n == kFrames - 1) {
             SCOPED_TRACE(n);
-            end_full_frames(bb);  // the frame on the window, and in the back buffer again
+            bring_back_last_frame(bb);  // the frame on the window, and in the back buffer again
             const std::vector<std::uint32_t> shown = win32test::read_client(p.native);
             EXPECT_EQ(p.backend->presenter().frames_put(), static_cast<std::uint32_t>(n + 1));
             const std::vector<std::uint16_t> want = picture(n);
@@ -109,6 +120,52 @@ INSTANTIATE_TEST_SUITE_P(Converting, DibPresenting, ::testing::Values(true, fals
                              return info.param ? std::string("OnASecondThread")
                                                : std::string("OnTheCallingThread");
                          });
+
+// The window keeps one device context for every frame and paint: what a paint of part of the
+// window sets in it (its clip to the damaged part) must not cut the frames after it.
+TEST(PresentAfterPaint, TheNextFramesAreWhole) {
+    const std::vector<std::uint16_t> painted = picture(3);
+    struct Case {
+        const char* what;
+        const std::vector<std::uint16_t>* paint;  // shown by the paint, null: the system's paint
+        bool thread;
+    };
+    const Case cases[] = {
+        {"the system's paint", nullptr, false},
+        {"the program's paint", &painted, false},
+        {"the program's paint, converting on a second thread", &painted, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Presenting p(c.thread);
+        ASSERT_NE(p.native, nullptr);
+        BackBuffer bb;
+        ASSERT_EQ(create_back_buffer(bb), static_cast<int>(kBackBufferBytes));
+        draw(bb.pixels, 0);
+        present_full_frame_to_window(p.hwnd, bb);
+        end_full_frames(bb);
+        // Part of the window damaged, as by another window passing over its corner.
+        g_paint_picture = c.paint;
+        const ::RECT corner{kWidth - 120, kHeight - 90, kWidth, kHeight};
+        InvalidateRect(p.native, &corner, TRUE);
+        UpdateWindow(p.native);
+        g_paint_picture = nullptr;
+        EXPECT_EQ(p.backend->presenter().frames_put(), c.paint != nullptr ? 2u : 1u);
+        for (int n = 1; n <= 3; ++n) {
+            draw(bb.pixels, 10 + n);
+            present_full_frame_to_window(p.hwnd, bb);
+        }
+        end_full_frames(bb);
+        const std::vector<std::uint16_t> last = picture(13);
+        const std::vector<std::uint32_t> shown = win32test::read_client(p.native);
+        EXPECT_EQ(win32test::first_difference(
+                      shown, win32test::as_the_system_shows(p.native, last.data())),
+                  -1);
+        EXPECT_EQ(p.backend->presenter().frames_put(), c.paint != nullptr ? 5u : 4u);
+        free_back_buffer(bb);
+        host::destroy_window(p.hwnd);
+    }
+}
 
 // Frames put by the time the box below appeared, -1 until it appears.
 std::atomic<long> g_puts_when_box_appeared{-1};

@@ -88,20 +88,13 @@ SystemFacts system_facts() {
 }
 
 CpuTimes cpu_times() {
-    CpuTimes t;
-    std::uint64_t busy = 0, total = 0;
     const long ticks_per_second = sysconf(_SC_CLK_TCK);
     timespec own{};
-    if (ticks_per_second <= 0 || !parse_proc_stat(file_text("/proc/stat"), busy, total) ||
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own) != 0)
-        return t;
+    if (ticks_per_second <= 0 || clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own) != 0) return {};
     const std::uint64_t ns_per_tick = 1000000000ull / static_cast<std::uint64_t>(ticks_per_second);
-    t.ok = true;
-    t.total_ns = total * ns_per_tick;
-    t.busy_ns = busy * ns_per_tick;
-    t.own_ns = static_cast<std::uint64_t>(own.tv_sec) * 1000000000ull +
-               static_cast<std::uint64_t>(own.tv_nsec);
-    return t;
+    return cpu_times_from(file_text("/proc/stat"), ns_per_tick,
+                          static_cast<std::uint64_t>(own.tv_sec) * 1000000000ull +
+                              static_cast<std::uint64_t>(own.tv_nsec));
 }
 
 }  // namespace host

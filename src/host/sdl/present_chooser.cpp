@@ -90,9 +90,11 @@ void PresentChooser::ask_machine(std::int64_t now_ns) {
         window_index_ = 0;
         window_ = Sum{};
     } else if (!busy && busy_) {
-        // Freed: the thread has to show again that it is faster.
+        // Freed: the thread has to show again that it is faster, from the first, shortest hold,
+        // as at the start of a run.
         held_ns_ = 0;
         hold_ns_ = kFirstHoldNs;
+        trials_ = 0;
         start_trial();
     }
     busy_ = busy;
@@ -113,6 +115,21 @@ void PresentChooser::decide() {
     }
     in_trial_ = false;
     held_ns_ = 0;
+}
+
+FreeProcessors free_processors_from(std::function<CpuTimes()> read_counters, int processors) {
+    processors = std::max(1, processors);
+    CpuTimes first = read_counters();
+    return [read = std::move(read_counters), processors, last = first]() mutable {
+        const CpuTimes now = read();
+        // Over a shorter span the counters' ticks say nothing: unknown, and the span grows on.
+        if (now.ok && last.ok &&
+            now.total_ns - last.total_ns < kShortestCounterSpanNs * std::uint64_t(processors))
+            return -1.0;
+        const double share = others_share(last, now);
+        last = now;
+        return share < 0 ? -1.0 : processors * (1.0 - share);
+    };
 }
 
 }  // namespace host

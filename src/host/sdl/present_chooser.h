@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "host/system_info.h"
+
 namespace host {
 
 enum class PresentPath { sequential, thread };
@@ -22,6 +24,15 @@ enum class PresentPath { sequential, thread };
 // The processors (a count, fractional) that other programs left free since the last call (or,
 // the first time, since it was made); negative when it cannot be told yet.
 using FreeProcessors = std::function<double()>;
+
+// Each processor's counters tick every 10 ms: a span of 100 ms on each is the least that says
+// how much of it others took.
+inline constexpr std::uint64_t kShortestCounterSpanNs = 100'000'000;
+// The processors left free from the system's counters, read through `read_counters` (cpu_times()
+// in the program) now and at each asking: all `processors` less the share others took since the
+// last asking that said something. Unknown (negative) while the counters cannot be read or too
+// little time has passed.
+FreeProcessors free_processors_from(std::function<CpuTimes()> read_counters, int processors);
 
 class PresentChooser {
   public:

@@ -1,6 +1,6 @@
 // Puts the program's RGB555 frames on a window as a 32-bit DIB of our own converting: the
 // system's conversion of a 16-bit DIB costs several times ours (bench-limit.exe: under Wine a
-// ready 32-bit frame reaches the window about five times as fast as a ready 16-bit one). With
+// ready 32-bit frame reaches the window four to five times as fast as a ready 16-bit one). With
 // the second thread on, a frame is converted while the program draws the next one; the window
 // itself is only drawn on from the caller's thread, the window's own, so that no call into the
 // window system ever waits on a thread that is waiting for it.

@@ -44,6 +44,10 @@ HICON program_icon(int width_metric, int height_metric) {
 bool register_window_class() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
+    // Each window keeps a device context of its own: every frame fetches one, and a context from
+    // the shared cache costs a tenth of the whole put under Wine (bench-limit.exe, getdc_32
+    // against own_dc_32). Whoever changes its state (clip, selected objects) puts it back.
+    wc.style = CS_OWNDC;
     wc.lpfnWndProc = window_procedure;
     wc.hInstance = GetModuleHandleW(nullptr);
     // The program's icon resource, at the sizes the system shows a window's icons in.
