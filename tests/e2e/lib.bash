@@ -33,6 +33,9 @@ e2e_program_folder() {
   PROGRAM_DIR="$(mktemp -d /tmp/teskarn-e2e.XXXXXX)"
   cp "$BUILD/teskarn-bench" "$BUILD/data.le7" "$PROGRAM_DIR/"
   export XDG_RUNTIME_DIR="$PROGRAM_DIR"
+  # The scores the program shows are kept in the test's own results folder.
+  export XDG_DATA_HOME="$PROGRAM_DIR/data"
+  unset TESKARN_HISTORY
 }
 
 e2e_cleanup() {
