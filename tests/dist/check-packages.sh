@@ -233,7 +233,7 @@ fi
 # teskarn-score measures on SDL's offscreen driver without a display; a short pass will do.
 measure() {  # LABEL PROGRAM
   local out
-  if ! out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$2" --pass-ms 200 --json 2>&1); then
+  if ! out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$2" --pass-ms 200 --json --no-history 2>&1); then
     fail "$1: teskarn-score failed" "$out"
   elif ! grep -q '^{"pass":1,"frames":[1-9][0-9]*,' <<<"$out"; then
     fail "$1: teskarn-score printed no frame count" "$out"
