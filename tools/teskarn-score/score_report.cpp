@@ -81,9 +81,10 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
     score_ratio(r.frames, &whole, &hundredths);
     std::string s = "{";
     s += "\"pass\":" + std::to_string(pass);
+    // The count second, as 1.0.0 wrote it, for readers that look for it there.
+    s += ",\"frames\":" + std::to_string(r.frames);
     s += ",\"format\":" + std::to_string(kResultsFormat);
     s += ",\"date\":" + json_string(r.date);
-    s += ",\"frames\":" + std::to_string(r.frames);
     s += ",\"ratio\":" + json_string(ratio_text(r.frames));
     s += ",\"whole\":" + std::to_string(whole);
     s += ",\"pass_ms\":" + std::to_string(pass_ms);
