@@ -603,7 +603,7 @@ TEST(ReportCompare, AFileWithoutUsableFrameTimesIsSaidAndLeftOut) {
 TEST(ReportPage, LongValuesWrapInsideTheirCells) {
     const std::string page =
         html_report({{"Data", "Data SHA-256", std::string(64, 'f')}}, 6000, {});
-    EXPECT_HAS(page, "td.value{overflow-wrap:anywhere;word-break:break-all}");
+    EXPECT_HAS(page, "td.value{overflow-wrap:anywhere}");
     EXPECT_HAS(page, "<td class=\"value\">" + std::string(64, 'f') + "</td>");
 }
 
