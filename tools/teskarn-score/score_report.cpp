@@ -180,7 +180,8 @@ std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, co
     fields.push_back(histogram_text(r.histogram));
     fields.push_back(std::to_string(kResultsFormat));
     std::string row;
-    for (std::size_t i = 0; i < fields.size(); ++i) row += (i > 0 ? "," : "") + csv_field(fields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        row += (i > 0 ? "," : "") + csv_field(fields[i]);
     return row;
 }
 
