@@ -7,6 +7,7 @@
 #include "compare_command.h"
 #include "html_report.h"
 #include "render/back_buffer.h"
+#include "result_date.h"
 #include "results_output.h"
 #include "run_description.h"
 #include "score_console.h"
@@ -74,9 +75,18 @@ int measure_passes(ScoreProgram& program, const ScoreOptions& options,
     return 0;
 }
 
+// Every output is checked before the program starts, so that nothing is measured for a file
+// that cannot take it.
+bool check_outputs(const ScoreOptions& options, std::string& error) {
+    if (!options.results_file.empty() && !check_results_file(options.results_file, error))
+        return false;
+    return options.report.empty() || check_report_path(options.report, error);
+}
+
 int measure_command(const ScoreOptions& options) {
-    ScoreProgram program;
     std::string error;
+    if (!check_outputs(options, error)) return fail(error);
+    ScoreProgram program;
     const bool started = program.start(options.data, error);
     if (!program.remark().empty()) print_error(program.remark());
     if (!started) return fail(error);
@@ -85,7 +95,9 @@ int measure_command(const ScoreOptions& options) {
     if (!results.open(options.results_file, error)) return fail(error);
     RunDescription description;
     if (!describe_run(program, description, error)) return fail(error);
-    print_line(description_line(description));
+    // With --json the description is an object of its own: standard output stays JSON.
+    print_line(options.json ? json_description(description, now_iso8601())
+                            : description_line(description));
     flush_output();
     return measure_passes(program, options, description, results);
 }

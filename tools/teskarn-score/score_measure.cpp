@@ -9,6 +9,7 @@
 #include "render/back_buffer.h"
 #include "render/cpu_features.h"
 #include "render/pixel_math.h"
+#include "result_date.h"
 #include "window/cwind_main.h"
 
 namespace {
@@ -111,6 +112,7 @@ bool measure_pass(ScoreProgram& program, std::uint32_t pass_ms, FrameTimes& time
     const host::CpuTimes cpu_before = host::cpu_times();
     double load_ms = ms_since(t);
     if (run_measured_pass(pass_ms, times, out.result) == -1) return false;
+    out.result.date = now_iso8601();
     t = Clock::now();
     const double others = host::others_share(cpu_before, host::cpu_times());
     load_ms += ms_since(t);

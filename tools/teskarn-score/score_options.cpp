@@ -21,16 +21,19 @@ bool parse_count(const std::string& text, long low, long high, long* out) {
 
 const char* score_usage() {
     return "Usage: teskarn-score [OPTION]...\n"
+           "  or:  teskarn-score --compare A B [--report FILE.html]\n"
            "Measures the benchmark's title frame without a desktop: counts the frames drawn and\n"
-           "presented in 6000 ms, as the benchmark's own measurement does, with no logo, prompts "
-           "or\n"
-           "input. On Linux without a display it uses SDL's offscreen video driver.\n"
+           "presented in 6000 ms, as the benchmark's own measurement does, with no logo, prompts\n"
+           "or input. On Linux without a display it uses SDL's offscreen video driver.\n"
            "\n"
            "  --passes N           measure N passes (default 1); with more, a last line gives the\n"
-           "                       mean and the spread of the counts\n"
-           "  --json               one JSON object per pass instead of the score message\n"
+           "                       mean and the spread of the valid passes' counts\n"
+           "  --json               JSON alone on standard output, one object a line: the run's\n"
+           "                       description first, then one object per pass and, with\n"
+           "                       several passes, the mean and spread\n"
            "  --results-file FILE  append one CSV row per pass to FILE (a header row first when\n"
-           "                       the file is new)\n"
+           "                       the file is new); a file of another format, such as 1.0.0's,\n"
+           "                       is refused before anything is measured\n"
            "  --report FILE.html   write one self-contained page of the run to FILE.html: the\n"
            "                       scores, a chart and a histogram of the last pass's frame\n"
            "                       times and their percentiles\n"
@@ -38,25 +41,31 @@ const char* score_usage() {
            "                       one beside this program)\n"
            "  --pass-ms MS         length of a pass in ms (default 6000); for testing only: the\n"
            "                       score and ratio are defined for 6000 ms\n"
-           "  --compare A.csv B.csv\n"
-           "                       measure nothing: name what differs in the two results\n"
-           "                       files' descriptions (system, display, build, data), leave\n"
-           "                       out the passes that were not valid, and print the mean and\n"
-           "                       spread of the counts, B's difference from A in percent, and\n"
-           "                       whether it is larger than the noise of the two (Welch's\n"
-           "                       t-test, two-sided, 5 % level; needs 2 or more passes a file);\n"
-           "                       with --report FILE.html, also one page with both files'\n"
-           "                       descriptions side by side and their frame times overlaid\n"
+           "  --compare A B        measure nothing: read two results files, CSV or the JSON lines\n"
+           "                       of --json, name what differs in their descriptions, leave out\n"
+           "                       the passes that were not valid, mark the busy ones, and print\n"
+           "                       the mean and spread of the counts, B's difference from A in\n"
+           "                       frames and percent (above or below A), and whether it is\n"
+           "                       larger than the noise of the two (Welch's t-test, two-sided,\n"
+           "                       5 % level; needs 2 or more passes a file); with --report, also\n"
+           "                       one page of the same\n"
            "  --help               show this text\n"
            "  --version            show the program version\n"
            "\n"
            "The first line describes the system, display, build and data. After each pass the\n"
            "window is read back, the last frame drawn again by the plain routines and the clock\n"
            "checked; a pass that fails one does not count and says why. A pass during which\n"
-           "other programs used more than a quarter of the processors is marked busy.\n"
+           "other programs used more than a quarter of the processors is marked busy. Every\n"
+           "result is dated (ISO 8601 with the offset from UTC), every results file carries its\n"
+           "format's version, and others_share is a percent in CSV and JSON alike.\n"
            "\n"
-           "TESKARN_PRESENT=surface|software|opengl|opengles2 chooses how frames reach the "
-           "window.\n";
+           "Environment:\n"
+           "  TESKARN_PRESENT=surface|software|opengl|opengles2\n"
+           "                       how frames reach the window\n"
+           "  TESKARN_PRESENT_THREADS=0|1\n"
+           "                       0: each frame converted on the drawing thread; 1: always on a\n"
+           "                       second thread; unset: on a second thread where that is\n"
+           "                       measured faster\n";
 }
 
 bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::string& error) {
@@ -108,7 +117,7 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
                                  : options.results_file) = value;
         } else if (arg == "--compare") {
             if (has_value || i + 2 >= argc) {
-                error = "--compare takes two results files: --compare A.csv B.csv";
+                error = "--compare takes two results files: --compare A B";
                 return false;
             }
             options.compare_a = argv[++i];
