@@ -47,7 +47,7 @@ void describe_build(RunDescription& d) {
     d.revision = TESKARN_SOURCE_REVISION;
     d.compiler = TESKARN_COMPILER;
     d.build_type = TESKARN_BUILD_TYPE;
-    d.avx2 = cpu_has_avx2();
+    d.avx2 = avx2_forms_in_use();
 }
 
 // The shown check: the window read back against the drawn frame.
