@@ -12,7 +12,8 @@
 //          before putting it: the floor of our own path on X,
 //   ours   the program's own frame, draw_title_frame + present_full_frame, on the real main
 //          window, as TESKARN_PRESENT_THREADS sets it; also ours_sequential (converted on the main
-//          thread) and ours_thread (converted on a second thread while the next is drawn).
+//          thread) and ours_thread (converted on a second thread while the next is drawn), and
+//          on X ours_surface: the frame one after the other through SDL's window surface.
 // Each figure is frames per 6000 ms. The loops take turns in short slices, round after round,
 // so that the load of a shared machine falls on all of them alike; a figure is its frames over
 // its slices' wall time, scaled to 6000 ms.
@@ -347,15 +348,29 @@ void BM_Limit(benchmark::State& state, const char* driver) {
     // Our frame through each other way of presenting, on windows of the backend itself.
     static int keys[8];
     int key_count = 0;
-    const char* presenters[] = {"software", "opengl", "opengles2"};
-    for (const char* presenter : presenters) {
-        setenv("TESKARN_PRESENT", presenter, 1);
+    const char* asked = getenv("TESKARN_PRESENT");
+    const std::string user_present = asked != nullptr ? asked : "";
+    // SDL's window surface among them: on X the frame one after the other as it went before
+    // the shared-memory images.
+    struct Presenter {
+        const char* request;  // TESKARN_PRESENT
+        const char* name;     // presenter_name
+    };
+    const Presenter presenters[] = {{"software", "software"},
+                                    {"opengl", "opengl"},
+                                    {"opengles2", "opengles2"},
+                                    {"surface", "window surface"}};
+    for (const Presenter& presenter : presenters) {
+        setenv("TESKARN_PRESENT", presenter.request, 1);
         auto* hwnd = reinterpret_cast<host::HWND>(&keys[key_count++]);
         if (!backend->create_native_window(hwnd, "ours", 0, 0, kWidth, kHeight, host::WS_POPUP, 0))
             continue;
-        if (backend->presenter_name(hwnd) != presenter) continue;
+        if (backend->presenter_name(hwnd) != presenter.name) continue;
+        // Elsewhere the main window has the window surface itself (ours_sequential).
+        if (std::strcmp(presenter.request, "surface") == 0 && backend->video_driver() != "x11")
+            continue;
         host::SdlBackend* be = backend.get();
-        loops.push_back({std::string("ours_") + presenter,
+        loops.push_back({std::string("ours_") + presenter.request,
                          backend->native_window(hwnd),
                          [be, hwnd] {
                              draw_title_frame();
@@ -365,7 +380,12 @@ void BM_Limit(benchmark::State& state, const char* driver) {
                          },
                          {}});
     }
-    unsetenv("TESKARN_PRESENT");
+    // The main window as the user asked (TESKARN_PRESENT=surface: the frame as it went before).
+    if (user_present.empty()) {
+        unsetenv("TESKARN_PRESENT");
+    } else {
+        setenv("TESKARN_PRESENT", user_present.c_str(), 1);
+    }
     // The program's own measured frame on its main window, presented as the program chooses.
     Program program(*backend);
     if (!program.ok()) {

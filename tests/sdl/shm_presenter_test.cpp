@@ -125,14 +125,15 @@ TEST_P(ShmPresenterFrames, SameOnTheServerAsTheWindowSurfaceFrameAfterFrame) {
     // Runs of 1, 2 and 3 frames between settlings: the last frame is then in either image.
     int n = 0;
     for (const int run : {1, 2, 3, 1, 3, 2}) {
-        std::vector<std::uint16_t> last;
+        // Each frame is read until the next is handed over: all of the run kept.
+        std::vector<std::vector<std::uint16_t>> frames;
         for (int i = 0; i < run; ++i) {
-            last = picture(++n);
-            backend_->present_async(shm, last.data(), kWidth, kHeight);
-            backend_->present_async(surface, last.data(), kWidth, kHeight);
+            frames.push_back(picture(++n));
+            backend_->present_async(shm, frames.back().data(), kWidth, kHeight);
+            backend_->present_async(surface, frames.back().data(), kWidth, kHeight);
         }
         backend_->finish_present();
-        const std::vector<std::uint32_t> want = as_converted(last);
+        const std::vector<std::uint32_t> want = as_converted(frames.back());
         EXPECT_TRUE(on_server(*backend_, shm) == want) << "frame " << n;
         EXPECT_TRUE(on_server(*backend_, surface) == want) << "frame " << n;
         std::vector<std::uint32_t> read = backend_->read_client_pixels(shm);
