@@ -54,8 +54,9 @@ test-asan: test-deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
 
-# The present thread, its frames' order and the measured pass under ThreadSanitizer, briefly:
-# only the tests that run a second thread.
+# The present thread, its frames' order, the converting worker every presenter shares, the X
+# shared-memory presenter and the measured pass under ThreadSanitizer, briefly: only the tests
+# that run a second thread.
 TSAN_BUILD ?= build-tsan
 TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
 .PHONY: test-tsan
@@ -63,9 +64,9 @@ test-tsan: test-deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DTESKARN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test-sdl test-render
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test-sdl test-render test-host
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --output-on-failure -R 'PresentThread|MeasuredPass|FullFrames'
+	  ctest --output-on-failure -R 'PresentThread|MeasuredPass|FullFrames|ConvertWorker|FrameInFlight|ShmPresenter'
 
 test-fast: test-deps build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e

@@ -3,11 +3,17 @@
 //   floor  a bare SDL loop that uploads an already 32-bit 800 x 600 frame to a streaming
 //          texture, copies it and presents it (every renderer SDL offers; the fastest counts),
 //   naive  the same loop with an RGB555 texture, SDL converting,
-//   floor_surface  the true floor of our own path: a bare loop that copies an already 32-bit
-//          frame into a window's own surface and calls SDL_UpdateWindowSurface,
+//   floor_surface  the true floor of SDL's window surface: a bare loop that copies an already
+//          32-bit frame into a window's own surface and calls SDL_UpdateWindowSurface,
+//   floor_shm  on X only, what the X server itself can take: a bare loop putting two ready
+//          32-bit shared-memory images (MIT-SHM) in turn, each used again only after the
+//          server's completion event,
+//   floor_shm_write  the same loop writing every pixel of a ready 32-bit frame into the image
+//          before putting it: the floor of our own path on X,
 //   ours   the program's own frame, draw_title_frame + present_full_frame, on the real main
 //          window, as TESKARN_PRESENT_THREADS sets it; also ours_sequential (converted on the main
-//          thread) and ours_thread (converted on a second thread while the next is drawn).
+//          thread) and ours_thread (converted on a second thread while the next is drawn), and
+//          on X ours_surface: the frame one after the other through SDL's window surface.
 // Each figure is frames per 6000 ms. The loops take turns in short slices, round after round,
 // so that the load of a shared machine falls on all of them alike; a figure is its frames over
 // its slices' wall time, scaled to 6000 ms.
@@ -44,6 +50,7 @@
 #include "host/host.h"
 #include "host/pixel_convert.h"
 #include "host/sdl/sdl_backend.h"
+#include "host/sdl/x11_shm_presenter.h"
 #include "program/entry.h"
 #include "program/main_loop.h"
 #include "render/back_buffer.h"
@@ -208,6 +215,37 @@ struct SurfaceLoop {
     }
 };
 
+// Two shared-memory images put in turn with their own window: the X server's own limit.
+struct ShmLoop {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<host::X11ShmPresenter> images;
+    ~ShmLoop() {
+        images.reset();  // before its window
+        if (window) SDL_DestroyWindow(window);
+    }
+    // Both images hold `pixels` from the start: "ready".
+    bool open(const std::uint32_t* pixels) {
+        window = SDL_CreateWindow("bare shm", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+        std::string why;
+        images = host::X11ShmPresenter::open(window, kWidth, kHeight, &why);
+        if (!images) return false;
+        for (int i = 0; i < 2; ++i) {
+            write(pixels);
+            images->put();
+        }
+        images->settle();
+        return true;
+    }
+    void write(const std::uint32_t* pixels) {
+        const host::ShmImage image = images->begin();
+        constexpr std::size_t row = kWidth * 4;
+        for (int y = 0; y < kHeight; ++y) {
+            std::memcpy(static_cast<char*>(image.pixels) + std::size_t(image.pitch) * y,
+                        pixels + std::size_t(kWidth) * y, row);
+        }
+    }
+};
+
 // Brings `current` forward by hiding every other window it could be covered by.
 void show_only(std::vector<Loop>& loops, const Loop& current) {
     for (Loop& l : loops) {
@@ -288,18 +326,51 @@ void BM_Limit(benchmark::State& state, const char* driver) {
                          },
                          {}});
     }
+    ShmLoop shm_loop;
+    if (shm_loop.open(frame32.data())) {
+        ShmLoop* p = &shm_loop;
+        const std::uint32_t* pixels = frame32.data();
+        loops.push_back({"floor_shm", p->window,
+                         [p] {
+                             p->images->begin();
+                             p->images->put();
+                             return true;
+                         },
+                         [p] { p->images->settle(); }});
+        loops.push_back({"floor_shm_write", p->window,
+                         [p, pixels] {
+                             p->write(pixels);
+                             p->images->put();
+                             return true;
+                         },
+                         [p] { p->images->settle(); }});
+    }
     // Our frame through each other way of presenting, on windows of the backend itself.
     static int keys[8];
     int key_count = 0;
-    const char* presenters[] = {"software", "opengl", "opengles2"};
-    for (const char* presenter : presenters) {
-        setenv("TESKARN_PRESENT", presenter, 1);
+    const char* asked = getenv("TESKARN_PRESENT");
+    const std::string user_present = asked != nullptr ? asked : "";
+    // SDL's window surface among them: on X the frame one after the other as it went before
+    // the shared-memory images.
+    struct Presenter {
+        const char* request;  // TESKARN_PRESENT
+        const char* name;     // presenter_name
+    };
+    const Presenter presenters[] = {{"software", "software"},
+                                    {"opengl", "opengl"},
+                                    {"opengles2", "opengles2"},
+                                    {"surface", "window surface"}};
+    for (const Presenter& presenter : presenters) {
+        setenv("TESKARN_PRESENT", presenter.request, 1);
         auto* hwnd = reinterpret_cast<host::HWND>(&keys[key_count++]);
         if (!backend->create_native_window(hwnd, "ours", 0, 0, kWidth, kHeight, host::WS_POPUP, 0))
             continue;
-        if (backend->presenter_name(hwnd) != presenter) continue;
+        if (backend->presenter_name(hwnd) != presenter.name) continue;
+        // Elsewhere the main window has the window surface itself (ours_sequential).
+        if (std::strcmp(presenter.request, "surface") == 0 && backend->video_driver() != "x11")
+            continue;
         host::SdlBackend* be = backend.get();
-        loops.push_back({std::string("ours_") + presenter,
+        loops.push_back({std::string("ours_") + presenter.request,
                          backend->native_window(hwnd),
                          [be, hwnd] {
                              draw_title_frame();
@@ -309,7 +380,12 @@ void BM_Limit(benchmark::State& state, const char* driver) {
                          },
                          {}});
     }
-    unsetenv("TESKARN_PRESENT");
+    // The main window as the user asked (TESKARN_PRESENT=surface: the frame as it went before).
+    if (user_present.empty()) {
+        unsetenv("TESKARN_PRESENT");
+    } else {
+        setenv("TESKARN_PRESENT", user_present.c_str(), 1);
+    }
     // The program's own measured frame on its main window, presented as the program chooses.
     Program program(*backend);
     if (!program.ok()) {
@@ -348,6 +424,7 @@ void BM_Limit(benchmark::State& state, const char* driver) {
     for (auto _ : state) run_rounds(loops, rounds());
 
     double floor = 0, naive = 0, ours = 0, floor_surface = 0, sequential = 0, thread = 0;
+    double floor_shm = 0, floor_shm_write = 0;
     std::string floor_name, naive_name;
     std::printf("\n%-22s %12s   (video driver %s, %d rounds of %.0f ms slices, %d busy)\n", "loop",
                 "frames/6000ms", backend->video_driver().c_str(), rounds(), kSliceSeconds * 1000,
@@ -358,6 +435,10 @@ void BM_Limit(benchmark::State& state, const char* driver) {
         state.counters[l.name] = f;
         if (l.name == "floor_surface") {
             floor_surface = f;
+        } else if (l.name == "floor_shm") {
+            floor_shm = f;
+        } else if (l.name == "floor_shm_write") {
+            floor_shm_write = f;
         } else if (l.name.rfind("floor_", 0) == 0 && f > floor) {
             floor = f;
             floor_name = l.name;
@@ -386,6 +467,16 @@ void BM_Limit(benchmark::State& state, const char* driver) {
         "= %.2f (%d busy)\n\n",
         ratio(sequential, floor_surface), ratio(thread, floor_surface), ratio(ours, floor_surface),
         g_busy);
+    if (floor_shm_write > 0) {
+        std::printf(
+            "floor_shm (5) = %.0f, floor_shm_write (6) = %.0f\n"
+            "(3)/(6) = %.2f (target >= 0.9), (3)/(5) = %.2f; against (6) one after the other = "
+            "%.2f, with the present thread = %.2f (%d busy)\n\n",
+            floor_shm, floor_shm_write, ratio(ours, floor_shm_write), ratio(ours, floor_shm),
+            ratio(sequential, floor_shm_write), ratio(thread, floor_shm_write), g_busy);
+        state.counters["ours_per_floor_shm_write"] = ratio(ours, floor_shm_write);
+        state.counters["ours_per_floor_shm"] = ratio(ours, floor_shm);
+    }
     if (by_default == Use::chosen) {
         const host::PresentChooser& chooser = be->present_chooser();
         const double on_thread = static_cast<double>(chooser.frames(host::PresentPath::thread));

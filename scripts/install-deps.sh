@@ -13,7 +13,7 @@ case $target in
   linux | test | dist)
     packages=(
       build-essential cmake ninja-build pkg-config
-      libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev
+      libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpng-dev
       nettle-dev  # SHA-256 of the data teskarn-score measures
       fonts-ipafont-gothic fonts-ipafont-mincho
       xfonts-base  # core X fonts: the toolkit's message boxes need them on a bare X server

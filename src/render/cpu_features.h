@@ -36,10 +36,6 @@ inline U16x8 mul_high_u16(U16x8 a, U16x8 b) {
 // Whether the routines take their AVX2 forms: the processor runs AVX2 (host::processor_has_avx2)
 // and the vector forms are in use.
 bool avx2_forms_in_use();
-// The old name, still asked by teskarn-score's main; to go once that asks avx2_forms_in_use().
-inline bool cpu_has_avx2() {
-    return avx2_forms_in_use();
-}
 // Vector forms are used by default; off, every routine takes its plain form.
 void use_vector_forms(bool on);
 bool vector_forms_in_use();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/posix/convert_worker.h"
+#include "host/convert_worker.h"
 
 namespace host {
 namespace {

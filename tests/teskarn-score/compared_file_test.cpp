@@ -34,11 +34,13 @@ TEST(ComparedFile, AFileOf100HasItsFactsAndCountsButNoFrameTimes) {
                "2026-12-01T10:00:06Z,1.0.0,SDL 2.26.5,x11,window surface,cpu,2,6000,2417,20.14,"
                "20,1,2,3,4,5,6\n"));
     EXPECT_EQ(side.name, "old.csv");
-    const Description expected = {{"Build", "Program version", "1.0.0"},
+    // In the description's order of groups, not the columns' (Build, Display, System): each
+    // group one section.
+    const Description expected = {{"System", "Processor", "cpu"},
                                   {"Display", "Window system", "SDL 2.26.5"},
                                   {"Display", "Video driver", "offscreen / x11"},
                                   {"Display", "Renderer", "window surface"},
-                                  {"System", "Processor", "cpu"}};
+                                  {"Build", "Program version", "1.0.0"}};
     EXPECT_EQ(side.description, expected);
     ASSERT_EQ(side.passes.size(), 2u);
     EXPECT_EQ(side.passes[0].frames, 2432u);

@@ -507,9 +507,26 @@ TEST(ReportCompare, DescriptionsSideBySideWithTheDifferencesMarked) {
 
 TEST(ReportCompare, ScoresOfValidPassesAndTheirChart) {
     const std::string page = html_compare_report(file_a(), file_b());
-    EXPECT_HAS(page, "<td>3</td><td>2</td><td>105.0</td><td>7.1</td><td>100-110</td>");
-    EXPECT_HAS(page, "<td>2</td><td>2</td><td>126.5</td><td>7.8</td><td>121-132</td>");
-    EXPECT_HAS(page, "<p id=\"difference\">B's mean is +20.5 % of A's.</p>");
+    EXPECT_HAS(page, "<td>3</td><td>2</td><td>0</td><td>105.0</td><td>7.1</td><td>100-110</td>");
+    EXPECT_HAS(page, "<td>2</td><td>2</td><td>0</td><td>126.5</td><td>7.8</td><td>121-132</td>");
+    EXPECT_HAS(page, "<p id=\"difference\">B's mean is 20.5 % above A's.</p>");
+    // The verdict the command line prints: 105.0 (sd 7.07) against 126.5 (sd 7.78), two each.
+    EXPECT_HAS(page,
+               "<p id=\"verdict\">Welch&#39;s t-test, two-sided, at the 5 % level: t = 2.89, 2.0 "
+               "degrees of freedom");
+    EXPECT_LACKS(page, "id=\"busy\"");
+    // Below A in words; B's busy pass counted and marked.
+    ComparedFile slower = file_b();
+    slower.passes = {{80, true, true}, {85, true}, {70, false, true}};
+    const std::string below = html_compare_report(file_a(), slower);
+    EXPECT_HAS(below, "<p id=\"difference\">B's mean is 21.4 % below A's.</p>");
+    EXPECT_HAS(below,
+               "<td>3</td><td>2</td><td class=\"busy\">1</td><td>82.5</td><td>3.5</td>"
+               "<td>80-85</td>");
+    EXPECT_HAS(below,
+               "<p id=\"busy\" class=\"busy\">Busy: 0 of A's and 1 of B's valid passes ran while "
+               "other programs used more than a quarter of the processors; their counts are "
+               "likely low.</p>");
     EXPECT_EQ(occurrences(page, "<circle class=\"pass\""), 4u);
     EXPECT_EQ(occurrences(page, "<circle class=\"pass invalid\""), 1u);
     EXPECT_HAS(page, "data-mean=\"105.0\"");
@@ -518,7 +535,7 @@ TEST(ReportCompare, ScoresOfValidPassesAndTheirChart) {
     ComparedFile one_valid = file_b();
     one_valid.passes = {{121, true}, {40, false}};
     EXPECT_HAS(html_compare_report(file_a(), one_valid),
-               "<td>2</td><td>1</td><td>121.0</td><td>&#8212;</td><td>121-121</td>");
+               "<td>2</td><td>1</td><td>0</td><td>121.0</td><td>&#8212;</td><td>121-121</td>");
 }
 
 TEST(ReportCompare, DistributionsOverlaidOnALogShareAxis) {
@@ -579,6 +596,15 @@ TEST(ReportCompare, AFileWithoutUsableFrameTimesIsSaidAndLeftOut) {
         EXPECT_HAS(page, c.why);
         EXPECT_EQ(occurrences(page, "<path class=\"distribution\""), 1u) << c.why;
     }
+}
+
+// A 64-digit digest breaks inside its cell instead of pushing the second column off a 1280-pixel
+// window.
+TEST(ReportPage, LongValuesWrapInsideTheirCells) {
+    const std::string page =
+        html_report({{"Data", "Data SHA-256", std::string(64, 'f')}}, 6000, {});
+    EXPECT_HAS(page, "td.value{overflow-wrap:anywhere}");
+    EXPECT_HAS(page, "<td class=\"value\">" + std::string(64, 'f') + "</td>");
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ std::string row(std::uint32_t frames, int pass = 1, std::uint32_t pass_ms = 6000
     return csv_row(run, pass, pass_ms, r, PassValidity{});
 }
 
+// A row cut before its last two fields, the histogram and the format.
+std::string without_histogram(const std::string& row) {
+    return row.substr(0, row.rfind(',', row.rfind(',') - 1));
+}
+
 TEST(ResultsFile, ReadsTheCountsThatCsvRowWrites) {
     // A CPU name with a separator and quotes is written quoted; the count still reads back.
     RunDescription odd = short_run();
@@ -55,7 +60,7 @@ TEST(ResultsFile, RejectsWhatIsNotAResultsFile) {
          "r.csv: not a teskarn-score results file: row 1 is not the header"},
         {"truncated row", header + good + row(101).substr(0, 40) + "\n", "r.csv: row 3: "},
         {"extra field", header + row(100) + ",x\n",
-         "r.csv: row 2: 39 fields where the header has 38"},
+         "r.csv: row 2: 40 fields where the header has 39"},
         {"count not a number", header + bad_count + "\n",
          "r.csv: row 2: the frame count '1e3' is not a whole number"},
         {"negative count", header + row(100).replace(row(100).find(",100,"), 5, ",-5,") + "\n",
@@ -64,14 +69,14 @@ TEST(ResultsFile, RejectsWhatIsNotAResultsFile) {
          header + row(100).replace(row(100).find(",100,"), 5, ",4294967296,") + "\n",
          "r.csv: row 2: the frame count '4294967296' is not a whole number"},
         {"empty line among rows", header + good + "\n" + good,
-         "r.csv: row 3: 1 fields where the header has 38"},
+         "r.csv: row 3: 1 fields where the header has 39"},
         {"valid neither true nor false",
          header + row(100).replace(row(100).find(",true,"), 6, ",yes,") + "\n",
          "r.csv: row 2: valid is 'yes', not true or false"},
         {"histogram of other bins",
-         header + row(100) + "\n" + row(100).substr(0, row(100).rfind(',')) + ",1 2 3\n",
+         header + row(100) + "\n" + without_histogram(row(100)) + ",1 2 3,2\n",
          "r.csv: row 3: the frame histogram has 3 bins, not 19"},
-        {"histogram of words", header + row(100).substr(0, row(100).rfind(',')) + ",1 x\n",
+        {"histogram of words", header + without_histogram(row(100)) + ",1 x,2\n",
          "r.csv: row 2: the frame histogram holds 'x', not a count"},
         {"passes of two lengths", header + good + row(20, 2, 300) + "\n",
          "r.csv: row 3: passes of 300 ms after passes of 6000 ms"},
@@ -158,6 +163,51 @@ TEST(ResultsFile, NamesAFileThatCannotBeOpened) {
     std::string error;
     EXPECT_FALSE(read_results_file(missing.string(), f, error));
     EXPECT_EQ(error.rfind("cannot open " + missing.string() + ": ", 0), 0u) << error;
+}
+
+// The JSON lines of --json read as the CSV is: the description and the closing line passed over,
+// busy passes marked, a line that is not a pass named by its number.
+TEST(ResultsFile, ReadsTheJsonLinesOfJson) {
+    PassValidity busy;
+    busy.busy = true;
+    busy.others_share = 0.5;
+    PassValidity invalid;
+    invalid.valid = false;
+    PassResult r;
+    std::string text = json_description(short_run(), "2026-12-14T05:00:00+00:00") + "\n";
+    for (const auto& [frames, v] :
+         {std::pair{120u, PassValidity{}}, std::pair{7u, invalid}, std::pair{118u, busy}}) {
+        r.frames = frames;
+        text += json_pass(short_run(), 1, 6000, r, v) + "\r\n";
+    }
+    text += "{\"passes\":2,\"mean\":119.0,\"stdev\":1.4,\"min\":118,\"max\":120}\n\n";
+    ResultsFile f;
+    std::string error;
+    ASSERT_TRUE(parse_results_text(text, "r.json", f, error)) << error;
+    EXPECT_EQ(f.frames, (std::vector<std::uint32_t>{120, 118}));
+    EXPECT_EQ(f.invalid_passes, 1u);
+    EXPECT_EQ(f.busy, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(busy_valid_passes(f), 1u);
+    EXPECT_EQ(f.pass_ms, 6000u);
+    ASSERT_NE(description_values(f, "driver"), nullptr);
+    EXPECT_EQ(*description_values(f, "driver"), std::vector<std::string>{"offscreen"});
+
+    const struct {
+        std::string text;
+        const char* error;
+    } bad[] = {
+        {json_description(short_run(), "") + "\n",
+         "r.json: not a teskarn-score results file: no pass in it"},
+        {json_pass(short_run(), 1, 6000, r, PassValidity{}) + "\n{\"score\":1}\n",
+         "r.json: not a teskarn-score results file: line 2 is neither a pass, a run's "
+         "description nor a closing mean"},
+        {json_pass(short_run(), 1, 6000, r, PassValidity{}) + "\n{\"pass\":2,\"frames\":-1}\n",
+         "r.json: line 2: the frame count '-1' is not a whole number"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(parse_results_text(c.text, "r.json", f, error));
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(RunDescription, CsvAddsItsColumnsAfterThoseOf100) {
               old +
                   ",os,kernel,logical_processors,memory,display_server,window_manager,screen,"
                   "revision,compiler,build_type,cpu_path,present_path,present_thread,data_sha256,"
-                  "data_default,valid,reasons,busy,others_share,check_ms,frame_histogram");
+                  "data_default,valid,reasons,busy,others_share,check_ms,frame_histogram,format");
     PassResult r;
     r.frames = 2500;
     r.histogram = {0, 0, 0, 0, 2400, 90, 6, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -114,7 +114,7 @@ TEST(RunDescription, CsvAddsItsColumnsAfterThoseOf100) {
               "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,yes,false,"
               "\"the clock did not hold: the pass took 6000 ms by the frame clock, 5000.0 ms by "
               "the monotonic clock, more than 1 % apart\",true,47.3,\"shown 12.0 ms, drawn 3.2 "
-              "ms\",0 0 0 0 2400 90 6 2 1 1 0 0 0 0 0 0 0 0 0");
+              "ms\",0 0 0 0 2400 90 6 2 1 1 0 0 0 0 0 0 0 0 0,2");
 }
 
 // The present thread as the first line, the 1.0.0 "renderer" field and the present_thread fact
@@ -179,7 +179,8 @@ TEST(RunDescription, JsonCarriesEveryFactAndTheValidity) {
           "\"valid\":false",
           "\"reasons\":[\"a\",\"b \\\"c\\\"\"]",
           "\"busy\":false",
-          "\"others_share\":0.500",
+          "\"others_share\":50.0",
+          "\"format\":2",
           "\"check_ms\":{\"shown\":1.500}",
           "\"frame_histogram\":[1,2,3]}"})
         EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "json_fields.h"
 #include "score_report.h"
 #include "support/platform.h"
 #include "teskarn-score/short_run.h"
@@ -101,15 +102,22 @@ std::map<std::string, std::string> parse_flat_json(const std::string& text) {
 TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     const Outcome r = run({"--json", "--passes", "2", "--pass-ms", "300"});
     ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
-    ASSERT_EQ(r.out.size(), 4u);  // header, two passes, mean and spread
-    EXPECT_EQ(r.out[0].rfind("teskarn-score " TESKARN_VERSION, 0), 0u) << r.out[0];
-    EXPECT_NE(r.out[0].find("| SDL 2."), std::string::npos) << r.out[0];
-    EXPECT_NE(r.out[0].find("video driver offscreen"), std::string::npos) << r.out[0];
-    EXPECT_NE(r.out[0].find("| CPU: "), std::string::npos) << r.out[0];
-    // The build's own data, named by the first 16 digits of its digest.
-    EXPECT_TRUE(
-        std::regex_search(r.out[0], std::regex(" \\| data [0-9a-f]{16} \\(the default data\\)$")))
-        << r.out[0];
+    ASSERT_EQ(r.out.size(), 4u);  // description, two passes, mean and spread
+    // Standard output is JSON alone: every line one object.
+    for (const std::string& line : r.out) {
+        JsonFields fields;
+        std::string error;
+        EXPECT_TRUE(parse_json_fields(line, fields, error)) << error << ": " << line;
+    }
+    // The description first, an object of its own, dated with the offset.
+    const std::regex iso8601(
+        "\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\"");
+    auto head = parse_flat_json(r.out[0].substr(0, r.out[0].find(",\"description\":")) + "}");
+    EXPECT_EQ(head["format"], "2");
+    EXPECT_TRUE(std::regex_match(head["date"], iso8601)) << head["date"];
+    for (const char* fact : {"\"version\":\"" TESKARN_VERSION "\"", "\"platform\":\"SDL 2.",
+                             "\"driver\":\"offscreen\"", "\"data_default\":\"yes\""})
+        EXPECT_NE(r.out[0].find(fact), std::string::npos) << fact << " in " << r.out[0];
 
     std::vector<long> counts;
     for (int pass = 1; pass <= 2; ++pass) {
@@ -152,6 +160,11 @@ TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
             << f["data_sha256"];
         EXPECT_EQ(f["data_default"], "\"yes\"");
         EXPECT_EQ(f["pass"], std::to_string(pass));
+        EXPECT_EQ(f["format"], "2");
+        EXPECT_TRUE(std::regex_match(f["date"], iso8601)) << f["date"];
+        // A percent with one decimal, as in the CSV.
+        EXPECT_TRUE(std::regex_match(f["others_share"], std::regex("[0-9]{1,3}\\.[0-9]")))
+            << f["others_share"];
         EXPECT_EQ(f["driver"], "\"offscreen\"");
         // With a second processor the measured pass converts on a second thread wherever the
         // run measures that faster.
@@ -342,7 +355,7 @@ TEST_F(TeskarnScoreTest, CompareReadsTwoResultsFilesWithoutWindowOrArchive) {
     EXPECT_EQ(r.out[0], "Description: the two files agree in every fact they record");
     EXPECT_EQ(r.out[1].rfind("A " + a + ": mean 100.0 frames over 3 passes", 0), 0u) << r.out[1];
     EXPECT_EQ(r.out[2].rfind("B " + b + ": mean 110.0 frames over 3 passes", 0), 0u) << r.out[2];
-    EXPECT_EQ(r.out[3], "difference B - A: +10.0 frames (+10.0 % of A)");
+    EXPECT_EQ(r.out[3], "difference B - A: +10.0 frames (10.0 % above A)");
     EXPECT_NE(r.out[4].find("Welch's t-test"), std::string::npos) << r.out[4];
     EXPECT_NE(r.out[4].find("larger than the noise"), std::string::npos) << r.out[4];
 }
@@ -403,6 +416,7 @@ TEST_F(TeskarnScoreTest, CompareNamesWhatDiffersAndLeavesOutInvalidPasses) {
 }
 
 TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
+    const std::string header = csv_header();
     const fs::path good = dir_ / "good.csv";
     write_results(good, {100, 101});
     const struct {
@@ -413,7 +427,13 @@ TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
         {"missing.csv", "-", "cannot open"},
         {"empty.csv", "", "empty"},
         {"other.csv", "name,score\nx,1\n", "row 1 is not the header"},
-        {"count.csv", csv_header() + "\n" + std::string(37, ',') + "\n", "row 2: the frame count"},
+        {"count.csv",
+         csv_header() + "\n" +
+             std::string(static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')),
+                         ',') +
+             "\n",
+         "row 2: the frame count"},
+        {"not-json.json", "{\"pass\":1,\n", "line 1 is not a JSON object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,6 +447,12 @@ TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
             EXPECT_EQ(r.status, 2);
         }
     }
+    // A folder is said to be one.
+    const fs::path folder = dir_ / "results";
+    fs::create_directories(folder);
+    const Outcome r_folder = run({"--compare", folder.string(), good.string()});
+    expect_one_line_refusal(r_folder, folder.string() + " is a folder, not a results file");
+    EXPECT_EQ(r_folder.status, 2);
     // Counts of passes of another length measure something else.
     const fs::path short_passes = dir_ / "short.csv";
     write_results(short_passes, {10, 11}, 300);
@@ -491,12 +517,88 @@ TEST_F(TeskarnScoreTest, ReportWritesOneWellFormedPageOfTheRun) {
 TEST_F(TeskarnScoreTest, UnwritableReportIsAnErrorLine) {
     const fs::path page_path = dir_ / "no-such-folder" / "out.html";
     const Outcome r = run({"--pass-ms", "50", "--report", page_path.string()});
+    // Before the first pass: nothing on standard output, not even the description.
+    expect_one_line_refusal(r, "cannot write " + page_path.string() + ": ");
     EXPECT_EQ(r.status, 1);
-    ASSERT_EQ(r.err.size(), 1u);
-    EXPECT_EQ(r.err[0].rfind("teskarn-score: cannot write " + page_path.string() + ": ", 0), 0u)
-        << r.err[0];
 }
 
 #endif  // !_WIN32
+
+// A results file of another form is refused before anything is measured, named with what it
+// holds, and left as it was; never appended to with rows of another width.
+TEST_F(TeskarnScoreTest, AppendingToAResultsFileOfAnotherFormIsRefusedBeforeMeasuring) {
+    const std::string header_100 =
+        "time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,"
+        "frame_median_us,frame_p99_us,draw_median_us,draw_p99_us,present_median_us,"
+        "present_p99_us\n";
+    const std::string header_unversioned =
+        header_100.substr(0, header_100.size() - 1) +
+        ",os,kernel,logical_processors,memory,display_server,window_manager,screen,revision,"
+        "compiler,build_type,cpu_path,present_path,present_thread,data_sha256,data_default,"
+        "valid,reasons,busy,others_share,check_ms,frame_histogram\n";
+    const struct {
+        const char* name;
+        std::string contents;
+        const char* holds;
+    } cases[] = {
+        {"old.csv",
+         header_100 +
+             "2026-12-01T10:00:00Z,1.0.0,SDL 2.26.5,offscreen,window surface,CPU,1,6000,100,"
+             "0.83,0,1.000,2.000,1.000,2.000,1.000,2.000\n",
+         "it holds results of teskarn-score 1.0.0 (17 columns), and this version writes "
+         "format 2 (39 columns)"},
+        {"unversioned.csv", header_unversioned,
+         "it holds results of another form (38 columns, with no format version)"},
+        {"other.csv", "name,score\nx,1\n", "it holds no teskarn-score results"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir_ / c.name;
+        std::ofstream(file, std::ios::binary) << c.contents;
+        const Outcome r = run({"--pass-ms", "50", "--results-file", file.string()});
+        expect_one_line_refusal(r, "will not append to " + file.string() + ": " + c.holds);
+        std::ifstream in(file, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_EQ(after, c.contents);
+    }
+}
+
+// --compare reads the JSON lines of --json as it reads CSV, and says which passes were busy.
+TEST_F(TeskarnScoreTest, CompareReadsTheJsonItWritesAndMarksBusyPasses) {
+    const fs::path json = dir_ / "a.json";
+    {
+        std::ofstream out(json);
+        out << json_description(short_run(), "2026-12-14T05:00:00+09:00") << "\n";
+        PassValidity busy;
+        busy.busy = true;
+        busy.others_share = 0.62;
+        int pass = 0;
+        for (const std::uint32_t frames : {100u, 102u, 98u}) {
+            PassResult r;
+            r.frames = frames;
+            r.date = "2026-12-14T05:00:06+09:00";
+            out << json_pass(short_run(), ++pass, 6000, r, frames == 102 ? busy : PassValidity{})
+                << "\n";
+        }
+        out << "{\"passes\":3,\"mean\":100.0,\"stdev\":2.0,\"min\":98,\"max\":102}\n";
+    }
+    const std::string csv = (dir_ / "b.csv").string();
+    write_results(csv, {80, 78, 79});
+    const Outcome r = run({"--compare", json.string(), csv});
+    ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
+    const std::vector<std::string> expected = {
+        "Description: the two files agree in every fact they record",
+        "Busy, counted but likely low (other programs used more than a quarter of the "
+        "processors): 1 pass of A, 0 passes of B",
+        "A " + json.string() +
+            ": mean 100.0 frames over 3 passes, spread 98-102 (standard deviation 2.0, 2.0 %)",
+        "B " + csv +
+            ": mean 79.0 frames over 3 passes, spread 78-80 (standard deviation 1.0, 1.3 %)",
+        "difference B - A: -21.0 frames (21.0 % below A)",
+    };
+    ASSERT_GE(r.out.size(), expected.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(r.out.begin(), r.out.begin() + 5), expected);
+}
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST(ScoreCompare, PrintedLines) {
     const std::vector<std::string> expected = {
         "A a.csv: mean 100.0 frames over 3 passes, spread 98-102 (standard deviation 2.0, 2.0 %)",
         "B b.csv: mean 110.0 frames over 3 passes, spread 108-112 (standard deviation 2.0, 1.8 %)",
-        "difference B - A: +10.0 frames (+10.0 % of A)",
+        "difference B - A: +10.0 frames (10.0 % above A)",
         "Welch's t-test, two-sided, at the 5 % level: t = 6.12, 4.0 degrees of freedom, p = "
         "0.004: the difference is larger than the noise",
     };
@@ -124,13 +124,24 @@ TEST(ScoreCompare, PrintedLines) {
     const auto noisy =
         comparison_lines(compare_counts({100, 120, 80}, {105, 125, 85}), "a.csv", "b.csv");
     ASSERT_EQ(noisy.size(), 4u);
-    EXPECT_EQ(noisy[2], "difference B - A: +5.0 frames (+5.0 % of A)");
+    EXPECT_EQ(noisy[2], "difference B - A: +5.0 frames (5.0 % above A)");
     EXPECT_EQ(noisy[3],
               "Welch's t-test, two-sided, at the 5 % level: t = 0.31, 4.0 degrees of freedom, p "
               "= 0.775: the difference is within the noise");
     const auto single = comparison_lines(compare_counts({100}, {90}), "a.csv", "b.csv");
     ASSERT_EQ(single.size(), 4u);
-    EXPECT_EQ(single[2], "difference B - A: -10.0 frames (-10.0 % of A)");
+    EXPECT_EQ(single[2], "difference B - A: -10.0 frames (10.0 % below A)");
+    // Said in words, rounded as shown: never "0.0 % above".
+    const struct {
+        std::vector<std::uint32_t> a, b;
+        const char* words;
+    } relative[] = {
+        {{1000}, {785}, "21.5 % below A"},          {{1000}, {1030}, "3.0 % above A"},
+        {{10000}, {10004}, "the same as A"},        {{10000}, {9996}, "the same as A"},
+        {{0}, {5}, "no percentage: A's mean is 0"},
+    };
+    for (const auto& r : relative)
+        EXPECT_EQ(relative_text(compare_counts(r.a, r.b), "A"), r.words) << r.words;
     EXPECT_EQ(single[3],
               "Welch's t-test, two-sided, at the 5 % level: needs at least 2 passes in each "
               "file; cannot tell whether the difference is larger than the noise");

@@ -86,14 +86,21 @@ TEST(ScoreReport, JsonOthersShareIsNullOnlyWhenUnknown) {
         const char* member;
     } cases[] = {
         {-1, "\"others_share\":null"},
-        {0, "\"others_share\":0.000"},
-        {0.815, "\"others_share\":0.815"},
+        {0, "\"others_share\":0.0"},
+        {0.815, "\"others_share\":81.5"},
     };
     for (const auto& c : cases) {
         PassValidity v;
         v.others_share = c.share;
         const std::string json = json_pass(short_run(), 1, 6000, PassResult{}, v);
         EXPECT_NE(json.find(c.member), std::string::npos) << json;
+        // The CSV's field (after busy, false) is the same number, in the same unit: a percent.
+        const std::string row = csv_row(short_run(), 1, 6000, PassResult{}, v);
+        const std::string member = c.member;
+        const std::string number = member.substr(member.find(':') + 1);
+        EXPECT_NE(row.find(",false," + (number == "null" ? std::string() : number) + ","),
+                  std::string::npos)
+            << row;
     }
 }
 

@@ -32,6 +32,8 @@ int compare_command(const std::string& path_a, const std::string& path_b,
     print_lines(description_difference_lines(a, b));
     const std::string ignored = ignored_passes_line(a, b);
     if (!ignored.empty()) print_line(ignored);
+    const std::string busy = busy_passes_line(a, b);
+    if (!busy.empty()) print_line(busy);
     for (const auto& [file, path] : {std::pair{&a, &path_a}, std::pair{&b, &path_b}}) {
         if (file->frames.empty())
             return refuse(*path + ": none of its passes is valid; nothing to compare");

@@ -8,6 +8,7 @@
 #include "html_page.h"
 #include "html_report.h"
 #include "report_svg.h"
+#include "score_compare.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ double edge_of_999(const FrameHistogram& h) {
 
 struct Summary {
     std::size_t valid = 0;
+    std::size_t busy = 0;  // of the valid
     double mean = 0, sd = 0;
     std::uint32_t min = 0, max = 0;
 };
@@ -60,6 +62,7 @@ Summary summary_of(const ComparedFile& f) {
     double sum = 0;
     for (const ComparedPass& p : f.passes) {
         if (!p.valid) continue;
+        s.busy += p.busy ? 1 : 0;
         if (s.valid == 0 || p.frames < s.min) s.min = p.frames;
         if (s.valid == 0 || p.frames > s.max) s.max = p.frames;
         ++s.valid;
@@ -74,11 +77,19 @@ Summary summary_of(const ComparedFile& f) {
     return s;
 }
 
+std::vector<std::uint32_t> valid_counts(const ComparedFile& f) {
+    std::vector<std::uint32_t> counts;
+    for (const ComparedPass& p : f.passes)
+        if (p.valid) counts.push_back(p.frames);
+    return counts;
+}
+
 std::string score_row(const ComparedFile& f, const char* colour) {
     const Summary s = summary_of(f);
     std::string row = "<tr><th style=\"color:" + std::string(colour) + "\">" + html_escape(f.name) +
                       "</th><td>" + std::to_string(f.passes.size()) + "</td><td>" +
-                      std::to_string(s.valid) + "</td>";
+                      std::to_string(s.valid) + "</td><td" + (s.busy > 0 ? " class=\"busy\"" : "") +
+                      ">" + std::to_string(s.busy) + "</td>";
     if (s.valid == 0) return row + "<td colspan=\"3\" class=\"invalid\">no valid pass</td></tr>\n";
     return row + "<td>" + fixed_text(s.mean, 1) + "</td><td>" +
            (s.valid > 1 ? fixed_text(s.sd, 1) : std::string("&#8212;")) + "</td><td>" +
@@ -105,14 +116,23 @@ std::string html_compare_report(const ComparedFile& a, const ComparedFile& b) {
 
     page +=
         "<h2>Scores</h2>\n<p>Counts of valid passes only; a pass that is not valid is drawn "
-        "hollow and left out.</p>\n<table id=\"scores\">\n<tr><th></th><th>Passes</th><th>Valid"
-        "</th><th>Mean</th><th>Standard deviation</th><th>Range</th></tr>\n";
+        "hollow and left out. A busy pass (other programs used more than a quarter of the "
+        "processors) counts, but its count is likely low.</p>\n<table id=\"scores\">\n<tr><th>"
+        "</th><th>Passes</th><th>Valid</th><th>Busy</th><th>Mean</th><th>Standard "
+        "deviation</th><th>Range</th></tr>\n";
     page += score_row(a, kColourA) + score_row(b, kColourB) + "</table>\n";
     const Summary sa = summary_of(a), sb = summary_of(b);
-    if (sa.valid > 0 && sb.valid > 0 && sa.mean > 0) {
-        const double percent = 100.0 * (sb.mean - sa.mean) / sa.mean;
-        page += "<p id=\"difference\">B's mean is " + std::string(percent >= 0 ? "+" : "") +
-                fixed_text(percent, 1) + " % of A's.</p>\n";
+    if (sa.valid > 0 && sb.valid > 0) {
+        const Comparison c = compare_counts(valid_counts(a), valid_counts(b));
+        if (c.has_percent)
+            page += "<p id=\"difference\">B's mean is " + relative_text(c, "A") + "'s.</p>\n";
+        page += "<p id=\"verdict\">" + html_escape(welch_text(c)) + "</p>\n";
+    }
+    if (sa.busy + sb.busy > 0) {
+        page += "<p id=\"busy\" class=\"busy\">Busy: " + std::to_string(sa.busy) + " of A's and " +
+                std::to_string(sb.busy) +
+                " of B's valid passes ran while other programs used more than a quarter of the "
+                "processors; their counts are likely low.</p>\n";
     }
     std::vector<CountSeries> series;
     for (const auto& [file, colour] : {std::pair{&a, kColourA}, std::pair{&b, kColourB}}) {

@@ -21,13 +21,15 @@ bool is_csv_pair(const std::vector<std::string>& operands) {
     if (operands.size() != 2) return false;
     for (const std::string& path : operands) {
         if (host::path_kind(path.c_str()) != host::PathKind::file) return false;
+        // A result file of the history is one object that names its format; the two-file
+        // comparison reads CSV and the lines of --json.
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (f == nullptr) return false;
-        int c = 0;
-        while ((c = std::fgetc(f)) == ' ' || c == '\t' || c == '\r' || c == '\n') {
-        }
+        char head[64] = {};
+        const std::size_t n = std::fread(head, 1, sizeof head - 1, f);
         std::fclose(f);
-        if (c == '{') return false;
+        if (std::string(head, n).find("\"format\":\"teskarn-bench result\"") != std::string::npos)
+            return false;
     }
     return true;
 }

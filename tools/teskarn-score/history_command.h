@@ -11,5 +11,6 @@ int list_history(const std::string& folder, const std::string& report);
 // Compares the runs `operands` name (the first the baseline); the exit status.
 int compare_runs_command(const std::vector<std::string>& operands, const std::string& folder,
                          const std::string& report);
-// Whether --compare names just two CSV files: those keep the two-file comparison.
+// Whether --compare names just two results files (CSV or --json's lines), none a result of the
+// history: those keep the two-file comparison.
 bool is_csv_pair(const std::vector<std::string>& operands);

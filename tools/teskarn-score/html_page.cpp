@@ -8,6 +8,9 @@ constexpr const char* kStyle =
     "body{font-family:sans-serif;margin:2em;color:#222;max-width:60em}"
     "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.3em .6em;"
     "text-align:right}th{background:#eee}td.score,td.value,td.validity{text-align:left}"
+    // A 64-digit digest breaks inside its cell rather than push the table off the page.
+    "td.value{overflow-wrap:anywhere}"
+    "p.busy{color:#9a5b00}"
     "tr.group th{background:#d7e3f0;text-align:left}"
     "td.empty{color:#888}tr.differs td{background:#fff3c4}tr.differs th{background:#f5dd8a}"
     "td.valid{color:#1a6e1a}td.invalid{color:#b00000;font-weight:bold}td.busy{color:#9a5b00}"

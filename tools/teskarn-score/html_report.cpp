@@ -129,7 +129,16 @@ std::string html_report(const Description& description, std::uint32_t pass_ms,
     Description rows = description;
     rows.push_back({"Measurement", "Pass length", std::to_string(pass_ms) + " ms"});
     rows.push_back({"Measurement", "Passes", std::to_string(passes.size())});
-    std::string page = page_start("teskarn-score report") + description_table(rows);
+    std::string page = page_start("teskarn-score report");
+    if (!passes.empty() && !passes.front().result.date.empty()) {
+        const std::string& first = passes.front().result.date;
+        const std::string& last = passes.back().result.date;
+        page += "<p id=\"measured\">Measured " +
+                (passes.size() == 1 ? "on " + html_escape(first)
+                                    : "from " + html_escape(first) + " to " + html_escape(last)) +
+                " (the passes' ends).</p>\n";
+    }
+    page += description_table(rows);
     if (passes.empty()) return page + "<p>No pass was measured.</p>\n" + page_end();
 
     page +=

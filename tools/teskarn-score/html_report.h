@@ -62,6 +62,7 @@ struct FrameHistogram {
 struct ComparedPass {
     std::uint32_t frames = 0;
     bool valid = true;
+    bool busy = false;
 };
 
 // One side of a comparison: the file's name, its description, its passes and the frame times

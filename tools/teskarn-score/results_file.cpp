@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/file_io.h"
+#include "json_fields.h"
 #include "score_report.h"
 
 namespace {
@@ -109,6 +111,7 @@ struct ResultsColumns {
     std::size_t count = 0;  // fields a row must have
     std::vector<std::pair<std::string, std::size_t>> described;
     long valid = -1;  // -1: the file has no such column (1.0.0)
+    long busy = -1;
     long histogram = -1;
 };
 
@@ -134,6 +137,7 @@ bool read_header(const std::vector<std::string>& header, ResultsColumns& columns
         if (c >= 0) columns.described.emplace_back(key, static_cast<std::size_t>(c));
     }
     columns.valid = column_of(header, "valid");
+    columns.busy = column_of(header, "busy");
     columns.histogram = column_of(header, "frame_histogram");
     return true;
 }
@@ -201,6 +205,7 @@ bool read_pass(const std::vector<std::string>& r, bool first, const ResultsColum
     }
     if (!read_pass_ms(r, first, out, error)) return false;
     note_description(r, columns, out);
+    out.busy.push_back(columns.busy >= 0 && r[static_cast<std::size_t>(columns.busy)] == "true");
     if (columns.valid >= 0) {
         const std::string& valid = r[static_cast<std::size_t>(columns.valid)];
         if (valid != "true" && valid != "false") {
@@ -224,7 +229,73 @@ bool read_pass(const std::vector<std::string>& r, bool first, const ResultsColum
     return true;
 }
 
+std::vector<std::string> split_commas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : text) {
+        if (c == ',') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+// The JSON lines of --json as records under this version's CSV header: each pass's members in
+// the columns of their names (the date in `time`), so that both forms are read alike. `lines`
+// gets each record's line number.
+bool json_records(const std::string& text, std::vector<std::vector<std::string>>& records,
+                  std::vector<std::size_t>& lines, std::string& error) {
+    const std::vector<std::string> header = split_commas(csv_header());
+    records.push_back(header);
+    lines.push_back(0);
+    std::size_t line_number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        JsonFields fields;
+        std::string why;
+        if (!parse_json_fields(line, fields, why)) {
+            error = "line " + std::to_string(line_number) + " is not a JSON object: " + why;
+            return false;
+        }
+        if (json_field(fields, "pass") == nullptr) {
+            // The run's description and the closing mean carry no pass.
+            if (json_field(fields, "description") != nullptr ||
+                json_field(fields, "mean") != nullptr)
+                continue;
+            error = "line " + std::to_string(line_number) +
+                    " is neither a pass, a run's description nor a closing mean";
+            return false;
+        }
+        std::vector<std::string> record;
+        for (const std::string& column : header) {
+            const std::string* value = json_field(fields, column == "time" ? "date" : column);
+            record.push_back(value != nullptr ? *value : std::string());
+        }
+        records.push_back(std::move(record));
+        lines.push_back(line_number);
+    }
+    return true;
+}
+
 }  // namespace
+
+std::size_t busy_valid_passes(const ResultsFile& file) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < file.passes.size() && i < file.busy.size(); ++i)
+        n += file.passes[i].second && file.busy[i] ? 1 : 0;
+    return n;
+}
 
 bool parse_results_text(const std::string& text, const std::string& name, ResultsFile& out,
                         std::string& error) {
@@ -235,7 +306,14 @@ bool parse_results_text(const std::string& text, const std::string& name, Result
         return false;
     }
     std::vector<std::vector<std::string>> records;
-    if (!split_records(text, records)) {
+    std::vector<std::size_t> json_lines;  // empty: the file is CSV
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && text[first] == '{') {
+        if (!json_records(text, records, json_lines, error)) {
+            error = what + error;
+            return false;
+        }
+    } else if (!split_records(text, records)) {
         error = what + "a quoted field is never closed";
         return false;
     }
@@ -248,18 +326,25 @@ bool parse_results_text(const std::string& text, const std::string& name, Result
         out.description.emplace_back(key, std::vector<std::string>{});
     for (std::size_t row = 1; row < records.size(); ++row) {
         if (!read_pass(records[row], row == 1, columns, out, error)) {
-            error = name + ": row " + std::to_string(row + 1) + ": " + error;
+            error = name +
+                    (json_lines.empty() ? ": row " + std::to_string(row + 1)
+                                        : ": line " + std::to_string(json_lines[row])) +
+                    ": " + error;
             return false;
         }
     }
     if (records.size() < 2) {
-        error = what + "a header but no passes";
+        error = what + (json_lines.empty() ? "a header but no passes" : "no pass in it");
         return false;
     }
     return true;
 }
 
 bool read_results_file(const std::string& path, ResultsFile& out, std::string& error) {
+    if (host::path_kind(path.c_str()) == host::PathKind::folder) {
+        error = path + " is a folder, not a results file: name the CSV or JSON file in it";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open " + path + ": " + std::strerror(errno);

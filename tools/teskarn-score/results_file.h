@@ -18,12 +18,20 @@ struct ResultsFile {
     // The frame-time histograms of the valid passes that recorded one (kFrameHistogramBins
     // counts each).
     std::vector<std::vector<std::uint32_t>> histograms;
+    // Per pass, in file order: whether other programs were busy during it (false where the file
+    // does not say).
+    std::vector<bool> busy;
 };
+
+// How many of the valid passes of `file` were busy.
+std::size_t busy_valid_passes(const ResultsFile& file);
 
 // The description's values in `file` for `key`; null when the file has no such column.
 const std::vector<std::string>* description_values(const ResultsFile& file, const std::string& key);
 
-// Parses `text`, the contents of a results file called `name`. On anything that is not a
+// Parses `text`, the contents of a results file called `name`: the CSV of --results-file, or the
+// JSON lines of --json (one object a line; the description and the closing line are passed
+// over). On anything that is not a
 // results file returns false with one line in `error` naming the file and, where there is one,
 // the row (the header is row 1).
 bool parse_results_text(const std::string& text, const std::string& name, ResultsFile& out,

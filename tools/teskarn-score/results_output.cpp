@@ -3,9 +3,89 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 
 #include "host/file_io.h"
 #include "score_report.h"
+
+namespace {
+
+std::size_t columns_in(const std::string& header) {
+    std::size_t n = 1;
+    for (const char c : header) n += c == ',' ? 1 : 0;
+    return n;
+}
+
+// The first line of the file at `path`, without its line end.
+bool first_line(const std::string& path, std::string& line) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+}  // namespace
+
+std::string foreign_results_form(const std::string& header) {
+    if (header == csv_header()) return {};
+    const std::string first = csv_header_1_0();
+    if (header == first) return "results of teskarn-score 1.0.0 (17 columns)";
+    if (header.rfind(first + ",", 0) == 0) {
+        return "results of another form (" + std::to_string(columns_in(header)) + " columns" +
+               (header.find(",format") == std::string::npos ? ", with no format version" : "") +
+               ")";
+    }
+    return "no teskarn-score results (its first row is not their header)";
+}
+
+bool check_results_file(const std::string& path, std::string& error) {
+    std::int64_t size = 0;
+    const host::PathKind kind = host::path_kind(path.c_str(), &size);
+    if (kind == host::PathKind::folder) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    if (kind == host::PathKind::file && size > 0) {
+        std::string header;
+        if (!first_line(path, header)) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        const std::string held = foreign_results_form(header);
+        if (!held.empty()) {
+            error = "will not append to " + path + ": it holds " + held +
+                    ", and this version writes format " + std::to_string(kResultsFormat) + " (" +
+                    std::to_string(columns_in(csv_header())) +
+                    " columns); name a new file with --results-file";
+            return false;
+        }
+    }
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (f == nullptr) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(f);
+    // A run that cannot start leaves no file behind.
+    if (kind == host::PathKind::missing) host::remove_file(path.c_str());
+    return true;
+}
+
+bool check_report_path(const std::string& path, std::string& error) {
+    if (host::path_kind(path.c_str()) == host::PathKind::folder) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    const std::string temp = path + ".tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(f);
+    host::remove_file(temp.c_str());
+    return true;
+}
 
 ResultsOutput::~ResultsOutput() {
     if (file_ != nullptr) std::fclose(file_);

@@ -4,6 +4,21 @@
 #include <cstdio>
 #include <string>
 
+#include "score_report.h"
+
+// What a results file whose first row is `header` holds, when that is not the form this version
+// writes ("results of teskarn-score 1.0.0 (17 columns)"); empty when it is.
+std::string foreign_results_form(const std::string& header);
+
+// Whether the results file at `path` can take this version's rows, checked before anything is
+// measured: it is missing or empty (and can be made), or holds rows of this very form. False
+// with one line in `error` naming the file and what it holds.
+bool check_results_file(const std::string& path, std::string& error);
+
+// Whether a page can be written at `path` (through its temporary file beside it); false with one
+// line in `error`.
+bool check_report_path(const std::string& path, std::string& error);
+
 class ResultsOutput {
   public:
     ResultsOutput() = default;

@@ -11,6 +11,7 @@
 #include "host/folders.h"
 #include "html_report.h"
 #include "render/back_buffer.h"
+#include "result_date.h"
 #include "results_output.h"
 #include "run_description.h"
 #include "run_history.h"
@@ -99,8 +100,17 @@ int measure_passes(ScoreProgram& program, const ScoreOptions& options,
     return 0;
 }
 
+// Every output is checked before the program starts, so that nothing is measured for a file
+// that cannot take it.
+bool check_outputs(const ScoreOptions& options, std::string& error) {
+    if (!options.results_file.empty() && !check_results_file(options.results_file, error))
+        return false;
+    return options.report.empty() || check_report_path(options.report, error);
+}
+
 int measure_command(const ScoreOptions& options, const std::string& history) {
     std::string error;
+    if (!check_outputs(options, error)) return fail(error);
     // The history is an output too: refused before any pass, as the results file is.
     if (!options.no_history) {
         if (history.empty())
@@ -118,7 +128,9 @@ int measure_command(const ScoreOptions& options, const std::string& history) {
     if (!results.open(options.results_file, error)) return fail(error);
     RunDescription description;
     if (!describe_run(program, description, error)) return fail(error);
-    print_line(description_line(description));
+    // With --json the description is an object of its own: standard output stays JSON.
+    print_line(options.json ? json_description(description, now_iso8601())
+                            : description_line(description));
     flush_output();
     return measure_passes(program, options, description, results, history);
 }

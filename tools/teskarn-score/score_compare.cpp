@@ -99,30 +99,37 @@ Comparison compare_counts(const std::vector<std::uint32_t>& a,
     return c;
 }
 
-std::vector<std::string> comparison_lines(const Comparison& c, const std::string& name_a,
-                                          const std::string& name_b) {
-    std::vector<std::string> lines;
-    lines.push_back("A " + name_a + ": " + spread_line(c.a, c.passes_a, false));
-    lines.push_back("B " + name_b + ": " + spread_line(c.b, c.passes_b, false));
-    std::string difference =
-        "difference B - A: " + signed_fixed(c.b.mean - c.a.mean, 1) + " frames";
-    difference += c.has_percent ? " (" + signed_fixed(c.difference_percent, 1) + " % of A)"
-                                : " (no percentage: A's mean is 0)";
-    lines.push_back(difference);
+std::string relative_text(const Comparison& c, const std::string& a) {
+    if (!c.has_percent) return "no percentage: " + a + "'s mean is 0";
+    // Said as rounded, so that "0.0 % above" never appears.
+    const std::string percent = fixed(std::fabs(c.difference_percent), 1);
+    if (percent == fixed(0, 1)) return "the same as " + a;
+    return percent + " % " + (c.difference_percent > 0 ? "above " : "below ") + a;
+}
+
+std::string welch_text(const Comparison& c) {
     const std::string rule =
         "Welch's t-test, two-sided, at the " + fixed(100 * kSignificanceLevel, 0) + " % level: ";
     if (!c.testable) {
-        lines.push_back(rule +
-                        "needs at least 2 passes in each file; cannot tell whether the "
-                        "difference is larger than the noise");
-        return lines;
+        return rule +
+               "needs at least 2 passes in each file; cannot tell whether the difference is "
+               "larger than the noise";
     }
     std::string test =
         rule + "t = " + (std::isinf(c.t) ? std::string(c.t > 0 ? "+inf" : "-inf") : fixed(c.t, 2));
     if (c.df > 0) test += ", " + fixed(c.df, 1) + " degrees of freedom";
     test += ", p = " + fixed(c.p, 3) + ": the difference is ";
-    test += c.beyond_noise ? "larger than the noise" : "within the noise";
-    lines.push_back(test);
+    return test + (c.beyond_noise ? "larger than the noise" : "within the noise");
+}
+
+std::vector<std::string> comparison_lines(const Comparison& c, const std::string& name_a,
+                                          const std::string& name_b) {
+    std::vector<std::string> lines;
+    lines.push_back("A " + name_a + ": " + spread_line(c.a, c.passes_a, false));
+    lines.push_back("B " + name_b + ": " + spread_line(c.b, c.passes_b, false));
+    lines.push_back("difference B - A: " + signed_fixed(c.b.mean - c.a.mean, 1) + " frames (" +
+                    relative_text(c, "A") + ")");
+    lines.push_back(welch_text(c));
     return lines;
 }
 
@@ -169,6 +176,17 @@ std::vector<std::string> description_difference_lines(const ResultsFile& a, cons
                     " between the files (or within one):");
     lines.insert(lines.end(), differences.begin(), differences.end());
     return lines;
+}
+
+std::string busy_passes_line(const ResultsFile& a, const ResultsFile& b) {
+    const std::size_t busy_a = busy_valid_passes(a), busy_b = busy_valid_passes(b);
+    if (busy_a == 0 && busy_b == 0) return {};
+    auto of = [](std::size_t n, const char* file) {
+        return std::to_string(n) + (n == 1 ? " pass" : " passes") + " of " + file;
+    };
+    return "Busy, counted but likely low (other programs used more than a quarter of the "
+           "processors): " +
+           of(busy_a, "A") + ", " + of(busy_b, "B");
 }
 
 std::string ignored_passes_line(const ResultsFile& a, const ResultsFile& b) {

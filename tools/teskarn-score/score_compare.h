@@ -28,6 +28,12 @@ Comparison compare_counts(const std::vector<std::uint32_t>& a, const std::vector
 // Two-sided p-value of Student's t distribution with `df` > 0 degrees of freedom.
 double student_t_two_sided_p(double t, double df);
 
+// B's difference from A in words: "21.5 % below A", "3.0 % above A", "the same as A"; `a` names
+// the baseline.
+std::string relative_text(const Comparison& c, const std::string& a);
+// The verdict of Welch's test in words, as --compare prints it and its page shows it.
+std::string welch_text(const Comparison& c);
+
 // The lines --compare prints for files `name_a` and `name_b`.
 std::vector<std::string> comparison_lines(const Comparison& c, const std::string& name_a,
                                           const std::string& name_b);
@@ -36,5 +42,7 @@ std::vector<std::string> comparison_lines(const Comparison& c, const std::string
 // one line each ("Video driver: A x11, B offscreen"), under a line that counts them; a fact
 // only one file records is named as such.
 std::vector<std::string> description_difference_lines(const ResultsFile& a, const ResultsFile& b);
+// How many valid passes of each file were busy; empty when none.
+std::string busy_passes_line(const ResultsFile& a, const ResultsFile& b);
 // How many passes of each file did not count and were left out; empty when none.
 std::string ignored_passes_line(const ResultsFile& a, const ResultsFile& b);

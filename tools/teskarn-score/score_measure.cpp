@@ -9,6 +9,7 @@
 #include "render/back_buffer.h"
 #include "render/cpu_features.h"
 #include "render/pixel_math.h"
+#include "result_date.h"
 #include "window/cwind_main.h"
 
 namespace {
@@ -46,7 +47,7 @@ void describe_build(RunDescription& d) {
     d.revision = TESKARN_SOURCE_REVISION;
     d.compiler = TESKARN_COMPILER;
     d.build_type = TESKARN_BUILD_TYPE;
-    d.avx2 = cpu_has_avx2();
+    d.avx2 = avx2_forms_in_use();
 }
 
 // The shown check: the window read back against the drawn frame.
@@ -111,6 +112,7 @@ bool measure_pass(ScoreProgram& program, std::uint32_t pass_ms, FrameTimes& time
     const host::CpuTimes cpu_before = host::cpu_times();
     double load_ms = ms_since(t);
     if (run_measured_pass(pass_ms, times, out.result) == -1) return false;
+    out.result.date = now_iso8601();
     t = Clock::now();
     const double others = host::others_share(cpu_before, host::cpu_times());
     load_ms += ms_since(t);

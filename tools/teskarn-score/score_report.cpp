@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 
 #include "host/sjis.h"
@@ -13,14 +12,6 @@ namespace {
 std::string fixed(double v, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
-
-std::string utc_now() {
-    const std::time_t t = std::time(nullptr);
-    const std::tm* tm = std::gmtime(&t);  // one thread: the shared result is ours
-    char text[32] = "unknown";
-    if (tm != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", tm);
     return text;
 }
 
@@ -90,7 +81,10 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
     score_ratio(r.frames, &whole, &hundredths);
     std::string s = "{";
     s += "\"pass\":" + std::to_string(pass);
+    // The count second, as 1.0.0 wrote it, for readers that look for it there.
     s += ",\"frames\":" + std::to_string(r.frames);
+    s += ",\"format\":" + std::to_string(kResultsFormat);
+    s += ",\"date\":" + json_string(r.date);
     s += ",\"ratio\":" + json_string(ratio_text(r.frames));
     s += ",\"whole\":" + std::to_string(whole);
     s += ",\"pass_ms\":" + std::to_string(pass_ms);
@@ -110,8 +104,9 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
         s += (i > 0 ? "," : "") + json_string(v.reasons[i]);
     s += "]";
     s += std::string(",\"busy\":") + (v.busy ? "true" : "false");
+    // A percent, as in the CSV.
     s += ",\"others_share\":" +
-         (v.others_share < 0 ? std::string("null") : fixed(v.others_share, 3));
+         (v.others_share < 0 ? std::string("null") : share_text(v.others_share));
     s += ",\"check_ms\":{";
     for (std::size_t i = 0; i < v.checks.size(); ++i)
         s += (i > 0 ? ",\"" : "\"") + v.checks[i].name + "\":" + fixed(v.checks[i].cost_ms, 3);
@@ -122,6 +117,15 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
     return s + "]}";
 }
 
+std::string json_description(const RunDescription& d, const std::string& date) {
+    std::string s = "{\"format\":" + std::to_string(kResultsFormat);
+    s += ",\"date\":" + json_string(date);
+    s += ",\"description\":{\"renderer\":" + json_string(presenter_text(d));
+    for (const DescriptionField& f : description_fields(d))
+        s += ",\"" + f.key + "\":" + json_string(f.value);
+    return s + "}}";
+}
+
 std::string csv_header_1_0() {
     return "time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,frame_median_"
            "us,"
@@ -129,8 +133,8 @@ std::string csv_header_1_0() {
 }
 
 const std::vector<std::string>& pass_columns() {
-    static const std::vector<std::string> columns = {"valid",        "reasons",  "busy",
-                                                     "others_share", "check_ms", "frame_histogram"};
+    static const std::vector<std::string> columns = {
+        "valid", "reasons", "busy", "others_share", "check_ms", "frame_histogram", "format"};
     return columns;
 }
 
@@ -145,7 +149,7 @@ std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, co
                     const PassValidity& v) {
     int whole = 0, hundredths = 0;
     score_ratio(r.frames, &whole, &hundredths);
-    std::vector<std::string> fields = {utc_now(),
+    std::vector<std::string> fields = {r.date,
                                        d.version,
                                        d.platform,
                                        d.driver,
@@ -174,11 +178,10 @@ std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, co
     fields.push_back(share_text(v.others_share));
     fields.push_back(check_costs_text(v));
     fields.push_back(histogram_text(r.histogram));
+    fields.push_back(std::to_string(kResultsFormat));
     std::string row;
-    for (const std::string& f : fields) {
-        if (!row.empty()) row += ',';
-        row += csv_field(f);
-    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        row += (i > 0 ? "," : "") + csv_field(fields[i]);
     return row;
 }
 

@@ -15,6 +15,14 @@ std::vector<std::string> score_message_lines(std::uint32_t frames);
 // The ratio to the required speed as the scene shows it, e.g. "1.00".
 std::string ratio_text(std::uint32_t frames);
 
+// The version of the results' form, in every CSV row and JSON object: 1.0.0 wrote 17 columns
+// and no version; 2 adds the description, the checks, the histogram, the date with its offset
+// and others_share as a percent.
+inline constexpr int kResultsFormat = 2;
+
+// The first JSON object of a run: the format, the date and the description, which the passes'
+// objects repeat.
+std::string json_description(const RunDescription& d, const std::string& date);
 // One JSON object per pass: its count, times and histogram, every fact of the description and
 // whether the pass is valid.
 std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, const PassResult& r,

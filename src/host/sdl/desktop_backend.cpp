@@ -32,8 +32,8 @@ DesktopInfo desktop_info(Backend& backend, HWND window) {
     info.platform = "SDL " + SdlBackend::library_version();
     info.driver = sdl.video_driver();
     info.present_path = sdl.presenter_name(window);
-    // The measured pass converts on a second thread only into window surfaces.
-    if (info.present_path == "window surface") {
+    // The measured pass converts on a second thread only into memory the window system shows.
+    if (info.present_path == "window surface" || info.present_path == "X shared memory") {
         switch (sdl.present_thread()) {
             case SdlBackend::PresentThread::off:
                 break;

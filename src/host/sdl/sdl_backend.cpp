@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 
 #include "host/dialog_answer.h"
 #include "host/host.h"
@@ -72,11 +73,17 @@ bool surface_order(Uint32 format, Rgb32Order* order) {
     }
 }
 
-// TESKARN_PRESENT picks how frames reach the window: "surface" (the default), or the name of an
-// SDL render driver ("software", "opengl", "opengles2", ...).
+// TESKARN_PRESENT picks how frames reach the window: unset, our own shared-memory images on the
+// X server where it takes them, else the window surface; "surface", the window surface; or the
+// name of an SDL render driver ("software", "opengl", "opengles2", ...).
+constexpr const char* kDefaultPresenter = "auto";
 std::string requested_presenter() {
     const char* v = std::getenv("TESKARN_PRESENT");
-    return v != nullptr && v[0] != '\0' ? std::string(v) : std::string("surface");
+    return v != nullptr && v[0] != '\0' ? std::string(v) : std::string(kDefaultPresenter);
+}
+
+bool surface_presenter(const std::string& name) {
+    return name == kDefaultPresenter || name == "surface";
 }
 
 // The measured pass's frames are converted on a second thread while the next one is drawn
@@ -193,7 +200,6 @@ SdlBackend::SdlBackend() {
 
 SdlBackend::~SdlBackend() {
     finish_present();
-    converter_.reset();
     audio_.reset();
     windows_.clear();
     if (audio_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -265,12 +271,30 @@ int render_driver_index(const std::string& name) {
 
 bool SdlBackend::attach_presenter(NativeWindow& w) {
     std::string wanted = requested_presenter();
-    const int index = wanted == "surface" ? -1 : render_driver_index(wanted);
-    if (wanted != "surface" && index < 0) {
+    const int index = surface_presenter(wanted) ? -1 : render_driver_index(wanted);
+    if (!surface_presenter(wanted) && index < 0) {
         std::fprintf(
             stderr,
             "teskarn: TESKARN_PRESENT=%s is not a renderer here; using the window surface\n",
             wanted.c_str());
+        wanted = "surface";
+    }
+    if (wanted == kDefaultPresenter) {
+        // Faster still where the X server takes them: the server copies one frame while the
+        // next is drawn, where SDL's window surface waits for it after every frame.
+        std::string why;
+        w.shm_images = X11ShmPresenter::open(w.window.get(), w.width, w.height, &why);
+        if (w.shm_images) {
+            w.order = w.shm_images->shown().order;
+            w.shm_images->put();  // black, as the class background promises
+            return true;
+        }
+        static bool said = false;  // once a process: every window would say the same
+        if (video_driver() == "x11" && !said) {
+            std::fprintf(stderr, "teskarn: frames go through SDL's window surface: %s\n",
+                         why.c_str());
+            said = true;
+        }
         wanted = "surface";
     }
     if (wanted == "surface") {
@@ -454,6 +478,11 @@ bool SdlBackend::begin_frame(NativeWindow& w, const std::uint16_t* pixels, int w
         pitch = s->pitch;
         target_width = s->w;
         target_height = s->h;
+    } else if (w.shm_images) {
+        const ShmImage image = w.shm_images->begin();
+        dst = image.pixels;
+        pitch = image.pitch;
+        w.order = image.order;
     } else if (!w.texture || SDL_LockTexture(w.texture.get(), nullptr, &dst, &pitch) != 0) {
         return false;
     }
@@ -472,6 +501,10 @@ void SdlBackend::end_frame(NativeWindow& w, int width, int height) {
         SDL_Surface* s = SDL_GetWindowSurface(w.window.get());
         if (s != nullptr && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         SDL_UpdateWindowSurface(w.window.get());
+        return;
+    }
+    if (w.shm_images) {
+        w.shm_images->put();
         return;
     }
     SDL_UnlockTexture(w.texture.get());
@@ -495,37 +528,49 @@ bool SdlBackend::presents_in_background() {
     return present_thread_ != PresentThread::chosen || !chooser_.still_busy(steady_ns());
 }
 
-void SdlBackend::present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
+void SdlBackend::use_present_chooser(PresentChooser chooser) {
     finish_present();
+    chooser_ = std::move(chooser);
+    present_thread_ = PresentThread::chosen;
+}
+
+void SdlBackend::present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
+    land_frame();
     NativeWindow* w = find(hwnd);
     const bool thread =
         present_thread_ == PresentThread::on || (present_thread_ == PresentThread::chosen &&
                                                  chooser_.next(steady_ns()) == PresentPath::thread);
-    if (!thread || w == nullptr || !w->window_surface || pixels == nullptr || width <= 0 ||
+    if (!thread || w == nullptr || !converts_in_place(*w) || pixels == nullptr || width <= 0 ||
         height <= 0) {
+        ++sent_[false];
         present(hwnd, pixels, width, height);
         return;
     }
-    // The surface is fetched and locked here, on the window's thread; the converter only writes
-    // its memory, and nothing here asks SDL for the surface again until finish_present.
+    // The memory is fetched (and a surface locked) here, on the window's thread; the converter
+    // only writes it, and nothing here asks SDL or the X server for it again until the frame
+    // lands.
     ConvertJob job;
     if (!begin_frame(*w, pixels, width, height, &job)) return;
-    if (!converter_) converter_ = std::make_unique<ConvertWorker>();
-    converter_->start(job);
-    in_flight_ = true;
-    in_flight_id_ = w->id;
+    ++sent_[true];
+    in_flight_.start(job, w->id);
+}
+
+void SdlBackend::land_frame() {
+    const std::optional<std::uintptr_t> id = in_flight_.finish();
+    if (!id) return;
+    // Into memory of the window's own size: shown whole.
+    if (NativeWindow* w = find_id(static_cast<std::uint32_t>(*id))) end_frame(*w, 0, 0);
 }
 
 void SdlBackend::finish_present() {
-    if (!in_flight_) return;
-    converter_->finish();
-    NativeWindow* w = find_id(in_flight_id_);
-    in_flight_ = false;
-    if (w != nullptr) end_frame(*w, 0, 0);  // a window surface: shown whole
+    land_frame();
+    for (auto& w : windows_) {
+        if (w->shm_images) w->shm_images->settle();
+    }
 }
 
 void SdlBackend::present(HWND hwnd, const std::uint16_t* pixels, int width, int height) {
-    finish_present();
+    land_frame();
     NativeWindow* w = find(hwnd);
     if (w == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
     ConvertJob job;
@@ -543,6 +588,7 @@ std::string SdlBackend::presenter_name(HWND hwnd) {
     NativeWindow* w = find(hwnd);
     if (w == nullptr) return {};
     if (w->window_surface) return "window surface";
+    if (w->shm_images) return "X shared memory";
     SDL_RendererInfo info;
     if (!w->renderer || SDL_GetRendererInfo(w->renderer.get(), &info) != 0) return {};
     return info.name;
@@ -553,6 +599,15 @@ std::vector<std::uint32_t> SdlBackend::read_client_pixels(HWND hwnd) {
     NativeWindow* w = find(hwnd);
     if (w == nullptr) return {};
     std::vector<std::uint32_t> out(static_cast<std::size_t>(w->width) * w->height);
+    if (w->shm_images) {
+        const ShmImage image = w->shm_images->shown();
+        const Uint32 format = image.order == Rgb32Order::argb8888 ? SDL_PIXELFORMAT_ARGB8888
+                                                                  : SDL_PIXELFORMAT_ABGR8888;
+        if (SDL_ConvertPixels(w->width, w->height, format, image.pixels, image.pitch,
+                              SDL_PIXELFORMAT_ARGB8888, out.data(), w->width * 4) != 0)
+            return {};
+        return out;
+    }
     if (w->window_surface) {
         SDL_Surface* s = SDL_GetWindowSurface(w->window.get());
         if (s == nullptr || s->w < w->width || s->h < w->height) return {};

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/frame_in_flight.h"
 #include "host/pixel_convert.h"
-#include "host/posix/convert_worker.h"
 #include "host/sdl/event_translate.h"
 #include "host/sdl/present_chooser.h"
 #include "host/sdl/sdl_handles.h"
+#include "host/sdl/x11_shm_presenter.h"
 
 namespace host {
 
@@ -34,8 +35,8 @@ class SdlBackend : public Backend {
     SDL_Window* native_window(HWND hwnd);
     // The client area as last presented, ARGB8888 top-down; empty if it cannot be read back.
     std::vector<std::uint32_t> read_client_pixels(HWND hwnd);
-    // How frames reach a window: "window surface", or the name of the SDL renderer in use;
-    // empty for an unknown window.
+    // How frames reach a window: "X shared memory" (our own images on the X server), "window
+    // surface", or the name of the SDL renderer in use; empty for an unknown window.
     std::string presenter_name(HWND hwnd);
 
     std::uint32_t now_ms() override;
@@ -50,8 +51,9 @@ class SdlBackend : public Backend {
     void pump_events() override;
     void wait_events() override;
     void present(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
-    // On window surfaces a second thread converts the frame while the caller goes on; the
-    // window gets it (SDL_UpdateWindowSurface, on this thread) in finish_present.
+    // Into shared-memory images and window surfaces a second thread converts the frame while
+    // the caller goes on; the window gets it, on this thread, when the next frame comes or in
+    // finish_present, which also waits until the X server has put every frame on the window.
     void present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
     void finish_present() override;
     bool presents_in_background() override;
@@ -62,6 +64,11 @@ class SdlBackend : public Backend {
     void set_present_thread(PresentThread use);
     PresentThread present_thread() const { return present_thread_; }
     const PresentChooser& present_chooser() const { return chooser_; }
+    // Chooses the present thread with `chooser` from now on (one asking a machine of the
+    // caller's making).
+    void use_present_chooser(PresentChooser chooser);
+    // Frames handed over with present_async so far that went each way.
+    std::int64_t frames_sent(PresentPath path) const { return sent_[path == PresentPath::thread]; }
     int show_dialog(HWND owner, const DialogRequest& request) override;
     ScreenMetrics screen_metrics() override;
     POINT cursor_position() override;
@@ -87,16 +94,23 @@ class SdlBackend : public Backend {
         bool minimised = false;  // as its window events so far left it
         // Frames are converted straight into the window's own surface (no renderer, no texture).
         bool window_surface = false;
+
         Rgb32Order order = Rgb32Order::argb8888;
-        // Members go in reverse: the texture first, then the renderer, then the window.
+        // Members go in reverse: the images and the texture first, then the renderer, then the
+        // window.
         SdlWindowPtr window;
         SdlRendererPtr renderer;
         SdlTexturePtr texture;
+        std::unique_ptr<X11ShmPresenter> shm_images;
     };
 
     NativeWindow* find(HWND hwnd);
     NativeWindow* find_id(std::uint32_t id);
     bool create_texture(NativeWindow& w);
+    // Frames go into w's memory on this thread or the present thread alike.
+    static bool converts_in_place(const NativeWindow& w) {
+        return w.window_surface || w.shm_images;
+    }
     bool attach_presenter(NativeWindow& w);
     // Locks the memory a frame of `w` goes into (its window surface, else its texture) and
     // describes the conversion into it, cut to the smaller of the frame and that memory; false
@@ -105,6 +119,8 @@ class SdlBackend : public Backend {
     bool begin_frame(NativeWindow& w, const std::uint16_t* pixels, int width, int height,
                      ConvertJob* job);
     void end_frame(NativeWindow& w, int width, int height);
+    // Shows the frame in flight, if any, without waiting for the X server to copy it.
+    void land_frame();
     void dispatch(const SDL_Event& event);
     void deliver(const Translation& t);
     HWND main_window();
@@ -124,9 +140,8 @@ class SdlBackend : public Backend {
     SdlAudioDevice audio_;
     PresentThread present_thread_ = PresentThread::off;
     PresentChooser chooser_;
-    std::unique_ptr<ConvertWorker> converter_;  // started with the first frame it converts
-    bool in_flight_ = false;                    // a frame is being converted
-    std::uint32_t in_flight_id_ = 0;            // into the surface of this SDL window
+    FrameInFlight in_flight_;  // its target: the SDL window id
+    std::int64_t sent_[2] = {0, 0};
 };
 
 }  // namespace host

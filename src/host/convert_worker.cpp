@@ -1,9 +1,9 @@
-#include "host/posix/convert_worker.h"
-
-#include <sys/resource.h>
+#include "host/convert_worker.h"
 
 #include <algorithm>
 #include <chrono>
+
+#include "host/thread_switches.h"
 
 namespace host {
 namespace {
@@ -25,14 +25,6 @@ void convert_rows(const ConvertJob& job, int first, int last) {
 void convert_band(const ConvertJob& job, int band) {
     const int first = band * ConvertWorker::kBandRows;
     convert_rows(job, first, std::min(first + ConvertWorker::kBandRows, job.height));
-}
-
-long involuntary_switches() {
-#ifdef RUSAGE_THREAD
-    rusage usage;
-    if (getrusage(RUSAGE_THREAD, &usage) == 0) return usage.ru_nivcsw;
-#endif
-    return 0;
 }
 
 }  // namespace
@@ -137,7 +129,7 @@ void ConvertWorker::run() {
             // started late enough that the main thread converted most of the frame itself
             // (measured: the thread then lost frames against no thread at all; looking, it
             // gains them). On a busy one looking took the drawing thread's time (LookPolicy).
-            const bool look = policy.look(involuntary_switches());
+            const bool look = policy.look(thread_involuntary_switches());
             const auto until = std::chrono::steady_clock::now() + kLookForWork;
             while (look && posted_.load(std::memory_order_acquire) == seen) {
                 for (int i = 0; i < 64; ++i) spin_pause();

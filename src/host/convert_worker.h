@@ -1,8 +1,8 @@
 // A second thread that converts a frame into the window's memory while the program draws the
 // next one. The picture is cut into bands of rows; the thread takes bands one by one, and the
 // thread that waits for the frame takes the bands left over, so nobody idles while work remains.
-// It touches no SDL object: it only reads the RGB555 pixels and writes the 32-bit ones it is
-// given.
+// It touches no window-system object: it only reads the RGB555 pixels and writes the 32-bit
+// ones it is given, so every presenter of every platform hands its frames to it alike.
 #pragma once
 
 #include <atomic>
