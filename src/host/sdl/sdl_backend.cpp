@@ -103,16 +103,7 @@ SdlBackend::PresentThread requested_present_thread() {
 // which start now: the first asking, at the first frame of a pass, covers the start-up. Over
 // less than kShortestSpan the counters' ticks say nothing: unknown, and the span grows on.
 FreeProcessors free_processors_from_counters() {
-    constexpr std::uint64_t kShortestSpanNs = 100'000'000;
-    const int processors = std::max(1, SDL_GetCPUCount());
-    return [processors, last = cpu_times()]() mutable {
-        const CpuTimes now = cpu_times();
-        if (now.ok && last.ok && now.total_ns - last.total_ns < kShortestSpanNs * processors)
-            return -1.0;
-        const double share = others_share(last, now);
-        last = now;
-        return share < 0 ? -1.0 : processors * (1.0 - share);
-    };
+    return free_processors_from(cpu_times, std::max(1, SDL_GetCPUCount()));
 }
 
 std::int64_t steady_ns() {
