@@ -16,6 +16,8 @@
 #include "core/status.h"
 #include "data/assets.h"
 #include "data/paths.h"
+#include "host/command_line.h"
+#include "host/console_text.h"
 #include "host/desktop.h"
 #include "host/file_io.h"
 #include "host/host.h"
@@ -44,7 +46,7 @@ namespace {
 constexpr const char* kArchiveName = "data.le7";
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "teskarn-score: %s\n", message.c_str());
+    host::print_text(host::OutputStream::err, "teskarn-score: %s\n", message.c_str());
     return 1;
 }
 
@@ -53,7 +55,7 @@ int fail(const std::string& message) {
 class FirstDialog {
   public:
     int answer(const host::DialogRequest& request) {
-        if (text_.empty()) text_ = one_line(host::cp932_to_utf8(request.text));
+        if (text_.empty()) text_ = one_line(host::message_to_utf8(request.text));
         return host::IDOK;
     }
     const std::string& text() const { return text_; }
@@ -85,8 +87,7 @@ struct ProgramState {
 };
 
 // The folder the loaders read data.le7 from; false with a message when `data` cannot be one.
-// Paths are tested with the host's file calls, which take them in the system's code page as the
-// program opens them.
+// Paths are tested with the host's file calls, as the program opens them.
 bool data_folder(const std::string& data, std::string& folder, std::string& error) {
     const std::string missing = std::generic_category().message(ENOENT);
     if (data.empty()) {
@@ -110,9 +111,10 @@ bool data_folder(const std::string& data, std::string& folder, std::string& erro
     }
     // The program refuses an archive path the system cannot open; say so here, before a
     // window is made, rather than in a dialog.
-    if (folder.size() + std::strlen(kArchiveName) >= kMaxPath) {
+    if (!data_path_fits((folder + kArchiveName).c_str())) {
         error = "the data folder path is longer than " +
-                std::to_string(kMaxPath - 1 - std::strlen(kArchiveName)) + " bytes: " + folder;
+                std::to_string(kMaxPath - 1 - std::strlen(kArchiveName)) + " " +
+                host::kPathLengthUnit + ": " + folder;
         return false;
     }
     const std::string archive = folder + kArchiveName;
@@ -150,37 +152,38 @@ int compare_files(const std::string& path_a, const std::string& path_b, const st
     ResultsFile a, b;
     std::string error;
     if (!read_results_file(path_a, a, error) || !read_results_file(path_b, b, error)) {
-        std::fprintf(stderr, "teskarn-score: %s\n", error.c_str());
+        host::print_text(host::OutputStream::err, "teskarn-score: %s\n", error.c_str());
         return 2;
     }
     if (a.pass_ms != b.pass_ms) {
-        std::fprintf(stderr,
-                     "teskarn-score: %s has passes of %u ms, %s of %u ms; their counts cannot be "
-                     "compared\n",
-                     path_a.c_str(), static_cast<unsigned>(a.pass_ms), path_b.c_str(),
-                     static_cast<unsigned>(b.pass_ms));
+        host::print_text(
+            host::OutputStream::err,
+            "teskarn-score: %s has passes of %u ms, %s of %u ms; their counts cannot be "
+            "compared\n",
+            path_a.c_str(), static_cast<unsigned>(a.pass_ms), path_b.c_str(),
+            static_cast<unsigned>(b.pass_ms));
         return 2;
     }
     for (const std::string& line : description_difference_lines(a, b))
-        std::printf("%s\n", line.c_str());
+        host::print_text(host::OutputStream::out, "%s\n", line.c_str());
     const std::string ignored = ignored_passes_line(a, b);
-    if (!ignored.empty()) std::printf("%s\n", ignored.c_str());
+    if (!ignored.empty()) host::print_text(host::OutputStream::out, "%s\n", ignored.c_str());
     for (const auto* f : {&a, &b}) {
         if (f->frames.empty()) {
-            std::fprintf(stderr,
-                         "teskarn-score: %s: none of its passes is valid; nothing to compare\n",
-                         (f == &a ? path_a : path_b).c_str());
+            host::print_text(host::OutputStream::err,
+                             "teskarn-score: %s: none of its passes is valid; nothing to compare\n",
+                             (f == &a ? path_a : path_b).c_str());
             return 2;
         }
     }
     for (const std::string& line :
          comparison_lines(compare_counts(a.frames, b.frames), path_a, path_b))
-        std::printf("%s\n", line.c_str());
+        host::print_text(host::OutputStream::out, "%s\n", line.c_str());
     if (!report.empty() &&
         !write_report_file(report,
                            html_compare_report(compared_file(path_a, a), compared_file(path_b, b)),
                            error)) {
-        std::fprintf(stderr, "teskarn-score: %s\n", error.c_str());
+        host::print_text(host::OutputStream::err, "teskarn-score: %s\n", error.c_str());
         return 2;
     }
     return 0;
@@ -261,16 +264,19 @@ PassValidity check_pass(host::Backend& backend, const TitleSnapshot& start,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int system_argc, char** system_argv) {
+    host::Utf8Arguments arguments(system_argc, system_argv);
+    const int argc = arguments.argc();
+    char** argv = arguments.argv();
     ScoreOptions options;
     std::string error;
     if (!parse_score_options(argc, argv, options, error)) return fail(error);
     if (options.help) {
-        std::fputs(score_usage(), stdout);
+        host::write_text(host::OutputStream::out, score_usage());
         return 0;
     }
     if (options.version) {
-        std::printf("teskarn-score %s\n", TESKARN_VERSION);
+        host::print_text(host::OutputStream::out, "teskarn-score %s\n", TESKARN_VERSION);
         return 0;
     }
     if (!options.compare_a.empty())
@@ -285,7 +291,8 @@ int main(int argc, char** argv) {
     desktop.offscreen_fallback = true;
     desktop.hooks.dialog = [&](const host::DialogRequest& r) { return first_dialog.answer(r); };
     host::DesktopStart start = host::create_desktop_backend(desktop);
-    if (!start.remark.empty()) std::fprintf(stderr, "teskarn-score: %s\n", start.remark.c_str());
+    if (!start.remark.empty())
+        host::print_text(host::OutputStream::err, "teskarn-score: %s\n", start.remark.c_str());
     if (!start.backend) return fail(start.error);
     host::Backend& backend = *start.backend;
     host::set_backend(&backend);
@@ -319,7 +326,7 @@ int main(int argc, char** argv) {
         results_new =
             host::path_kind(options.results_file.c_str(), &size) != host::PathKind::file ||
             size == 0;
-        results = std::fopen(options.results_file.c_str(), "a");
+        results = host::open_stdio(options.results_file.c_str(), "a");
         if (results == nullptr) {
             return fail("cannot write " + options.results_file + ": " + std::strerror(errno));
         }
@@ -333,7 +340,7 @@ int main(int argc, char** argv) {
 
     RunDescription description;
     if (!describe_run(backend, archive, description, error)) return fail(error);
-    std::printf("%s\n", description_line(description).c_str());
+    host::print_text(host::OutputStream::out, "%s\n", description_line(description).c_str());
     std::fflush(stdout);
 
     if (results != nullptr && results_new) std::fprintf(results, "%s\n", csv_header().c_str());
@@ -366,14 +373,18 @@ int main(int argc, char** argv) {
         // A pass that does not count says so first; the JSON lines stay JSON, with the line
         // beside them on standard error. A busy machine is a warning: standard error.
         if (!validity.valid)
-            std::fprintf(options.json ? stderr : stdout, "%s\n", invalid_line(validity).c_str());
-        if (validity.busy) std::fprintf(stderr, "teskarn-score: %s\n", busy_line(validity).c_str());
+            host::print_text(options.json ? host::OutputStream::err : host::OutputStream::out,
+                             "%s\n", invalid_line(validity).c_str());
+        if (validity.busy)
+            host::print_text(host::OutputStream::err, "teskarn-score: %s\n",
+                             busy_line(validity).c_str());
         if (options.json) {
-            std::printf("%s\n",
-                        json_pass(description, pass, options.pass_ms, result, validity).c_str());
+            host::print_text(
+                host::OutputStream::out, "%s\n",
+                json_pass(description, pass, options.pass_ms, result, validity).c_str());
         } else {
             for (const std::string& line : score_message_lines(result.frames))
-                std::printf("%s\n", line.c_str());
+                host::print_text(host::OutputStream::out, "%s\n", line.c_str());
         }
         std::fflush(stdout);
         if (results != nullptr) {
@@ -385,7 +396,8 @@ int main(int argc, char** argv) {
     }
     // The spread is that of the passes that count.
     if (options.passes > 1 && counts.size() > 1)
-        std::printf("%s\n", spread_line(spread_of(counts), counts.size(), options.json).c_str());
+        host::print_text(host::OutputStream::out, "%s\n",
+                         spread_line(spread_of(counts), counts.size(), options.json).c_str());
     if (!options.report.empty()) {
         if (!write_report_file(
                 options.report,

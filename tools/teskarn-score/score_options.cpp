@@ -1,5 +1,7 @@
 #include "score_options.h"
 
+#include "edition_help.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,43 +22,47 @@ bool parse_count(const std::string& text, long low, long high, long* out) {
 }  // namespace
 
 const char* score_usage() {
-    return "Usage: teskarn-score [OPTION]...\n"
-           "Measures the benchmark's title frame without a desktop: counts the frames drawn and\n"
-           "presented in 6000 ms, as the benchmark's own measurement does, with no logo, prompts "
-           "or\n"
-           "input. On Linux without a display it uses SDL's offscreen video driver.\n"
-           "\n"
-           "  --passes N           measure N passes (default 1); with more, a last line gives the\n"
-           "                       mean and the spread of the counts\n"
-           "  --json               one JSON object per pass instead of the score message\n"
-           "  --results-file FILE  append one CSV row per pass to FILE (a header row first when\n"
-           "                       the file is new)\n"
-           "  --report FILE.html   write one self-contained page of the run to FILE.html: the\n"
-           "                       scores, a chart and a histogram of the last pass's frame\n"
-           "                       times and their percentiles\n"
-           "  --data PATH          the data.le7 to load, or the folder holding it (default: the\n"
-           "                       one beside this program)\n"
-           "  --pass-ms MS         length of a pass in ms (default 6000); for testing only: the\n"
-           "                       score and ratio are defined for 6000 ms\n"
-           "  --compare A.csv B.csv\n"
-           "                       measure nothing: name what differs in the two results\n"
-           "                       files' descriptions (system, display, build, data), leave\n"
-           "                       out the passes that were not valid, and print the mean and\n"
-           "                       spread of the counts, B's difference from A in percent, and\n"
-           "                       whether it is larger than the noise of the two (Welch's\n"
-           "                       t-test, two-sided, 5 % level; needs 2 or more passes a file);\n"
-           "                       with --report FILE.html, also one page with both files'\n"
-           "                       descriptions side by side and their frame times overlaid\n"
-           "  --help               show this text\n"
-           "  --version            show the program version\n"
-           "\n"
-           "The first line describes the system, display, build and data. After each pass the\n"
-           "window is read back, the last frame drawn again by the plain routines and the clock\n"
-           "checked; a pass that fails one does not count and says why. A pass during which\n"
-           "other programs used more than a quarter of the processors is marked busy.\n"
-           "\n"
-           "TESKARN_PRESENT=surface|software|opengl|opengles2 chooses how frames reach the "
-           "window.\n";
+    static const std::string text =
+        std::string(
+            "Usage: teskarn-score [OPTION]...\n"
+            "Measures the benchmark's title frame without a desktop: counts the frames drawn and\n"
+            "presented in 6000 ms, as the benchmark's own measurement does, with no logo, prompts "
+            "or\n"
+            "input. ") +
+        window_help() +
+        "\n"
+        "\n"
+        "  --passes N           measure N passes (default 1); with more, a last line gives the\n"
+        "                       mean and the spread of the counts\n"
+        "  --json               one JSON object per pass instead of the score message\n"
+        "  --results-file FILE  append one CSV row per pass to FILE (a header row first when\n"
+        "                       the file is new)\n"
+        "  --report FILE.html   write one self-contained page of the run to FILE.html: the\n"
+        "                       scores, a chart and a histogram of the last pass's frame\n"
+        "                       times and their percentiles\n"
+        "  --data PATH          the data.le7 to load, or the folder holding it (default: the\n"
+        "                       one beside this program)\n"
+        "  --pass-ms MS         length of a pass in ms (default 6000); for testing only: the\n"
+        "                       score and ratio are defined for 6000 ms\n"
+        "  --compare A.csv B.csv\n"
+        "                       measure nothing: name what differs in the two results\n"
+        "                       files' descriptions (system, display, build, data), leave\n"
+        "                       out the passes that were not valid, and print the mean and\n"
+        "                       spread of the counts, B's difference from A in percent, and\n"
+        "                       whether it is larger than the noise of the two (Welch's\n"
+        "                       t-test, two-sided, 5 % level; needs 2 or more passes a file);\n"
+        "                       with --report FILE.html, also one page with both files'\n"
+        "                       descriptions side by side and their frame times overlaid\n"
+        "  --help               show this text\n"
+        "  --version            show the program version\n"
+        "\n"
+        "The first line describes the system, display, build and data. After each pass the\n"
+        "window is read back, the last frame drawn again by the plain routines and the clock\n"
+        "checked; a pass that fails one does not count and says why. A pass during which\n"
+        "other programs used more than a quarter of the processors is marked busy.\n"
+        "\n" +
+        present_help();
+    return text.c_str();
 }
 
 bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::string& error) {
