@@ -274,6 +274,47 @@ TEST_F(CodePage, ScreenshotGoesToThePicturesFolderWhenTheProgramFolderRefusesIt)
     EXPECT_GT(folders, 0);
 }
 
+// A program folder past Windows' short limit (260 characters), one of its names outside the code
+// page: the program reads its data from it and writes its screenshot into it, nowhere else.
+TEST_F(CodePage, ProgramFolderPastTheShortLimitIsReadAndWritten) {
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    // The test's own calls take the long form; the program is given the plain path.
+    const std::wstring root =
+        std::wstring(temp) + L"teskarn-cp-long-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring folder = root + L"\\" + std::wstring(200, L'a') +
+                                L"\\\u7530\u4E2D\u0391\u03B8" + std::wstring(100, L'b') + L"\\";
+    ASSERT_GT(folder.size(), 300u);
+    const std::wstring long_form = L"\\\\?\\";
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(long_form + root), ec);  // an earlier run's
+    const std::wstring levels[] = {root, root + L"\\" + std::wstring(200, L'a'), folder};
+    for (const std::wstring& level : levels)
+        ASSERT_TRUE(CreateDirectoryW((long_form + level).c_str(), nullptr)) << GetLastError();
+    ASSERT_TRUE(CopyFileW(to_wide(TESKARN_BINARY_DIR "/data.le7").c_str(),
+                          (long_form + folder + L"data.le7").c_str(), TRUE));
+    const std::wstring scenario = root + L"\\scenario.txt", log = root + L"\\log.txt";
+    FILE* s = _wfopen(scenario.c_str(), L"wb");
+    ASSERT_NE(s, nullptr);
+    std::fprintf(s,
+                 "exe %steskarn-bench.exe\nlock-folder %s\\\npresent-cost 5\nat 5000 key f8\n"
+                 "at 6000 key escape\n",
+                 to_utf8(folder).c_str(), to_utf8(root).c_str());
+    std::fclose(s);
+    const int status = test_support::run_program(test_support::built_program("teskarn-headless"),
+                                                 {to_utf8(scenario), "--log", to_utf8(log)});
+    std::vector<std::string> dialogs, files;
+    for (const std::string& line : lines_of_file(log)) {
+        if (line.rfind("dialog ", 0) == 0) dialogs.push_back(line);
+        if (line.rfind("file ", 0) == 0) files.push_back(line);
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dialogs, std::vector<std::string>{});
+    EXPECT_EQ(files, std::vector<std::string>{"file " + to_utf8(folder) + "scr_shot.bmp"});
+    EXPECT_TRUE(exists(long_form + folder + L"scr_shot.bmp"));
+    std::filesystem::remove_all(std::filesystem::path(long_form + root), ec);
+}
+
 // A damaged archive in such a folder: the message names it by its whole path, in its own
 // characters (the box is shown through the wide call; the message's Japanese stays as it is).
 TEST_F(CodePage, ProgramNamesADamagedArchiveThereByItsPath) {

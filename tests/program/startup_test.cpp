@@ -192,6 +192,10 @@ TEST(Startup, CleanStartAndCloseExitsZero) {
 // from, and writes its screenshot into, that folder and no other. The folder above it holds an
 // empty data.le7 and would be found by a path cut short.
 TEST(Startup, ProgramFolderOfAnyLengthIsKeptWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "this test's own folder calls (the C++ library's) reach no path past 260 "
+                    "characters on Windows; the code-page tests start the program from one";
+#endif
     namespace fs = std::filesystem;
     HeadlessFolder folder("long");
     const fs::path deep = folder.path() / std::string(250, 'a') / std::string(120, 'b');
