@@ -274,20 +274,41 @@ TEST_F(CodePage, ScreenshotGoesToThePicturesFolderWhenTheProgramFolderRefusesIt)
     EXPECT_GT(folders, 0);
 }
 
+// Removes a folder and all in it through the wide calls, which take the long form (the C++
+// library's remove_all does not).
+void remove_tree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                remove_tree(path);
+            } else {
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
 // A program folder past Windows' short limit (260 characters), one of its names outside the code
 // page: the program reads its data from it and writes its screenshot into it, nowhere else.
 TEST_F(CodePage, ProgramFolderPastTheShortLimitIsReadAndWritten) {
     wchar_t temp[MAX_PATH];
     ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
     // The test's own calls take the long form; the program is given the plain path.
-    const std::wstring root =
-        std::wstring(temp) + L"teskarn-cp-long-" + std::to_wstring(GetCurrentProcessId());
+    // Wine gives the same process ids again: the clock makes the name unique.
+    const std::wstring root = std::wstring(temp) + L"teskarn-cp-long-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(GetTickCount64());
     const std::wstring folder = root + L"\\" + std::wstring(200, L'a') +
                                 L"\\\u7530\u4E2D\u0391\u03B8" + std::wstring(100, L'b') + L"\\";
     ASSERT_GT(folder.size(), 300u);
     const std::wstring long_form = L"\\\\?\\";
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(long_form + root), ec);  // an earlier run's
     const std::wstring levels[] = {root, root + L"\\" + std::wstring(200, L'a'), folder};
     for (const std::wstring& level : levels)
         ASSERT_TRUE(CreateDirectoryW((long_form + level).c_str(), nullptr)) << GetLastError();
@@ -312,7 +333,7 @@ TEST_F(CodePage, ProgramFolderPastTheShortLimitIsReadAndWritten) {
     EXPECT_EQ(dialogs, std::vector<std::string>{});
     EXPECT_EQ(files, std::vector<std::string>{"file " + to_utf8(folder) + "scr_shot.bmp"});
     EXPECT_TRUE(exists(long_form + folder + L"scr_shot.bmp"));
-    std::filesystem::remove_all(std::filesystem::path(long_form + root), ec);
+    remove_tree(long_form + root);
 }
 
 // A damaged archive in such a folder: the message names it by its whole path, in its own
