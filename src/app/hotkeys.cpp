@@ -21,7 +21,8 @@ constexpr int kVkT = 'T';
 constexpr std::uint16_t kF8Only = 0x80;
 
 // The credit lines below the version: the edition, then where its source is.
-constexpr const char* kSource = "Source: the teskarn-bench repository (README.md)";
+// Followed by the edition's own guide.
+constexpr const char* kSource = "Source: the teskarn-bench repository";
 
 }  // namespace
 
@@ -29,8 +30,8 @@ int check_hotkeys() {
     if (g_input.buttons & kInputCtrl) {
         if (key_held(kVkV)) {
             char text[1024];
-            std::snprintf(text, sizeof text, "Game Version : %s\n\n%s\n%s", kGameVersion,
-                          host::edition_name(), kSource);
+            std::snprintf(text, sizeof text, "Game Version : %s\n\n%s\n%s (%s)", kGameVersion,
+                          host::edition_name(), kSource, host::edition_readme());
             show_message_box(kBoxOk, text, window_title());
             clear_input();
             return 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/system_info.h"
+#include "host/sjis.h"
 #include "host/user_folders.h"
 
 namespace {
@@ -27,8 +27,8 @@ bool is_trail_byte(const char* s, int k, LeadByteTest is_lead) {
     return false;
 }
 
-bool in_ansi_code_page() {
-    return host::path_encoding() == host::PathEncoding::ansi_code_page;
+bool is_separator(char c) {
+    return c == '/' || (host::kPathSeparator == '\\' && c == '\\');
 }
 
 }  // namespace
@@ -51,28 +51,16 @@ int cut_after_last_separator(char* path, LeadByteTest is_lead) {
     return k;
 }
 
-int find_program_folder(char* path) {
-    return cut_after_last_separator(path, host::is_path_lead_byte);
-}
-
 std::string folder_of(const std::string& path) {
-    std::string folder = path;
-    if (in_ansi_code_page()) {
-        find_program_folder(folder.data());
-        return folder.c_str();
-    }
-    // UTF-8 paths, where '/' never occurs inside a character and '\\' is a letter of a name.
-    const std::size_t last = folder.rfind('/');
-    return last == std::string::npos ? std::string() : folder.substr(0, last + 1);
+    // Paths are UTF-8, where no byte of a character is a separator: the cut is right whatever
+    // the system's code page.
+    std::size_t end = path.size();
+    while (end > 0 && !is_separator(path[end - 1])) --end;
+    return path.substr(0, end);
 }
 
 bool ends_with_separator(const std::string& folder) {
-    if (folder.empty()) return false;
-    const char last = folder.back();
-    if (!in_ansi_code_page()) return last == '/';
-    return (last == '\\' || last == '/') &&
-           !is_trail_byte(folder.c_str(), static_cast<int>(folder.size()) - 1,
-                          host::is_path_lead_byte);
+    return !folder.empty() && is_separator(folder.back());
 }
 
 int set_program_folder(const char* executable_path) {
@@ -91,12 +79,11 @@ const char* make_data_path(const char* name) {
 }
 
 bool data_path_fits(const char* path) {
-    return std::strlen(path) < kMaxPath;
+    return host::path_length(path) < kMaxPath;
 }
 
 std::string path_for_message(std::string_view path) {
-    // Paths are in the system's encoding (UTF-8, or the ANSI code page), messages in Shift-JIS.
-    return host::path_to_sjis(std::string(path));
+    return host::utf8_span(path);
 }
 
 std::vector<std::string> user_file_paths(const char* name) {

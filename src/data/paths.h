@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
-// The longest path, terminator included, the system opens. The program folder is kept whole at
-// any length; a data path that would not fit is never cut to a shorter one (see
-// make_data_path).
-inline constexpr std::size_t kMaxPath = 4096;
+#include "host/file_io.h"
+
+// The longest path, terminator included, the system opens (host::kLongestPath, in the units of
+// host::path_length). The program folder is kept whole at any length; a data path that would not
+// fit is never cut to a shorter one (see make_data_path).
+inline constexpr std::size_t kMaxPath = host::kLongestPath;
 
 // A lead-byte test of a code page: true for the first byte of a double-byte character.
 using LeadByteTest = bool (*)(unsigned char);
@@ -19,13 +21,10 @@ using LeadByteTest = bool (*)(unsigned char);
 // the double-byte characters that `is_lead` finds; returns the folder length. A path without a
 // separator becomes empty.
 int cut_after_last_separator(char* path, LeadByteTest is_lead);
-// The cut of a path from the system (the executable's own) by the system's code page: a byte
-// that starts a character in one code page is a whole letter in another.
-int find_program_folder(char* path);
-// The folder of a path from the system, ending with its separator; empty when it has none.
+// The folder of a path from the system (UTF-8), ending with its separator ('/', and '\\' on
+// Windows); empty when it has none.
 std::string folder_of(const std::string& path);
-// True when `folder` ends with a separator of the system's paths, and not with the trail byte of
-// a character that looks like one.
+// True when `folder` ends with a separator of the system's paths.
 bool ends_with_separator(const std::string& folder);
 // Sets the program folder from an executable path of any length; returns the folder length.
 int set_program_folder(const char* executable_path);
@@ -35,8 +34,9 @@ const char* program_folder();
 const char* make_data_path(const char* name);
 // True when a path made by make_data_path is short enough to be opened.
 bool data_path_fits(const char* path);
-// A path as a message shows it: paths are in the system's encoding (UTF-8 on Linux), messages
-// in Shift-JIS. Every message that names a path takes it through here.
+// A path as a message carries it: messages are Shift-JIS, paths UTF-8, which goes into the message
+// as a span of its own (host::utf8_span) so that the box shows the path's own characters. Every
+// message that names a path takes it through here.
 std::string path_for_message(std::string_view path);
 
 // Where a file that the program writes for the user (the screenshot) may go, in the order to

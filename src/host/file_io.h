@@ -3,7 +3,9 @@
 // advisory locks (flock) stand for them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace host {
 
@@ -19,6 +21,19 @@ struct OpenResult {
     FileId file = kNoFile;
     OpenStatus status = OpenStatus::failed;
 };
+
+// The longest path the file calls open, terminator included, counted as path_length counts it:
+// 4096 bytes on Linux; on Windows 32,767 UTF-16 units, the limit of the "\\?\" form the wide
+// calls are given, less the 6 that form's prefix takes at most.
+#ifdef _WIN32
+inline constexpr std::size_t kLongestPath = 32767 - 6;
+inline constexpr const char* kPathLengthUnit = "characters";
+#else
+inline constexpr std::size_t kLongestPath = 4096;
+inline constexpr const char* kPathLengthUnit = "bytes";
+#endif
+// The length of a path (UTF-8) as the system counts it: bytes on Linux, UTF-16 units on Windows.
+std::size_t path_length(const char* path);
 
 // Read access, shared with other readers: refused while another process holds an exclusive lock.
 OpenResult open_shared_read(const char* path);
@@ -41,5 +56,8 @@ PathKind path_kind(const char* path, std::int64_t* size = nullptr);
 // Replaces `to` if it exists.
 bool rename_file(const char* from, const char* to);
 bool remove_file(const char* path);
+// A C stream on a path (UTF-8, as every path inside the program: through the wide call on
+// Windows); null, with errno set, on failure. `mode` as fopen takes it.
+std::FILE* open_stdio(const char* path, const char* mode);
 
 }  // namespace host

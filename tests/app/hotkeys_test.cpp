@@ -56,11 +56,12 @@ TEST_F(HotkeyTest, CtrlVShowsTheVersionOncePerPress) {
     frame();
     frame();  // the same press: the input was cleared
     ASSERT_EQ(backend.dialogs().size(), 1u);
-    // Each edition names itself: the Windows build must not claim to be the Linux one.
+    // Each edition names itself and the guide it comes with: the Windows build must not claim
+    // to be the Linux one, nor point to a README.md its zip does not hold.
 #ifdef _WIN32
     EXPECT_EQ(texts()[0],
               "Game Version : 1.00\n\nTESKARN Bench for Windows\n"
-              "Source: the teskarn-bench repository (README.md)");
+              "Source: the teskarn-bench repository (readme-windows.txt)");
 #else
     EXPECT_EQ(texts()[0],
               "Game Version : 1.00\n\nTESKARN Bench for Linux\n"

@@ -171,8 +171,7 @@ TEST(UserFilePaths, ProgramFolderFirstThenPicturesThenHomeEachOnce) {
 // In UTF-8 file names '\\' is a letter: a pictures folder whose name ends in one is a folder
 // without its separator, and gets '/' like any other.
 TEST(UserFilePaths, AFolderEndingInABackslashGetsItsSeparatorOnLinux) {
-    if (host::path_encoding() != host::PathEncoding::utf8)
-        GTEST_SKIP() << "in the ANSI code page '\\' is a separator";
+    if (host::kPathSeparator == '\\') GTEST_SKIP() << "on Windows '\\' is the separator";
     struct Case {
         const char* folder;
         bool ends_with_separator;

@@ -1,8 +1,14 @@
-// The program folder and the files in it under the ANSI code pages a Windows may have. This
+// The program folder and the files in it under the ANSI code pages a Windows may have, in folders
+// the code page can name and in folders it cannot (a user's name in another script). This
 // program runs once per code page, in a Wine started in that code page's locale;
 // TESKARN_EXPECTED_ACP names the code page, and every test first checks that Wine gave it (Wine
-// falls back without a word when the locale is not generated on the machine).
+// falls back without a word when the locale is not generated on the machine). Paths given to and
+// read from the programs are UTF-8, as the programs hold them.
 #include <windows.h>
+
+// The shell's folders, after windows.h.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -23,25 +29,31 @@ unsigned expected_code_page() {
     return value == nullptr ? 0 : static_cast<unsigned>(std::strtoul(value, nullptr, 10));
 }
 
-// The bytes of a wide text in the ANSI code page; empty when the code page cannot hold it.
-std::string to_ansi(const std::wstring& text) {
-    BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
-                                      static_cast<int>(text.size()), nullptr, 0, nullptr, &lossy);
-    if (n <= 0 || lossy) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                        out.data(), n, nullptr, &lossy);
+std::string to_utf8(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                            nullptr, nullptr);
     return out;
 }
 
-std::wstring to_wide(const std::string& text) {
+std::wstring to_wide(const std::string& utf8) {
     const int n =
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
     if (n > 0)
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
     return out;
+}
+
+// True when the ANSI code page holds every character of `text`.
+bool ansi_can_name(const std::wstring& text) {
+    BOOL lossy = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                        nullptr, 0, nullptr, &lossy);
+    return !lossy;
 }
 
 bool exists(const std::wstring& path) {
@@ -77,72 +89,55 @@ class CodePage : public ::testing::Test {
     }
 };
 
+// Executable paths as the system gives them; the folder is cut right whatever the code page, so
+// every case runs under every one. The names hold bytes that some code page takes for a lead byte
+// (é is 0xE9 in 1252, a lead byte in 932 and 936) or whose Shift-JIS or GBK form ends in a
+// backslash (表 is 0x95 0x5C, 乗 0x81 0x5C in 936 terms).
 struct CutCase {
-    unsigned code_page;
-    const char* path;
-    const char* folder;
+    const wchar_t* path;
+    const wchar_t* folder;
 };
 
-// Executable paths as GetModuleFileNameA gives them, in the bytes of their code page.
 const CutCase kCuts[] = {
-    // Café: 0xE9 is a letter in 1252, a lead byte in 932 and 936.
-    {1252, "C:\\Games\\Caf\xE9\\teskarn-bench.exe", "C:\\Games\\Caf\xE9\\"},
-    // 0x81 is no lead byte in 1252 and 1251: the backslash after it is a separator.
-    {1252, "C:\\d\\\x81\x5Cx.exe", "C:\\d\\\x81\x5C"},
-    {1251, "C:\\d\\\x81\x5Cx.exe", "C:\\d\\\x81\x5C"},
-    // Игры: ends in 0xFB.
-    {1251, "C:\\Games\\\xC8\xE3\xF0\xFB\\teskarn-bench.exe", "C:\\Games\\\xC8\xE3\xF0\xFB\\"},
-    {1251, "C:\\\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB\\b.exe",  // Программы
-     "C:\\\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB\\"},
-    // テスト; 表 (0x95 0x5C), whose trail byte is no separator.
-    {932, "C:\\Games\\\x83\x65\x83\x58\x83\x67\\teskarn-bench.exe",
-     "C:\\Games\\\x83\x65\x83\x58\x83\x67\\"},
-    {932, "C:\\\x95\x5C\\b.exe", "C:\\\x95\x5C\\"},
-    {932, "C:\\d\\\x95\x5Cx.exe", "C:\\d\\"},
-    // 程序: ends in 0xF2; 乗 (0x81 0x5C).
-    {936, "C:\\Games\\\xB3\xCC\xD0\xF2\\teskarn-bench.exe", "C:\\Games\\\xB3\xCC\xD0\xF2\\"},
-    {936, "C:\\d\\\x81\x5Cx.exe", "C:\\d\\"},
+    {L"C:\\Games\\Caf\u00E9\\teskarn-bench.exe", L"C:\\Games\\Caf\u00E9\\"},
+    {L"C:\\Games\\\u0418\u0433\u0440\u044B\\teskarn-bench.exe",
+     L"C:\\Games\\\u0418\u0433\u0440\u044B\\"},
+    {L"C:\\\u8868\\b.exe", L"C:\\\u8868\\"},
+    {L"C:\\d\\\u8868x.exe", L"C:\\d\\"},
+    {L"C:\\d\\\u4E57\\x.exe", L"C:\\d\\\u4E57\\"},
+    {L"C:\\Users\\\u7530\u4E2D\\Downloads\\b.exe", L"C:\\Users\\\u7530\u4E2D\\Downloads\\"},
+    {L"C:/Games/\u7A0B\u5E8F/teskarn-bench.exe", L"C:/Games/\u7A0B\u5E8F/"},
 };
 
 TEST_F(CodePage, ProgramFolderKeepsItsLastFolder) {
-    int rows = 0;
     for (const CutCase& c : kCuts) {
-        if (c.code_page != GetACP()) continue;
-        ++rows;
-        SCOPED_TRACE(c.path);
-        char path[MAX_PATH];
-        std::snprintf(path, sizeof path, "%s", c.path);
-        EXPECT_EQ(find_program_folder(path), static_cast<int>(std::strlen(c.folder)));
-        EXPECT_STREQ(path, c.folder);
-        EXPECT_TRUE(ends_with_separator(c.folder));
+        const std::string path = to_utf8(c.path);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(set_program_folder(path.c_str()), static_cast<int>(to_utf8(c.folder).size()));
+        EXPECT_EQ(program_folder(), to_utf8(c.folder));
+        EXPECT_TRUE(ends_with_separator(program_folder()));
     }
-    EXPECT_GT(rows, 0) << "no case for code page " << GetACP();
 }
 
-// Folders to start the programs from, each in the code page that can name it.
+// Folders to start the programs from: some the code page can name, some it cannot (a user
+// whose name is in another script).
 struct FolderCase {
     unsigned code_page;
     const wchar_t* name;
-    const char* in_messages;  // the name in the program's messages (Shift-JIS), here in UTF-8
 };
 
 const FolderCase kFolders[] = {
-    {1252, L"Caf\u00E9", "Caf?"},                 // Café; code page 932 has no é
-    {1251, L"\u0418\u0433\u0440\u044B", "Игры"},  // Игры
-    {932, L"\u30C6\u30B9\u30C8", "テスト"},       // テスト
-    {932, L"\u8868", "表"},                       // 表: its trail byte is a backslash
-    {936, L"\u7A0B\u5E8F", "程序"},               // 程序
+    {1252, L"Caf\u00E9"},                       // Café: code page 932 has no é
+    {1252, L"\u7530\u4E2D"},                    // 田中: not in 1252
+    {1252, L"\u30C6\u30B9\u30C8"},              // テスト: not in 1252
+    {1251, L"\u0418\u0433\u0440\u044B"},        // Игры
+    {1251, L"\u0391\u03B8\u03AE\u03BD\u03B1"},  // Αθήνα: Greek, not in 1251
+    {932, L"\u30C6\u30B9\u30C8"},               // テスト
+    {932, L"\u8868"},                           // 表: its trail byte is a backslash
+    {932, L"Caf\u00E9"},                        // Café: not in 932
+    {936, L"\u7A0B\u5E8F"},                     // 程序
+    {936, L"\uD55C\uAD6D"},                     // 한국: Hangul, not in 936
 };
-
-std::string to_utf8(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                            nullptr, nullptr);
-    return out;
-}
 
 // A fresh folder under the temporary folder, holding the named folder with data.le7 and the
 // given programs of this build. Its parent holds an empty data.le7: a program that took the
@@ -177,9 +172,9 @@ class Place {
     bool ok() const { return ok_; }
     const std::wstring& folder() const { return folder_; }
     const std::wstring& root() const { return root_; }
-    // The folder and the root as the programs take them: in the ANSI code page.
-    std::string ansi_folder() const { return to_ansi(folder_); }
-    std::string ansi_root() const { return to_ansi(root_) + "\\"; }
+    // The folder and the root as the programs take and give them: UTF-8.
+    std::string utf8_folder() const { return to_utf8(folder_); }
+    std::string utf8_root() const { return to_utf8(root_) + "\\"; }
 
   private:
     static bool make_empty_file(const std::wstring& path) {
@@ -203,20 +198,24 @@ struct HeadlessRun {
 };
 
 HeadlessRun run_headless(const Place& place, const std::string& scenario) {
-    const std::string scenario_path = place.ansi_root() + "scenario.txt";
-    const std::string log = place.ansi_root() + "log.txt";
     HeadlessRun r;
-    FILE* s = std::fopen(scenario_path.c_str(), "w");
+    FILE* s = _wfopen((place.root() + L"\\scenario.txt").c_str(), L"wb");
     if (s == nullptr) return r;
-    std::fprintf(s, "exe self\nlock-folder %s\n%s\n", place.ansi_root().c_str(), scenario.c_str());
+    std::fprintf(s, "exe self\nlock-folder %s\n%s\n", place.utf8_root().c_str(), scenario.c_str());
     std::fclose(s);
-    r.status = test_support::run_program(place.ansi_folder() + "teskarn-headless.exe",
-                                         {scenario_path, "--log", log});
-    for (const std::string& line : lines_of_file(to_wide(log))) {
+    r.status = test_support::run_program(
+        place.utf8_folder() + "teskarn-headless.exe",
+        {place.utf8_root() + "scenario.txt", "--log", place.utf8_root() + "log.txt"});
+    for (const std::string& line : lines_of_file(place.root() + L"\\log.txt")) {
         if (line.rfind("dialog ", 0) == 0) r.dialogs.push_back(line);
         if (line.rfind("file ", 0) == 0) r.files.push_back(line);
     }
     return r;
+}
+
+// The name of a case, for the failure messages, and whether the code page could name it.
+std::string describe(const FolderCase& f) {
+    return to_utf8(f.name) + (ansi_can_name(f.name) ? "" : " (outside the ANSI code page)");
 }
 
 TEST_F(CodePage, ProgramStartedThereFindsItsDataAndWritesTheScreenshotThere) {
@@ -224,37 +223,134 @@ TEST_F(CodePage, ProgramStartedThereFindsItsDataAndWritesTheScreenshotThere) {
     for (const FolderCase& f : kFolders) {
         if (f.code_page != GetACP()) continue;
         ++folders;
+        SCOPED_TRACE(describe(f));
         Place place(f.name, {"teskarn-headless"});
         ASSERT_TRUE(place.ok());
-        const std::string folder = place.ansi_folder();
-        SCOPED_TRACE(f.in_messages);
-        ASSERT_FALSE(folder.empty()) << "the code page cannot name the folder";
         const HeadlessRun r =
             run_headless(place, "present-cost 5\nat 5000 key f8\nat 6000 key escape");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.dialogs, std::vector<std::string>{});
-        EXPECT_EQ(r.files, std::vector<std::string>{"file " + folder + "scr_shot.bmp"});
+        EXPECT_EQ(r.files,
+                  std::vector<std::string>{"file " + place.utf8_folder() + "scr_shot.bmp"});
         EXPECT_TRUE(exists(place.folder() + L"scr_shot.bmp"));
         EXPECT_FALSE(exists(place.root() + L"\\scr_shot.bmp"));
     }
     EXPECT_GT(folders, 0);
 }
 
-// A damaged archive in such a folder: the message names it by its whole path, legibly.
+std::wstring pictures_folder() {
+    wchar_t* path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path))) folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// A program folder that cannot take the picture (here a folder holds its name: Wine runs the
+// tests as whatever user the machine has, and root writes into read-only folders): F8 puts it
+// into the user's Pictures folder, whose name the code page need not hold either.
+TEST_F(CodePage, ScreenshotGoesToThePicturesFolderWhenTheProgramFolderRefusesIt) {
+    const std::wstring pictures = pictures_folder();
+    ASSERT_FALSE(pictures.empty());
+    SCOPED_TRACE(to_utf8(pictures) +
+                 (ansi_can_name(pictures) ? "" : " (outside the ANSI code page)"));
+    const std::wstring picture = pictures + L"\\scr_shot.bmp";
+    DeleteFileW(picture.c_str());
+    int folders = 0;
+    for (const FolderCase& f : kFolders) {
+        if (f.code_page != GetACP()) continue;
+        ++folders;
+        SCOPED_TRACE(describe(f));
+        Place place(f.name, {"teskarn-headless"});
+        ASSERT_TRUE(place.ok());
+        ASSERT_TRUE(CreateDirectoryW((place.folder() + L"scr_shot.bmp").c_str(), nullptr));
+        const HeadlessRun r =
+            run_headless(place, "present-cost 5\nat 5000 key f8\nat 6000 key escape");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.files, std::vector<std::string>{"file " + to_utf8(picture)});
+        EXPECT_TRUE(exists(picture));
+        DeleteFileW(picture.c_str());
+    }
+    EXPECT_GT(folders, 0);
+}
+
+// Removes a folder and all in it through the wide calls, which take the long form (the C++
+// library's remove_all does not).
+void remove_tree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                remove_tree(path);
+            } else {
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// A program folder past Windows' short limit (260 characters), one of its names outside the code
+// page: the program reads its data from it and writes its screenshot into it, nowhere else.
+TEST_F(CodePage, ProgramFolderPastTheShortLimitIsReadAndWritten) {
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    // The test's own calls take the long form; the program is given the plain path.
+    // Wine gives the same process ids again: the clock makes the name unique.
+    const std::wstring root = std::wstring(temp) + L"teskarn-cp-long-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(GetTickCount64());
+    const std::wstring folder = root + L"\\" + std::wstring(200, L'a') +
+                                L"\\\u7530\u4E2D\u0391\u03B8" + std::wstring(100, L'b') + L"\\";
+    ASSERT_GT(folder.size(), 300u);
+    const std::wstring long_form = L"\\\\?\\";
+    const std::wstring levels[] = {root, root + L"\\" + std::wstring(200, L'a'), folder};
+    for (const std::wstring& level : levels)
+        ASSERT_TRUE(CreateDirectoryW((long_form + level).c_str(), nullptr)) << GetLastError();
+    ASSERT_TRUE(CopyFileW(to_wide(TESKARN_BINARY_DIR "/data.le7").c_str(),
+                          (long_form + folder + L"data.le7").c_str(), TRUE));
+    const std::wstring scenario = root + L"\\scenario.txt", log = root + L"\\log.txt";
+    FILE* s = _wfopen(scenario.c_str(), L"wb");
+    ASSERT_NE(s, nullptr);
+    std::fprintf(s,
+                 "exe %steskarn-bench.exe\nlock-folder %s\\\npresent-cost 5\nat 5000 key f8\n"
+                 "at 6000 key escape\n",
+                 to_utf8(folder).c_str(), to_utf8(root).c_str());
+    std::fclose(s);
+    const int status = test_support::run_program(test_support::built_program("teskarn-headless"),
+                                                 {to_utf8(scenario), "--log", to_utf8(log)});
+    std::vector<std::string> dialogs, files;
+    for (const std::string& line : lines_of_file(log)) {
+        if (line.rfind("dialog ", 0) == 0) dialogs.push_back(line);
+        if (line.rfind("file ", 0) == 0) files.push_back(line);
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dialogs, std::vector<std::string>{});
+    EXPECT_EQ(files, std::vector<std::string>{"file " + to_utf8(folder) + "scr_shot.bmp"});
+    EXPECT_TRUE(exists(long_form + folder + L"scr_shot.bmp"));
+    remove_tree(long_form + root);
+}
+
+// A damaged archive in such a folder: the message names it by its whole path, in its own
+// characters (the box is shown through the wide call; the message's Japanese stays as it is).
 TEST_F(CodePage, ProgramNamesADamagedArchiveThereByItsPath) {
     int folders = 0;
     for (const FolderCase& f : kFolders) {
         if (f.code_page != GetACP()) continue;
         ++folders;
+        SCOPED_TRACE(describe(f));
         Place place(f.name, {"teskarn-headless"}, false);
         ASSERT_TRUE(place.ok());
-        SCOPED_TRACE(f.in_messages);
         const HeadlessRun r = run_headless(place, "at 100 close");
         EXPECT_EQ(r.status, 0);
         // The archive's message comes first; start-up then says that it could not go on.
         ASSERT_GE(r.dialogs.size(), 1u);
-        const std::string named =
-            "text=" + to_utf8(place.root()) + "\\" + f.in_messages + "\\data.le7 が見つかりません";
+        const std::string named = "text=" + place.utf8_folder() + "data.le7 が見つかりません";
         EXPECT_NE(r.dialogs[0].find(named), std::string::npos) << r.dialogs[0];
     }
     EXPECT_GT(folders, 0);
@@ -281,11 +377,10 @@ TEST_F(CodePage, ScorerFindsItsDataThereAndWritesItsFilesThere) {
     for (const FolderCase& f : kFolders) {
         if (f.code_page != GetACP()) continue;
         ++folders;
+        SCOPED_TRACE(describe(f));
         Place place(f.name, {"teskarn-score"});
         ASSERT_TRUE(place.ok());
-        const std::string folder = place.ansi_folder();
-        SCOPED_TRACE(folder);
-        ASSERT_FALSE(folder.empty()) << "the code page cannot name the folder";
+        const std::string folder = place.utf8_folder();
 
         // Unpacked into the folder and started from there.
         const ScoreRun own =
@@ -304,7 +399,8 @@ TEST_F(CodePage, ScorerFindsItsDataThereAndWritesItsFilesThere) {
                                          {"--data", data, "--pass-ms", "50", "--json"});
             EXPECT_TRUE(measured_a_pass(r)) << data << ": " << r.status << " " << r.err;
         }
-        // A file beside the archive that is not one is named, whole, in the refusal.
+        // A file beside the archive that is not one is named, whole, in the refusal; output that
+        // goes to a file is UTF-8.
         const ScoreRun wrong = run_score(test_support::built_program("teskarn-score"),
                                          {"--data", folder + "nothing.le7"});
         EXPECT_NE(wrong.status, 0);
@@ -321,10 +417,10 @@ TEST_F(CodePage, ArchiveToolKeepsNamesThere) {
     for (const FolderCase& f : kFolders) {
         if (f.code_page != GetACP()) continue;
         ++folders;
+        SCOPED_TRACE(describe(f));
         Place place(f.name, {"le7tool"});
         ASSERT_TRUE(place.ok());
-        const std::string folder = place.ansi_folder();
-        SCOPED_TRACE(f.in_messages);
+        const std::string folder = place.utf8_folder();
         const std::wstring names[] = {L"\u8868.txt", L"\u0418\u0433\u0440\u044B.txt"};
         ASSERT_TRUE(CreateDirectoryW((place.folder() + L"src").c_str(), nullptr));
         for (const std::wstring& name : names) {

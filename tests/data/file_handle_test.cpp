@@ -13,6 +13,7 @@
 #include "data/paths.h"
 #include "host/headless/headless_backend.h"
 #include "host/system_info.h"
+#include "host/user_folders.h"
 #include "support/platform.h"
 
 namespace {
@@ -142,8 +143,6 @@ TEST(ProgramFolder, CutAfterLastSeparatorByTheCodePagesRule) {
 }
 
 TEST(ProgramFolder, Utf8PathsAreCutAtTheLastSlash) {
-    if (host::path_encoding() != host::PathEncoding::utf8)
-        GTEST_SKIP() << "file names here are in the ANSI code page, not UTF-8";
     // UTF-8 "ダウンロード/" ends in 0x89, which the Shift-JIS rule would take for a lead byte.
     set_program_folder(
         "/home/u/\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89/bench/"
@@ -156,12 +155,18 @@ TEST(ProgramFolder, Utf8PathsAreCutAtTheLastSlash) {
                  "bench/scr_shot.bmp");
 }
 
-// Where file names are in the ANSI code page, separators are '\\' and '/'.
-TEST(ProgramFolder, AnsiPathsAreCutAtEitherSeparator) {
-    if (host::path_encoding() != host::PathEncoding::ansi_code_page)
-        GTEST_SKIP() << "file names here are UTF-8 (cut at the last slash)";
+// On Windows the separators are '\\' and '/'; on Linux a backslash is a letter of a name.
+TEST(ProgramFolder, PathsAreCutAtTheSystemsOwnSeparators) {
+    if (host::kPathSeparator != '\\') {
+        set_program_folder("/home/u/a\\b/c\\d");
+        EXPECT_STREQ(program_folder(), "/home/u/a\\b/");
+        return;
+    }
     set_program_folder("C:\\d\\x\\y.exe");
     EXPECT_STREQ(program_folder(), "C:\\d\\x\\");
+    // 表 is 0x95 0x5C in Shift-JIS; in UTF-8, as paths are held, no byte of it is a separator.
+    set_program_folder("C:\\d\\表\\b.exe");
+    EXPECT_STREQ(program_folder(), "C:\\d\\表\\");
     set_program_folder("C:/games/bench/teskarn-bench.exe");
     EXPECT_STREQ(make_data_path("data.le7"), "C:/games/bench/data.le7");
 }

@@ -87,7 +87,7 @@ std::string not_found_text(const std::string& path) {
     char buffer[1024];
     std::snprintf(buffer, sizeof buffer,
                   host::sjis("%s が見つかりません\n又はバージョンが違います\n強制的に終了します。"),
-                  path.c_str());
+                  host::utf8_span(path).c_str());
     return buffer;
 }
 
@@ -309,18 +309,14 @@ TEST(ArchiveOpenFailure, AFileThatIsThereButRefusedIsLockedNotMissing) {
               "permitted");
 }
 
-// The message is Shift-JIS and the path is in the system's encoding (UTF-8 on Linux): a folder
-// named in Japanese reads as its name, not as its bytes taken for Shift-JIS.
+// The message is Shift-JIS and the path UTF-8: a folder named in Japanese reads as its name, not
+// as its bytes taken for Shift-JIS.
 TEST_F(ArchiveReaderTest, AFolderNamedInJapaneseReadsAsItsNameInTheMessage) {
-    if (host::path_encoding() != host::PathEncoding::utf8)
-        GTEST_SKIP()
-            << "a folder name in the ANSI code page: the code-page tests start the program "
-               "from such folders under each code page";
     const std::string name = "ベンチ";
     set_program_folder((path_of(name) + "/teskarn-bench").c_str());
     EXPECT_EQ(open_archive("data.le7"), -1);
     ASSERT_EQ(dialogs().size(), 1u);
-    EXPECT_EQ(host::cp932_to_utf8(dialogs()[0].text),
+    EXPECT_EQ(host::message_to_utf8(dialogs()[0].text),
               path_of("ベンチ") +
                   "/data.le7 が見つかりません\n又はバージョンが違います\n強制的に終了します。");
 }

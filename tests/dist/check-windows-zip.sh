@@ -79,12 +79,14 @@ else
   fail "le7tool cannot list the zip's data.le7" "$entries"
 fi
 
-# --- the shipped program's resources (strip must keep them) -----------------------------------
-if out=$(bash "$here/tests/win32/check-resources.sh" "$windres" "$scratch/zip/teskarn-bench.exe" \
-         "$version" 2>&1); then
-  pass "teskarn-bench.exe in the zip: icon, dialog, version and manifest"
-else
-  fail "teskarn-bench.exe in the zip: resources" "$out"
-fi
+# --- the shipped programs' resources (strip must keep them) ----------------------------------
+for program in teskarn-bench.exe teskarn-score.exe le7tool.exe; do
+  if out=$(bash "$here/tests/win32/check-resources.sh" "$windres" "$scratch/zip/$program" \
+           "$version" 2>&1); then
+    pass "$program in the zip: icon, version and manifest (and the benchmark's dialog)"
+  else
+    fail "$program in the zip: resources" "$out"
+  fi
+done
 
 checks_summary check-windows-zip

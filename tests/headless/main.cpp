@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/headless/headless_backend.h"
 #include "host/sjis.h"
 #include "host/system_info.h"
@@ -392,9 +393,17 @@ bool parse_scenario(std::istream& in, host::HeadlessBackend& b, std::string* err
     return true;
 }
 
+// A path of the command line (UTF-8) as the file streams take it.
+std::filesystem::path file_path(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int system_argc, char** system_argv) {
+    host::Utf8Arguments arguments(system_argc, system_argv);
+    const int argc = arguments.argc();
+    char** argv = arguments.argv();
     if (argc < 2) {
         std::fprintf(stderr, "usage: teskarn-headless SCENARIO [--log FILE]\n");
         return 2;
@@ -405,7 +414,7 @@ int main(int argc, char** argv) {
     }
     static host::HeadlessBackend backend;
     {
-        std::ifstream in(argv[1]);
+        std::ifstream in(file_path(argv[1]));
         if (!in) {
             std::fprintf(stderr, "teskarn-headless: cannot read %s\n", argv[1]);
             return 2;
@@ -419,7 +428,7 @@ int main(int argc, char** argv) {
     std::ofstream log_file;
     std::ostream* log = &std::cout;
     if (!log_path.empty()) {
-        log_file.open(log_path);
+        log_file.open(file_path(log_path));
         log = &log_file;
     }
     backend.on_dialog = [&](const host::DialogRequest& d) {
@@ -427,7 +436,7 @@ int main(int argc, char** argv) {
              << (d.kind == host::DialogRequest::Kind::already_running ? "already-running" : "box")
              << " type=0x" << std::hex << d.type << std::dec
              << " caption=" << escape(host::cp932_to_utf8(d.caption))
-             << " text=" << escape(host::cp932_to_utf8(d.text)) << "\n";
+             << " text=" << escape(host::message_to_utf8(d.text)) << "\n";
         *log << "dialog-clock " << backend.now_ms() << "\n";
         log->flush();
     };

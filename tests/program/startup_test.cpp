@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "data/paths.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
 #include "host/instance_lock.h"
@@ -244,13 +245,14 @@ TEST(Startup, CleanStartAndCloseExitsZero) {
     EXPECT_TRUE(r.lines_starting("timeout").empty());
 }
 
-// A program installed in a folder whose path is far longer than 260 bytes reads its archive
+// A program installed in a folder whose path is far longer than 260 bytes (Windows' short limit,
+// which the wide calls pass in the "\\?\" form) reads its archive
 // from, and writes its screenshot into, that folder and no other. The folder above it holds an
 // empty data.le7 and would be found by a path cut short.
 TEST(Startup, ProgramFolderOfAnyLengthIsKeptWhole) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows' ANSI file calls reach no path longer than 260 bytes: a program "
-                    "cannot be started from such a folder there";
+    GTEST_SKIP() << "this test's own folder calls (the C++ library's) reach no path past 260 "
+                    "characters on Windows; the code-page tests start the program from one";
 #endif
     namespace fs = std::filesystem;
     HeadlessFolder folder("long");
@@ -280,7 +282,7 @@ TEST(Startup, DataPathTooLongToOpenIsNamedInTheMessage) {
     HeadlessFolder folder("too-long");
     ASSERT_TRUE(folder.add_default_data());
     std::string long_folder = folder.path().string() + "/" + std::string(250, 'x');
-    while (long_folder.size() < 4100) long_folder += "/" + std::string(200, 'y');
+    while (long_folder.size() < kMaxPath + 4) long_folder += "/" + std::string(200, 'y');
     long_folder += "/";
     HeadlessResult r = folder.run("exe " + long_folder + "teskarn-bench\nat 100 close");
     EXPECT_EQ(r.exit_code, 0);
@@ -295,12 +297,13 @@ TEST(Startup, DataPathTooLongToOpenIsNamedInTheMessage) {
     EXPECT_EQ(r.value("windows"), "0");
 }
 
-// The longest archive path the system opens is 4095 bytes. A program folder that makes it
+// The longest archive path Linux opens is 4095 bytes. A program folder that makes it
 // exactly that long runs; one byte longer, the program says it cannot find the archive,
 // naming the whole path, although the folder above holds one.
 TEST(Startup, DataPathOfTheLongestLengthTheSystemOpensIsRead) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows' ANSI file calls reach no path longer than 260 bytes";
+    GTEST_SKIP() << "Windows opens paths of 32,760 characters, longer than any path Wine can map "
+                    "onto Linux's folders (4,095 bytes)";
 #endif
     namespace fs = std::filesystem;
     struct Case {

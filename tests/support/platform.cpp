@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 
@@ -45,6 +46,15 @@ std::string quote(const std::string& arg) {
     }
     out.append(backslashes * 2, '\\');
     return out + "\"";
+}
+
+std::wstring wide(const std::string& utf8) {
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
 }
 
 }  // namespace
@@ -87,38 +97,41 @@ bool Child::start(const std::string& program, const std::vector<std::string>& ar
                   const std::map<std::string, std::string>& env) {
     kill();
 #ifdef _WIN32
+    // Every text here is UTF-8, as inside the programs: the wide calls take any name.
     std::string command = quote(program);
     for (const std::string& a : args) command += " " + quote(a);
+    std::wstring wide_command = wide(command);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     auto open_out = [&](const std::string& path) {
-        return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        return CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE out = out_path.empty() ? GetStdHandle(STD_OUTPUT_HANDLE) : open_out(out_path);
     HANDLE err = err_path.empty()       ? GetStdHandle(STD_ERROR_HANDLE)
                  : err_path == out_path ? out
                                         : open_out(err_path);
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     si.hStdOutput = out;
     si.hStdError = err;
-    std::string block;
+    std::wstring block;
     if (!env.empty()) {
-        std::map<std::string, std::string> all;
-        char* strings = GetEnvironmentStringsA();
-        for (const char* p = strings; *p != '\0'; p += std::strlen(p) + 1) {
-            const char* eq = std::strchr(p + 1, '=');
-            if (eq != nullptr) all[std::string(p, eq)] = eq + 1;
+        std::map<std::wstring, std::wstring> all;
+        wchar_t* strings = GetEnvironmentStringsW();
+        for (const wchar_t* p = strings; *p != L'\0'; p += wcslen(p) + 1) {
+            const wchar_t* eq = wcschr(p + 1, L'=');
+            if (eq != nullptr) all[std::wstring(p, eq)] = eq + 1;
         }
-        FreeEnvironmentStringsA(strings);
-        for (const auto& [k, v] : env) all[k] = v;
-        for (const auto& [k, v] : all) block += k + "=" + v + '\0';
-        block += '\0';
+        FreeEnvironmentStringsW(strings);
+        for (const auto& [k, v] : env) all[wide(k)] = wide(v);
+        for (const auto& [k, v] : all) block += k + L"=" + v + L'\0';
+        block += L'\0';
     }
     PROCESS_INFORMATION pi{};
-    const BOOL ok = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+    const BOOL ok = CreateProcessW(nullptr, wide_command.data(), nullptr, nullptr, TRUE,
+                                   CREATE_UNICODE_ENVIRONMENT,
                                    block.empty() ? nullptr : block.data(), nullptr, &si, &pi);
     const DWORD start_error = ok ? 0 : GetLastError();
     if (!out_path.empty()) CloseHandle(out);
@@ -201,12 +214,16 @@ int run_program(const std::string& program, const std::vector<std::string>& args
 ProgramOutput run_captured(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env) {
     const std::filesystem::path folder = make_temp_folder("teskarn-run");
-    const std::string out = (folder / "stdout.txt").string();
-    const std::string err = (folder / "stderr.txt").string();
+    auto utf8_of = [](const std::filesystem::path& p) {
+        const std::u8string text = p.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    const std::string out = utf8_of(folder / "stdout.txt");
+    const std::string err = utf8_of(folder / "stderr.txt");
     ProgramOutput r;
     r.status = run_program(program, args, out, err, env);
     auto text_of = [](const std::string& path) {
-        std::ifstream in(path);
+        std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())));
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     r.out = text_of(out);
@@ -219,7 +236,7 @@ ProgramOutput run_captured(const std::string& program, const std::vector<std::st
 bool ExclusiveHold::hold(const std::string& path) {
     release();
 #ifdef _WIN32
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     native_ = reinterpret_cast<std::intptr_t>(h);

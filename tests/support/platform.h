@@ -33,7 +33,8 @@ std::vector<std::string> split_words(const std::string& line);
 // and a counter.
 std::filesystem::path make_temp_folder(const std::string& prefix);
 
-// A started child process, killed if it is still running when this goes. Output files: empty
+// A started child process, killed if it is still running when this goes. Program, arguments and
+// paths are UTF-8 (on Windows given to the wide calls). Output files: empty
 // keeps this process's stream; the same path for both streams merges them.
 class Child {
   public:

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/edition.h"
 #include "score_options.h"
 
 namespace {
@@ -54,6 +55,10 @@ std::set<std::string> variables_in(const std::string& text) {
 }
 
 TEST(ManPage, HoldsTheOptionsAndVariablesOfHelp) {
+    if (std::string(host::edition_readme()) != "README.md")
+        GTEST_SKIP()
+            << "the manual pages are the Linux packages'; this edition's help names its own "
+               "variables";
     std::ifstream file(TESKARN_SOURCE_DIR "/packaging/man/teskarn-score.1");
     ASSERT_TRUE(file) << "packaging/man/teskarn-score.1";
     std::stringstream page;

@@ -256,6 +256,28 @@ TEST_F(TeskarnScoreTest, HelpAndVersionNeedNoArchive) {
     for (const auto& l : help.out) text += l + "\n";
     EXPECT_NE(text.find("--pass-ms"), std::string::npos);
     EXPECT_NE(text.find("for testing only"), std::string::npos);
+    // Each edition names what it has: the Windows one has no SDL, no offscreen driver and no
+    // TESKARN_PRESENT, but reads TESKARN_PRESENT_THREADS.
+    struct Mention {
+        const char* text;
+        bool on_linux, on_windows;
+    };
+    const Mention mentions[] = {
+        {"TESKARN_PRESENT=", true, false},
+        {"offscreen", true, false},
+        {"SDL", true, false},
+        {"TESKARN_PRESENT_THREADS=", true, true},
+        {"Windows desktop", false, true},
+    };
+#ifdef _WIN32
+    constexpr bool kWindows = true;
+#else
+    constexpr bool kWindows = false;
+#endif
+    for (const Mention& m : mentions) {
+        const bool wanted = kWindows ? m.on_windows : m.on_linux;
+        EXPECT_EQ(text.find(m.text) != std::string::npos, wanted) << m.text << " in\n" << text;
+    }
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     ASSERT_EQ(version.out.size(), 1u);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Reads the resources back out of a built Windows program and checks what Explorer, the file's
 # properties and Windows itself take from them: icon group 110 at every size, the already-running
-# dialog 106 with its two controls, the version fields, and the manifest (Windows 10/11, no DPI
-# awareness declared).
+# dialog 106 with its two controls (teskarn-bench.exe only), the version fields with the
+# program's own name and description, and the manifest (Windows 10/11, no DPI awareness
+# declared, the visual styles of Common Controls 6, long paths).
+# teskarn-bench.exe, teskarn-score.exe and le7tool.exe are told apart by their file name.
 #   check-resources.sh WINDRES EXE VERSION
 set -euo pipefail
 
@@ -10,6 +12,16 @@ windres=${1:?usage: check-resources.sh WINDRES EXE VERSION}
 exe=${2:?usage: check-resources.sh WINDRES EXE VERSION}
 version=${3:?usage: check-resources.sh WINDRES EXE VERSION}
 IFS=. read -r major minor patch <<<"$version"
+program=$(basename "$exe")
+case "$program" in
+  teskarn-bench.exe) description="TESKARN Bench for Windows" ;;
+  teskarn-score.exe) description="TESKARN Bench measurement without a desktop" ;;
+  le7tool.exe) description="TESKARN Bench archive tool" ;;
+  *)
+    echo "check-resources: no resources are known for $program" >&2
+    exit 2
+    ;;
+esac
 
 # Every size Windows picks an icon at, from the small icon at 100 % to the 256-pixel view.
 icon_sizes=(16 20 24 32 40 48 64 96 128 256)
@@ -63,7 +75,11 @@ fi
 
 # --- dialog 106 -------------------------------------------------------------------------------
 dialog=$(resource '^106 DIALOG')
-if [ -z "$dialog" ]; then
+if [ "$program" != teskarn-bench.exe ]; then
+  if [ -z "$dialog" ]; then pass "no dialog 106 (only the benchmark has one)"; else
+    fail "$program carries the benchmark's dialog 106" "$dialog"
+  fi
+elif [ -z "$dialog" ]; then
   fail "dialog 106 is missing" "$script"
 else
   has_line "dialog 106 is 199 x 109 units" "$dialog" "106 DIALOG 0, 0, 199, 109"
@@ -98,7 +114,8 @@ else
   has_line "FILEVERSION $version" "$info" " FILEVERSION $major, $minor, $patch, 0"
   has_line "PRODUCTVERSION $version" "$info" " PRODUCTVERSION $major, $minor, $patch, 0"
   for pair in "FileVersion=$version" "ProductVersion=$version" "ProductName=TESKARN Bench" \
-              "FileDescription=TESKARN Bench for Windows" "OriginalFilename=teskarn-bench.exe" \
+              "FileDescription=$description" "OriginalFilename=$program" \
+              "InternalName=${program%.exe}" \
               "LegalCopyright=Copyright 2026 The TESKARN Bench developers"; do
     has_line "version string ${pair%%=*}" "$info" "      VALUE \"${pair%%=*}\", \"${pair#*=}\""
   done
@@ -125,6 +142,18 @@ else
     pass "manifest runs the program as its invoker"
   else
     fail "manifest lacks requestedExecutionLevel asInvoker" "$manifest"
+  fi
+  # Without it, message boxes and dialogs get the classic unthemed buttons.
+  if tr -s ' \n' ' ' <<<"$manifest" |
+     grep -qE 'name=""Microsoft\.Windows\.Common-Controls"" version=""6\.0\.0\.0""'; then
+    pass "manifest depends on Common Controls 6"
+  else
+    fail "manifest lacks the Common Controls 6 dependency" "$manifest"
+  fi
+  if grep -qF '<ws2:longPathAware>true</ws2:longPathAware>' <<<"$manifest"; then
+    pass "manifest declares long paths"
+  else
+    fail "manifest lacks longPathAware" "$manifest"
   fi
 fi
 

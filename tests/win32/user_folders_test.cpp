@@ -1,5 +1,5 @@
-// The user's folders as the shell names them, in the form the program's ANSI file calls take:
-// where F8's picture goes when the program folder cannot take it.
+// The user's folders as the shell names them, in UTF-8 as the program holds every path: where
+// F8's picture goes when the program folder cannot take it.
 #include "host/user_folders.h"
 
 #include <string>
@@ -12,8 +12,11 @@
 
 namespace {
 
-bool is_folder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+bool is_folder(const std::string& utf8) {
+    wchar_t path[4096];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, path, 4096) <= 0)
+        return false;
+    const DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -21,7 +24,7 @@ bool is_absolute(const std::string& path) {
     return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
 }
 
-TEST(UserFolders, ShellFoldersAreExistingAnsiPaths) {
+TEST(UserFolders, ShellFoldersAreExistingPaths) {
     const std::string home = host::home_folder();
     ASSERT_FALSE(home.empty()) << "every user has a profile folder";
     EXPECT_TRUE(is_absolute(home)) << home;

@@ -9,6 +9,7 @@
 
 #include "data/le7_archive.h"
 #include "data/le7_writer.h"
+#include "host/console_text.h"
 #include "host/sjis.h"
 #include "tool_support.h"
 
@@ -168,8 +169,9 @@ int run_list_command(int argc, char** argv) {
     for (const Le7Listing& e : list_archive()) {
         if (e.directory) continue;
         const char* method = e.method == 0 ? "stored" : e.method == 1 ? "lzss" : "unknown";
-        std::printf("%s\t%s\t%u\t%u\n", host::cp932_to_utf8(e.path).c_str(), method,
-                    e.expanded_size, e.stored_size);
+        host::print_text(host::OutputStream::out, "%s\t%s\t%u\t%u\n",
+                         host::cp932_to_utf8(e.path).c_str(), method, e.expanded_size,
+                         e.stored_size);
     }
     close_archive();
     return 0;

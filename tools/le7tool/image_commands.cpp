@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/owned_buffer.h"
+#include "host/console_text.h"
 #include "png_io.h"
 #include "render/channel_widen.h"
 #include "render/raw_image.h"
@@ -117,8 +118,9 @@ int run_v12_to_png_command(int argc, char** argv) {
         file += name;
         const std::string path = system_text(folder / file);
         if (rgba.width == 0 || rgba.height == 0) {
-            std::printf("%s: frame %u has no pixels (%d x %d); no file written\n", argv[1], n,
-                        rgba.width, rgba.height);
+            host::print_text(host::OutputStream::out,
+                             "%s: frame %u has no pixels (%d x %d); no file written\n", argv[1], n,
+                             rgba.width, rgba.height);
             continue;
         }
         if (!write_png(path, rgba, &why)) return fail("v12-to-png", why);

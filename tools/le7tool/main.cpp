@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "archive_commands.h"
+#include "host/command_line.h"
+#include "host/console_text.h"
 #include "image_commands.h"
 #include "save_commands.h"
 
@@ -27,25 +29,29 @@ const Command kCommands[] = {
     {"save-info", run_save_info_command, "save-info FILE           check a save file"},
 };
 
-void usage(std::FILE* out) {
-    std::fputs("usage: le7tool COMMAND ARGS... (le7tool COMMAND --help for details)\n", out);
-    for (const Command& c : kCommands) std::fprintf(out, "  le7tool %s\n", c.summary);
+void usage(host::OutputStream out) {
+    host::write_text(out, "usage: le7tool COMMAND ARGS... (le7tool COMMAND --help for details)\n");
+    for (const Command& c : kCommands) host::print_text(out, "  le7tool %s\n", c.summary);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int system_argc, char** system_argv) {
+    host::Utf8Arguments arguments(system_argc, system_argv);
+    const int argc = arguments.argc();
+    char** argv = arguments.argv();
     if (argc < 2) {
-        usage(stderr);
+        usage(host::OutputStream::err);
         return 2;
     }
     if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
-        usage(stdout);
+        usage(host::OutputStream::out);
         return 0;
     }
     for (const Command& c : kCommands) {
         if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
     }
-    std::fprintf(stderr, "le7tool: unknown command \"%s\" (le7tool --help lists them)\n", argv[1]);
+    host::print_text(host::OutputStream::err,
+                     "le7tool: unknown command \"%s\" (le7tool --help lists them)\n", argv[1]);
     return 2;
 }

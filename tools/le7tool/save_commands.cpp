@@ -10,6 +10,7 @@
 
 #include "data/save_data.h"
 #include "data/save_writer.h"
+#include "host/console_text.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool parse_unsigned(const char* text, int base, std::uint64_t max, std::uint64_t
 }
 
 int fail(const char* command, const std::string& message) {
-    std::fprintf(stderr, "le7tool %s: %s\n", command, message.c_str());
+    host::print_text(host::OutputStream::err, "le7tool %s: %s\n", command, message.c_str());
     return 1;
 }
 
@@ -55,7 +56,7 @@ int run_save_command(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kSaveUsage, stdout);
+            host::write_text(host::OutputStream::out, kSaveUsage);
             return 0;
         }
         if (arg == "--play-time" || arg == "--kind" || arg == "--key") {
@@ -93,8 +94,9 @@ int run_save_command(int argc, char** argv) {
     if (write_save_file(out, file) != 0) {
         return fail(name, std::string("cannot write ") + out);
     }
-    std::printf("%s: %zu bytes, kind %u, play time %" PRIu64 " s, key 0x%02X\n", out, file.size(),
-                static_cast<unsigned>(kind), play_time_value, static_cast<unsigned>(key));
+    host::print_text(
+        host::OutputStream::out, "%s: %zu bytes, kind %u, play time %" PRIu64 " s, key 0x%02X\n",
+        out, file.size(), static_cast<unsigned>(kind), play_time_value, static_cast<unsigned>(key));
     return 0;
 }
 
@@ -104,7 +106,7 @@ int run_save_info_command(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kSaveInfoUsage, stdout);
+            host::write_text(host::OutputStream::out, kSaveInfoUsage);
             return 0;
         }
         if (arg.size() > 1 && arg[0] == '-') return fail(name, "unknown option " + arg);
@@ -120,48 +122,56 @@ int run_save_info_command(int argc, char** argv) {
         return fail(name, std::string("cannot open ") + path);
     }
 
-    std::printf("%s: %" PRIu32 " bytes\n", path, r.file_size);
+    host::print_text(host::OutputStream::out, "%s: %" PRIu32 " bytes\n", path, r.file_size);
     if (check == SaveCheck::accepted) {
         const std::uint32_t t = r.play_time;
-        std::printf("accepted: kind %" PRIu32 ", play time %" PRIu32 " s (%" PRIu32
-                    ":%02u:%02u), key 0x%02X, block %" PRIu32 " bytes, record checksum 0x%08" PRIX32
-                    ", block checksum 0x%08" PRIX32 "\n",
-                    r.record_kind, t, t / 3600, static_cast<unsigned>(t / 60 % 60),
-                    static_cast<unsigned>(t % 60), static_cast<unsigned>(r.key), r.block_length,
-                    r.record_checksum, r.header_block_checksum);
+        host::print_text(host::OutputStream::out,
+                         "accepted: kind %" PRIu32 ", play time %" PRIu32 " s (%" PRIu32
+                         ":%02u:%02u), key 0x%02X, block %" PRIu32
+                         " bytes, record checksum 0x%08" PRIX32 ", block checksum 0x%08" PRIX32
+                         "\n",
+                         r.record_kind, t, t / 3600, static_cast<unsigned>(t / 60 % 60),
+                         static_cast<unsigned>(t % 60), static_cast<unsigned>(r.key),
+                         r.block_length, r.record_checksum, r.header_block_checksum);
         return 0;
     }
 
-    std::printf("rejected: %s", save_check_name(check));
+    host::print_text(host::OutputStream::out, "rejected: %s", save_check_name(check));
     switch (check) {
         case SaveCheck::header_kind:
-            std::printf(" (%u)", static_cast<unsigned>(r.header_kind));
+            host::print_text(host::OutputStream::out, " (%u)",
+                             static_cast<unsigned>(r.header_kind));
             break;
         case SaveCheck::record_size:
-            std::printf(" (%" PRIu32 ")", r.header_record_size);
+            host::print_text(host::OutputStream::out, " (%" PRIu32 ")", r.header_record_size);
             break;
         case SaveCheck::block_length:
-            std::printf(" (header %" PRIu32 ", file holds %" PRIu32 ")", r.block_length,
-                        r.file_size - static_cast<std::uint32_t>(kSaveHeaderSize));
+            host::print_text(host::OutputStream::out,
+                             " (header %" PRIu32 ", file holds %" PRIu32 ")", r.block_length,
+                             r.file_size - static_cast<std::uint32_t>(kSaveHeaderSize));
             break;
         case SaveCheck::block_checksum:
-            std::printf(" (header 0x%08" PRIX32 ", computed 0x%08" PRIX32 ")",
-                        r.header_block_checksum, r.computed_block_checksum);
+            host::print_text(host::OutputStream::out,
+                             " (header 0x%08" PRIX32 ", computed 0x%08" PRIX32 ")",
+                             r.header_block_checksum, r.computed_block_checksum);
             break;
         case SaveCheck::record_checksum:
-            std::printf(" (record 0x%08" PRIX32 ", computed 0x%08" PRIX32 ", %zu bytes expanded)",
-                        r.record_checksum, r.computed_record_checksum, r.expanded_bytes);
+            host::print_text(host::OutputStream::out,
+                             " (record 0x%08" PRIX32 ", computed 0x%08" PRIX32
+                             ", %zu bytes expanded)",
+                             r.record_checksum, r.computed_record_checksum, r.expanded_bytes);
             break;
         case SaveCheck::header_checksum:
-            std::printf(" (header 0x%08" PRIX32 ", record 0x%08" PRIX32 ")",
-                        r.header_record_checksum, r.record_checksum);
+            host::print_text(host::OutputStream::out,
+                             " (header 0x%08" PRIX32 ", record 0x%08" PRIX32 ")",
+                             r.header_record_checksum, r.record_checksum);
             break;
         case SaveCheck::record_kind:
-            std::printf(" (%" PRIu32 ")", r.record_kind);
+            host::print_text(host::OutputStream::out, " (%" PRIu32 ")", r.record_kind);
             break;
         default:
             break;
     }
-    std::printf("\n");
+    host::print_text(host::OutputStream::out, "\n");
     return 1;
 }

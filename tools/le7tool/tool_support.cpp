@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/console_text.h"
 #include "host/quiet_backend.h"
 #include "host/sjis.h"
 #include "host/system_info.h"
@@ -17,11 +18,11 @@ namespace {
 class ToolBackend : public host::QuietBackend {
   public:
     int show_dialog(host::HWND, const host::DialogRequest& request) override {
-        std::string text = host::cp932_to_utf8(request.text);
+        std::string text = host::message_to_utf8(request.text);
         for (char& c : text) {
             if (c == '\n' || c == '\r') c = ' ';
         }
-        std::fprintf(stderr, "le7tool: %s\n", text.c_str());
+        host::print_text(host::OutputStream::err, "le7tool: %s\n", text.c_str());
         return host::IDOK;
     }
     std::string lock_folder() override { return "/tmp"; }
@@ -35,13 +36,12 @@ void install_tool_backend() {
 }
 
 std::filesystem::path local_path(const std::string& system_text) {
-    const std::string utf8 = host::path_to_utf8(system_text);
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    return std::filesystem::path(std::u8string(system_text.begin(), system_text.end()));
 }
 
 std::string system_text(const std::filesystem::path& path) {
     const std::u8string utf8 = path.u8string();
-    return host::utf8_to_path(std::string(utf8.begin(), utf8.end()));
+    return std::string(utf8.begin(), utf8.end());
 }
 
 bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
@@ -74,14 +74,14 @@ bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_
 }
 
 int fail(const char* command, const std::string& text) {
-    std::fprintf(stderr, "le7tool %s: %s\n", command, text.c_str());
+    host::print_text(host::OutputStream::err, "le7tool %s: %s\n", command, text.c_str());
     return 1;
 }
 
 bool wants_help(int argc, char** argv, const char* usage) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(usage, stdout);
+            host::write_text(host::OutputStream::out, usage);
             return true;
         }
     }

@@ -10,9 +10,9 @@
 // Installs a backend whose dialogs are answered OK and written on stderr as UTF-8 lines.
 void install_tool_backend();
 
-// Paths as the command line gives them and the messages name them are in the system's encoding
-// (the ANSI code page on Windows). A std::filesystem::path is made from them through UTF-8, never
-// from the narrow string, which the Windows run-time would read with the C locale's code page.
+// Paths as the command line gives them (host::Utf8Arguments) and the messages name them are UTF-8.
+// A std::filesystem::path is made from them as UTF-8, never from the narrow string, which the
+// Windows run-time would read in the ANSI code page.
 std::filesystem::path local_path(const std::string& system_text);
 std::string system_text(const std::filesystem::path& path);
 

@@ -11,17 +11,9 @@
 #include "results_file.h"
 #include "run_description.h"
 #include "score_pass.h"
+#include "text_file.h"
 
 namespace {
-
-bool read_text(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
-}
 
 std::string fixed(double v, int decimals) {
     char text[48];
@@ -195,7 +187,7 @@ bool load_compared_run(const std::string& operand, const std::string& history, C
     host::PathKind kind;
     if (!is_folder_or_missing(operand, kind)) {
         std::string text;
-        if (!read_text(operand, text)) {
+        if (!read_text_file(operand, text)) {
             error = "cannot read " + operand;
             return false;
         }

@@ -7,11 +7,12 @@
 #include "host/file_io.h"
 #include "html_report.h"
 #include "run_history.h"
+#include "score_console.h"
 
 namespace {
 
 int refuse(const std::string& message) {
-    std::fprintf(stderr, "teskarn-score: %s\n", message.c_str());
+    print_error(message);
     return 2;
 }
 
@@ -23,7 +24,7 @@ bool is_csv_pair(const std::vector<std::string>& operands) {
         if (host::path_kind(path.c_str()) != host::PathKind::file) return false;
         // A result file of the history is one object that names its format; the two-file
         // comparison reads CSV and the lines of --json.
-        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::FILE* f = host::open_stdio(path.c_str(), "rb");
         if (f == nullptr) return false;
         char head[64] = {};
         const std::size_t n = std::fread(head, 1, sizeof head - 1, f);
@@ -42,11 +43,11 @@ int list_history(const std::string& folder, const std::string& report) {
     std::string error;
     if (!read_history(folder, runs, skipped, error)) return refuse(error);
     // What is not a result is named, never read further nor touched.
-    for (const std::string& s : skipped) std::fprintf(stderr, "teskarn-score: %s\n", s.c_str());
+    for (const std::string& s : skipped) print_error(s);
     if (runs.empty()) {
-        std::printf("no runs in %s\n", folder.c_str());
+        print_line("no runs in " + folder);
     } else {
-        for (const std::string& line : history_lines(runs)) std::printf("%s\n", line.c_str());
+        for (const std::string& line : history_lines(runs)) print_line(line);
     }
     std::fflush(stdout);
     if (!report.empty() && !write_report_file(report, history_page(folder, runs, skipped), error))
@@ -67,7 +68,7 @@ int compare_runs_command(const std::vector<std::string>& operands, const std::st
                           " ms; their counts cannot be compared");
         runs.push_back(std::move(run));
     }
-    for (const std::string& line : compare_runs_lines(runs)) std::printf("%s\n", line.c_str());
+    for (const std::string& line : compare_runs_lines(runs)) print_line(line);
     std::fflush(stdout);
     if (!report.empty() && !write_report_file(report, compare_runs_page(runs), error))
         return refuse(error);

@@ -223,7 +223,7 @@ std::string html_report(const Description& description, std::uint32_t pass_ms,
 
 bool write_report_file(const std::string& path, const std::string& text, std::string& error) {
     const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
+    FILE* f = host::open_stdio(temp.c_str(), "wb");
     if (f == nullptr) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;

@@ -5,13 +5,16 @@
 // counts them. The work is done by the tool's library (score_command.h).
 #include <string>
 
+#include "host/command_line.h"
 #include "score_command.h"
 #include "score_console.h"
 #include "score_options.h"
 
-int main(int argc, char** argv) {
+int main(int system_argc, char** system_argv) {
+    host::Utf8Arguments arguments(system_argc, system_argv);
     ScoreOptions options;
     std::string error;
-    if (!parse_score_options(argc, argv, options, error)) return fail(error);
+    if (!parse_score_options(arguments.argc(), arguments.argv(), options, error))
+        return fail(error);
     return run_score_command(options);
 }

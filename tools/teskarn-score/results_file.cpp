@@ -9,6 +9,7 @@
 #include "host/file_io.h"
 #include "json_fields.h"
 #include "score_report.h"
+#include "text_file.h"
 
 namespace {
 
@@ -345,16 +346,10 @@ bool read_results_file(const std::string& path, ResultsFile& out, std::string& e
         error = path + " is a folder, not a results file: name the CSV or JSON file in it";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!read_text_file(path, text)) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return parse_results_text(text.str(), path, out, error);
+    return parse_results_text(text, path, out, error);
 }

@@ -7,6 +7,7 @@
 
 #include "host/file_io.h"
 #include "score_report.h"
+#include "text_file.h"
 
 namespace {
 
@@ -14,14 +15,6 @@ std::size_t columns_in(const std::string& header) {
     std::size_t n = 1;
     for (const char c : header) n += c == ',' ? 1 : 0;
     return n;
-}
-
-// The first line of the file at `path`, without its line end.
-bool first_line(const std::string& path, std::string& line) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
 }
 
 }  // namespace
@@ -47,7 +40,7 @@ bool check_results_file(const std::string& path, std::string& error) {
     }
     if (kind == host::PathKind::file && size > 0) {
         std::string header;
-        if (!first_line(path, header)) {
+        if (!read_first_line(path, header)) {
             error = "cannot read " + path + ": " + std::strerror(errno);
             return false;
         }
@@ -60,7 +53,7 @@ bool check_results_file(const std::string& path, std::string& error) {
             return false;
         }
     }
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    std::FILE* f = host::open_stdio(path.c_str(), "a");
     if (f == nullptr) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -77,7 +70,7 @@ bool check_report_path(const std::string& path, std::string& error) {
         return false;
     }
     const std::string temp = path + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = host::open_stdio(temp.c_str(), "wb");
     if (f == nullptr) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -96,7 +89,7 @@ bool ResultsOutput::open(const std::string& path, std::string& error) {
     path_ = path;
     std::int64_t size = 0;
     needs_header_ = host::path_kind(path.c_str(), &size) != host::PathKind::file || size == 0;
-    file_ = std::fopen(path.c_str(), "a");
+    file_ = host::open_stdio(path.c_str(), "a");
     if (file_ == nullptr) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;

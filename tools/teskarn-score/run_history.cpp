@@ -10,6 +10,7 @@
 #include "host/folders.h"
 #include "host/user_folders.h"
 #include "json_reader.h"
+#include "text_file.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ const char* state_text(CheckState s) {
             break;
     }
     return "not run";
-}
-
-bool read_text(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
 }
 
 bool whole_number(const JsonValue* v, double low, double high, double& out) {
@@ -271,7 +263,7 @@ bool read_history(const std::string& folder, std::vector<HistoryRun>& runs,
             skipped.push_back("skipped " + run.path + ": larger than any result");
             continue;
         }
-        if (!read_text(run.path, text)) {
+        if (!read_text_file(run.path, text)) {
             skipped.push_back("skipped " + run.path + ": cannot be read");
             continue;
         }

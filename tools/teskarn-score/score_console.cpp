@@ -1,18 +1,17 @@
 #include "score_console.h"
 
-#include <cstdio>
+#include "host/console_text.h"
 
 void print_line(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    host::write_text(host::OutputStream::out, line + '\n');
 }
 
 void print_text(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    host::write_text(host::OutputStream::out, text);
 }
 
 void print_error(const std::string& message) {
-    std::fprintf(stderr, "teskarn-score: %s\n", message.c_str());
+    host::write_text(host::OutputStream::err, "teskarn-score: " + message + '\n');
 }
 
 int fail(const std::string& message) {

@@ -60,9 +60,10 @@ bool given_data_folder(const std::string& data, std::string& folder, std::string
 bool archive_usable(const std::string& folder, std::string& error) {
     // The program refuses an archive path the system cannot open; say so here, before a
     // window is made, rather than in a dialog.
-    if (folder.size() + std::strlen(kArchiveName) >= kMaxPath) {
+    if (!data_path_fits((folder + kArchiveName).c_str())) {
         error = "the data folder path is longer than " +
-                std::to_string(kMaxPath - 1 - std::strlen(kArchiveName)) + " bytes: " + folder;
+                std::to_string(kMaxPath - 1 - std::strlen(kArchiveName)) + " " +
+                host::kPathLengthUnit + ": " + folder;
         return false;
     }
     const std::string archive = folder + kArchiveName;
@@ -110,7 +111,7 @@ bool data_folder(const std::string& data, std::string& folder, std::string& erro
 }
 
 int FirstDialog::answer(const host::DialogRequest& request) {
-    if (text_.empty()) text_ = one_line(host::cp932_to_utf8(request.text));
+    if (text_.empty()) text_ = one_line(host::message_to_utf8(request.text));
     return host::IDOK;
 }
 

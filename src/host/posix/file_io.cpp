@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -127,6 +128,14 @@ bool rename_file(const char* from, const char* to) {
 
 bool remove_file(const char* path) {
     return ::unlink(path) == 0;
+}
+
+std::size_t path_length(const char* path) {
+    return path != nullptr ? std::strlen(path) : 0;
+}
+
+std::FILE* open_stdio(const char* path, const char* mode) {
+    return std::fopen(path, mode);
 }
 
 }  // namespace host

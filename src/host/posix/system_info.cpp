@@ -11,26 +11,6 @@
 
 namespace host {
 
-PathEncoding path_encoding() {
-    return PathEncoding::utf8;
-}
-
-bool is_path_lead_byte(unsigned char) {
-    return false;
-}
-
-std::string path_to_utf8(const std::string& path) {
-    return path;
-}
-
-std::string utf8_to_path(const std::string& text) {
-    return text;
-}
-
-std::string path_to_sjis(const std::string& path) {
-    return utf8_to_cp932(path);
-}
-
 std::string executable_path() {
     std::string path(256, '\0');
     for (;;) {

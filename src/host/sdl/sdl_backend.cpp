@@ -629,7 +629,7 @@ int SdlBackend::show_dialog(HWND owner, const DialogRequest& request) {
     } else {
         caption = cp932_to_utf8(request.caption);
     }
-    const std::string text = cp932_to_utf8(request.text);
+    const std::string text = message_to_utf8(request.text);
     DialogButtons buttons = buttons_for(type);
 
     SDL_MessageBoxData box{};

@@ -6,4 +6,8 @@ const char* edition_name() {
     return "TESKARN Bench for Windows";
 }
 
+const char* edition_readme() {
+    return "readme-windows.txt";
+}
+
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "host/win32/wide_text.h"
+
 namespace host {
 namespace {
 
@@ -40,12 +42,14 @@ std::int64_t transfer_all(std::uint32_t count, Transfer call) {
 
 }  // namespace
 
+// Paths are UTF-8; the wide calls take any name the system has.
 OpenResult open_shared_read(const char* path) {
-    OpenResult r = result_of(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const std::wstring wide = wide_path(path);
+    OpenResult r = result_of(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     // A folder is refused as access denied; it is no file that somebody keeps from us.
     if (r.status == OpenStatus::denied) {
-        const DWORD attributes = GetFileAttributesA(path);
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             r.status = OpenStatus::failed;
     }
@@ -53,12 +57,13 @@ OpenResult open_shared_read(const char* path) {
 }
 
 OpenResult open_exclusive_write(const char* path) {
-    OpenResult r = result_of(CreateFileA(path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+    const std::wstring wide = wide_path(path);
+    OpenResult r = result_of(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                          FILE_ATTRIBUTE_ARCHIVE, nullptr));
     // Only a file that is not there is created; one held by somebody else is left alone.
     if (r.status != OpenStatus::missing) return r;
-    return result_of(
-        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr));
+    return result_of(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_ARCHIVE, nullptr));
 }
 
 void close_file(FileId file) {
@@ -100,7 +105,8 @@ bool sync_file(FileId file) {
 PathKind path_kind(const char* path, std::int64_t* size) {
     if (size != nullptr) *size = 0;
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return PathKind::missing;
+    if (!GetFileAttributesExW(wide_path(path).c_str(), GetFileExInfoStandard, &data))
+        return PathKind::missing;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::folder;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return PathKind::other;
     if (size != nullptr)
@@ -110,11 +116,20 @@ PathKind path_kind(const char* path, std::int64_t* size) {
 }
 
 bool rename_file(const char* from, const char* to) {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool remove_file(const char* path) {
-    return DeleteFileA(path) != 0;
+    return DeleteFileW(wide_path(path).c_str()) != 0;
+}
+
+std::size_t path_length(const char* path) {
+    return utf8_to_wide(path != nullptr ? path : "").size();
+}
+
+std::FILE* open_stdio(const char* path, const char* mode) {
+    return _wfopen(wide_path(path).c_str(), utf8_to_wide(mode).c_str());
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/folders.h"
 
+#include "host/win32/wide_text.h"
 #include "host/win32/windows_api.h"
 
 namespace host {
@@ -8,7 +9,7 @@ namespace {
 constexpr const char* kCryptographyKey = "SOFTWARE\\Microsoft\\Cryptography";
 
 bool is_folder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(wide_path(path.c_str()).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -20,8 +21,8 @@ std::string error_text(const std::string& what, DWORD code) {
 
 bool list_files(const std::string& folder, std::vector<std::string>& names, std::string& error) {
     names.clear();
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(wide_path((folder + "\\*").c_str()).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND) return true;  // an empty drive root
@@ -30,8 +31,8 @@ bool list_files(const std::string& folder, std::vector<std::string>& names, std:
     }
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
+            names.push_back(wide_to_utf8(found.cFileName));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return true;
 }
@@ -46,7 +47,8 @@ bool make_folders(const std::string& folder, std::string& error) {
                                                   : folder.find('\\', 3);
     for (;; at = folder.find('\\', at + 1)) {
         const std::string part = folder.substr(0, at);
-        if (!part.empty() && !is_folder(part) && !CreateDirectoryA(part.c_str(), nullptr) &&
+        if (!part.empty() && !is_folder(part) &&
+            !CreateDirectoryW(wide_path(part.c_str()).c_str(), nullptr) &&
             GetLastError() != ERROR_ALREADY_EXISTS) {
             error = error_text("cannot make the folder " + part, GetLastError());
             return false;

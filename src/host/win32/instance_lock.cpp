@@ -2,17 +2,20 @@
 
 #include <windows.h>
 
+#include "host/win32/wide_text.h"
+
 namespace host {
 
 InstanceLockResult InstanceLock::acquire(const std::string& folder, const std::string& name) {
     release();
     path_ = name;
     if (!folder.empty()) {
-        // A backslash would name a kernel namespace; the folder only has to make the name unique.
+        // A backslash would name a kernel namespace; the folder (UTF-8, as every path) only has to
+        // make the name unique.
         path_ += " ";
         for (const char c : folder) path_ += c == '\\' ? '/' : c;
     }
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, path_.c_str());
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, utf8_to_wide(path_).c_str());
     if (mutex == nullptr) return InstanceLockResult::unavailable;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);

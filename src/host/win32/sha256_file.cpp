@@ -10,6 +10,8 @@
 
 #include "host/sha256.h"
 
+#include "host/file_io.h"
+
 namespace host {
 namespace {
 
@@ -81,7 +83,7 @@ std::string sha256_hex(const void* bytes, std::size_t size) {
 }
 
 bool sha256_file(const std::string& path, std::string& hex, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> f(open_stdio(path.c_str(), "rb"));
     if (!f) {
         error = "cannot open " + path;
         return false;

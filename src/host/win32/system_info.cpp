@@ -3,60 +3,21 @@
 #include <windows.h>
 
 #include <cstdio>
-#include "host/sjis.h"
 #include "host/win32/wide_text.h"
 
 namespace host {
 
-PathEncoding path_encoding() {
-    return PathEncoding::ansi_code_page;
-}
-
-bool is_path_lead_byte(unsigned char c) {
-    return IsDBCSLeadByte(c) != 0;
-}
-
-std::string path_to_utf8(const std::string& path) {
-    if (path.empty()) return {};
-    const int length = static_cast<int>(path.size());
-    const int units = MultiByteToWideChar(CP_ACP, 0, path.data(), length, nullptr, 0);
-    if (units <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), length, wide.data(), units);
-    return wide_to_utf8(wide);
-}
-
-std::string utf8_to_path(const std::string& text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    if (units <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), units);
-    // A system whose code page is UTF-8 itself takes neither the flag nor the stand-in.
-    const bool utf8 = GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const char* stand_in = utf8 ? nullptr : "?";
-    const int bytes =
-        WideCharToMultiByte(CP_ACP, flags, wide.data(), units, nullptr, 0, stand_in, nullptr);
-    if (bytes <= 0) return {};
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, flags, wide.data(), units, out.data(), bytes, stand_in, nullptr);
-    return out;
-}
-
-std::string path_to_sjis(const std::string& path) {
-    return utf8_to_cp932(path_to_utf8(path));
-}
-
 std::string executable_path() {
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (n == 0) return {};
         if (n < path.size()) {
             path.resize(n);
-            return path;
+            // A program started by its long form keeps it; the program folder is a plain path.
+            if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return wide_to_utf8(L"\\\\" + path.substr(8));
+            if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
+            return wide_to_utf8(path);
         }
         path.resize(path.size() * 2);  // cut: try a larger buffer
     }

@@ -6,6 +6,7 @@
 
 #include "host/dialog_answer.h"
 #include "host/host.h"
+#include "host/sjis.h"
 #include "host/system_info.h"
 #include "host/win32/already_running_dialog.h"
 #include "host/win32/resource_ids.h"
@@ -188,15 +189,16 @@ int Win32Backend::show_dialog(HWND owner, const DialogRequest& request) {
         answer = show_already_running_dialog(request.text) == -1 ? -1 : IDOK;
     } else {
         NativeWindow* parent = owner != nullptr ? find(owner) : nullptr;
-        // Shift-JIS texts whatever the user's code page: shown through the wide call.
+        // Shift-JIS texts whatever the user's code page, with any path in its own characters:
+        // shown through the wide call.
         answer = MessageBoxW(parent != nullptr ? parent->native : nullptr,
-                             cp932_to_wide(request.text).c_str(),
+                             utf8_to_wide(message_to_utf8(request.text)).c_str(),
                              cp932_to_wide(request.caption).c_str(), request.type);
     }
     if (answer <= 0) {
         // The box could not be shown; the text still reaches whoever watches the output.
         std::fprintf(stderr, "%s: %s\n", wide_to_utf8(cp932_to_wide(request.caption)).c_str(),
-                     wide_to_utf8(cp932_to_wide(request.text)).c_str());
+                     message_to_utf8(request.text).c_str());
         return unshown_box_answer(request.type);
     }
     return answer;
@@ -232,7 +234,7 @@ void Win32Backend::stop_text_input(HWND hwnd) {
 
 std::uint64_t Win32Backend::free_disk_bytes() {
     ULARGE_INTEGER available, total, free;
-    if (!GetDiskFreeSpaceExA(nullptr, &available, &total, &free)) return 0;
+    if (!GetDiskFreeSpaceExW(nullptr, &available, &total, &free)) return 0;
     return free.QuadPart;
 }
 
@@ -274,9 +276,9 @@ void Win32Backend::close_audio() {
 }
 
 std::string Win32Backend::lock_folder() {
-    char folder[MAX_PATH + 1];
-    const DWORD n = GetTempPathA(sizeof folder, folder);
-    return n > 0 && n < sizeof folder ? std::string(folder, n) : std::string(".");
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+    return n > 0 && n <= MAX_PATH ? wide_to_utf8(std::wstring_view(folder, n)) : std::string(".");
 }
 
 }  // namespace host

@@ -46,8 +46,8 @@ class Win32Backend : public Backend, public NativeWindowSystem {
     void present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
     void finish_present() override;
     bool presents_in_background() override { return ok_ && presenter_.thread(); }
-    // Full frames converted on a second thread while the caller draws the next (on by default
-    // with two processors or more), or each on the calling thread.
+    // Full frames converted on a second thread while the caller draws the next (only with
+    // TESKARN_PRESENT_THREADS=1; see dib_presenter.h), or each on the calling thread.
     void set_present_thread(bool on) { presenter_.set_thread(on); }
     const DibPresenter& presenter() const { return presenter_; }
     int show_dialog(HWND owner, const DialogRequest& request) override;
