@@ -143,7 +143,7 @@ TEST(PresentAfterPaint, TheNextFramesAreWhole) {
         ASSERT_EQ(create_back_buffer(bb), static_cast<int>(kBackBufferBytes));
         draw(bb.pixels, 0);
         present_full_frame_to_window(p.hwnd, bb);
-        end_full_frames(bb);
+        bring_back_last_frame(bb);
         // Part of the window damaged, as by another window passing over its corner.
         g_paint_picture = c.paint;
         const ::RECT corner{kWidth - 120, kHeight - 90, kWidth, kHeight};
@@ -155,7 +155,7 @@ TEST(PresentAfterPaint, TheNextFramesAreWhole) {
             draw(bb.pixels, 10 + n);
             present_full_frame_to_window(p.hwnd, bb);
         }
-        end_full_frames(bb);
+        bring_back_last_frame(bb);
         const std::vector<std::uint16_t> last = picture(13);
         const std::vector<std::uint32_t> shown = win32test::read_client(p.native);
         EXPECT_EQ(win32test::first_difference(
