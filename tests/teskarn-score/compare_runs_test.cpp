@@ -65,7 +65,9 @@ TEST_F(CompareRunsTest, ThreeRunsFromALabelACsvAndJsonLines) {
         PassResult r;
         for (const std::uint32_t frames : {1100u, 1110u, 1090u}) {
             r.frames = frames;
-            out << csv_row(short_run(), 1, 6000, r, PassValidity{}) << "\n";
+            PassValidity v;
+            v.busy = frames == 1090;
+            out << csv_row(short_run(), 1, 6000, r, v) << "\n";
         }
     }
     const fs::path json = dir_ / "c.jsonl";
@@ -88,7 +90,9 @@ TEST_F(CompareRunsTest, ThreeRunsFromALabelACsvAndJsonLines) {
               "A (baseline): baseline, 2026-12-01T10:00:00+01:00, machine 0123456789abcdef");
     EXPECT_EQ(lines[1], "  3 valid of 3 passes; mean 1000.0 frames, standard deviation 10.0");
     EXPECT_EQ(lines[2], "B: " + csv.string());
-    EXPECT_EQ(lines[3], "  3 valid of 3 passes; mean 1100.0 frames, standard deviation 10.0");
+    EXPECT_EQ(lines[3],
+              "  3 valid of 3 passes, 1 busy (others used the processors); mean 1100.0 frames, "
+              "standard deviation 10.0");
     // 1.0.0's columns name the presenter as "renderer", which the history's files do not keep.
     EXPECT_EQ(lines[4], "  differs: Renderer: window surface (baseline: not recorded)");
     EXPECT_EQ(lines[5].rfind("  +100.0 frames against A (10.0 % above A); Welch's t-test: beyond "

@@ -45,10 +45,12 @@ ComparedRun run_of_csv(const std::string& name, const std::string& source, const
     }
     // The file keeps histograms of its valid passes only, in order.
     std::size_t next_histogram = 0;
-    for (const auto& [frames, valid] : f.passes) {
+    for (std::size_t i = 0; i < f.passes.size(); ++i) {
+        const auto& [frames, valid] = f.passes[i];
         ResultPass p;
         p.frames = frames;
         p.valid = valid;
+        p.busy = i < f.busy.size() && f.busy[i];
         if (valid && next_histogram < f.histograms.size())
             p.histogram = f.histograms[next_histogram++];
         run.passes.push_back(std::move(p));
