@@ -97,25 +97,13 @@ class Program {
     explicit Program(host::SdlBackend& backend) {
         host::set_backend(&backend);
         set_program_folder(TESKARN_BINARY_DIR "/");
-        BackBuffer& bb = g_main_window.back_buffer;
-        if (create_back_buffer(bb) == -1) return;
-        clear_back_buffer(bb);
-        g_back_buffer_surface = Surface{bb.pixels, 0, 0, kScreenWidth, kScreenHeight, 0};
+        if (prepare_back_buffer() == -1) return;
         if (load_startup_assets() == -1 || load_title_assets() == -1) return;
         build_brightness_tables();
         if (start_title_animation() == -1) return;
         static host::WNDCLASSEX window_class;
-        window_class = host::WNDCLASSEX{};
-        window_class.hbrBackground = 1;
-        window_class.lpszClassName = window_title();
-        int x, y;
-        main_window_position(host::get_system_metrics(host::SM_CXSCREEN),
-                             host::get_system_metrics(host::SM_CYSCREEN), &x, &y);
-        if (g_main_window.CreateMain(window_class, window_title(), x, y, kScreenWidth,
-                                     kScreenHeight, 0) == -1) {
-            return;
-        }
-        g_main_window_handle = g_main_window.window;
+        window_class = main_window_class();
+        if (open_main_window(window_class, window_title()) == -1) return;
         ok_ = drain_messages() == 0;
     }
     ~Program() {

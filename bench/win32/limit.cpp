@@ -140,24 +140,15 @@ int main() {
     ProgramState state;
     const std::string archive = executable_folder() + "data.le7";
     set_program_folder(archive.c_str());
-    BackBuffer& bb = g_main_window.back_buffer;
-    if (create_back_buffer(bb) == -1) return fail("out of memory for the back buffer");
-    clear_back_buffer(bb);
-    g_back_buffer_surface = Surface{bb.pixels, 0, 0, kScreenWidth, kScreenHeight, 0};
+    if (prepare_back_buffer() == -1) return fail("out of memory for the back buffer");
     if (load_startup_assets() == -1 || load_title_assets() == -1)
         return fail("cannot load data.le7 from the program's folder");
     build_brightness_tables();
     if (start_title_animation() == -1) return fail("out of memory for the title pictures");
     static host::WNDCLASSEX window_class;
-    window_class.hbrBackground = 1;
-    window_class.lpszClassName = window_title();
-    int x, y;
-    main_window_position(host::get_system_metrics(host::SM_CXSCREEN),
-                         host::get_system_metrics(host::SM_CYSCREEN), &x, &y);
-    if (g_main_window.CreateMain(window_class, window_title(), x, y, kScreenWidth, kScreenHeight,
-                                 0) == -1)
+    window_class = main_window_class();
+    if (open_main_window(window_class, window_title()) == -1)
         return fail("cannot create the window");
-    g_main_window_handle = g_main_window.window;
     if (drain_messages() == -1) return fail("the window was closed");
 
     const std::vector<std::uint16_t> frame16 = test_frame();

@@ -10,6 +10,10 @@
 
 namespace host {
 
+// A window class's background: none, or the stock black brush (the program's own choice).
+inline constexpr int kNoBrush = 0;
+inline constexpr int kBlackBrush = 1;
+
 struct WNDCLASSEX {
     std::uint32_t cbSize = 48;
     std::uint32_t style = 0;
@@ -19,7 +23,7 @@ struct WNDCLASSEX {
     void* hInstance = nullptr;
     int hIcon = 0;          // resource number, 0 for none
     int hCursor = 0;        // 0 none, 1 the standard arrow
-    int hbrBackground = 0;  // 0 none, 1 the stock black brush
+    int hbrBackground = 0;  // kNoBrush or kBlackBrush
     const char* lpszMenuName = nullptr;
     const char* lpszClassName = nullptr;
     int hIconSm = 0;

@@ -63,6 +63,14 @@ int prepare_back_buffer() {
     return 0;
 }
 
+host::WNDCLASSEX main_window_class() {
+    host::WNDCLASSEX window_class;
+    window_class.hIcon = kProgramIcon;
+    window_class.hbrBackground = host::kBlackBrush;
+    window_class.lpszClassName = window_title();
+    return window_class;
+}
+
 int open_main_window(host::WNDCLASSEX& window_class, const char* title) {
     int x, y;
     main_window_position(host::get_system_metrics(host::SM_CXSCREEN),
@@ -179,11 +187,8 @@ bool can_run_here() {
 
 // The main window with everything it shows from its first frame; false after the message.
 bool open_program_window() {
-    host::WNDCLASSEX window_class;
-    window_class.cbSize = 48;
-    window_class.hIcon = kProgramIcon;
-    window_class.hbrBackground = 1;
-    window_class.lpszClassName = window_title();
+    static host::WNDCLASSEX window_class;
+    window_class = main_window_class();
     if (create_main_window(window_class) == 0) return true;
     show_message_box(kBoxErrorIcon,
                      out_of_memory() ? memory_text()

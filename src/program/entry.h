@@ -14,6 +14,9 @@ int prepare_back_buffer();
 // Creates the main window centred on the desktop (framed when the desktop is wider than 800
 // pixels) and keeps its handle as the owner of message boxes. 0, or -1.
 int open_main_window(host::WNDCLASSEX& window_class, const char* title);
+// The main window's class as the program registers it: its icon, the stock black brush, the
+// window title as its name. Kept by the caller as long as the window lives.
+host::WNDCLASSEX main_window_class();
 // Fonts, back buffer, start-up assets and the window, in that order. 0, or -1.
 int create_main_window(host::WNDCLASSEX& window_class);
 int initialise_runtime();

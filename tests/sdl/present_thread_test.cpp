@@ -119,7 +119,7 @@ class MeasuredPass : public ::testing::Test {
         build_brightness_tables();
         ASSERT_EQ(start_title_animation(), 0);
         window_class_ = WNDCLASSEX{};
-        window_class_.hbrBackground = 1;
+        window_class_.hbrBackground = host::kBlackBrush;
         window_class_.lpszClassName = "MeasuredPassMain";
         ASSERT_EQ(g_main_window.CreateMain(window_class_, "t", 0, 0, 800, 600, 0), 0);
         g_main_window_handle = g_main_window.window;

@@ -82,19 +82,8 @@ bool archive_usable(const std::string& folder, std::string& error) {
 
 int create_score_window() {
     static host::WNDCLASSEX window_class;
-    window_class = host::WNDCLASSEX{};
-    window_class.cbSize = 48;
-    window_class.hbrBackground = 1;
-    window_class.lpszClassName = window_title();
-    int x, y;
-    main_window_position(host::get_system_metrics(host::SM_CXSCREEN),
-                         host::get_system_metrics(host::SM_CYSCREEN), &x, &y);
-    if (g_main_window.CreateMain(window_class, window_title(), x, y, kScreenWidth, kScreenHeight,
-                                 0) == -1) {
-        return -1;
-    }
-    g_main_window_handle = g_main_window.window;
-    return 0;
+    window_class = main_window_class();
+    return open_main_window(window_class, window_title());
 }
 
 }  // namespace
@@ -157,13 +146,10 @@ bool ScoreProgram::start(const std::string& data, std::string& error) {
 bool ScoreProgram::load(std::string& error) {
     // The folder is given as a file in it, as the program gives its own path.
     set_program_folder(archive_.c_str());
-    BackBuffer& bb = g_main_window.back_buffer;
-    if (create_back_buffer(bb) == -1) {
+    if (prepare_back_buffer() == -1) {
         error = "out of memory for the back buffer";
         return false;
     }
-    clear_back_buffer(bb);
-    g_back_buffer_surface = Surface{bb.pixels, 0, 0, kScreenWidth, kScreenHeight, 0};
     if (load_startup_assets() == -1 || load_title_assets() == -1) {
         if (out_of_memory()) {
             error = "out of memory while loading " + archive_;
