@@ -56,23 +56,6 @@ const char* flag(bool b) {
     return b ? "true" : "false";
 }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian), for the offset of local time.
-long long days_from_civil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-long long seconds_of(const std::tm& tm) {
-    return days_from_civil(tm.tm_year + 1900LL, static_cast<unsigned>(tm.tm_mon + 1),
-                           static_cast<unsigned>(tm.tm_mday)) *
-               86400 +
-           tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec;
-}
-
 std::string pass_json(const ResultPass& p, std::size_t number) {
     std::string s = "{\"pass\":" + std::to_string(number) +
                     ",\"frames\":" + std::to_string(p.frames) + ",\"valid\":" + flag(p.valid) +
@@ -94,20 +77,6 @@ std::string pass_json(const ResultPass& p, std::size_t number) {
 }
 
 }  // namespace
-
-std::string iso_local_date(std::time_t t) {
-    std::tm local{}, utc{};
-    // One thread asks; the shared results are copied at once.
-    if (const std::tm* l = std::localtime(&t)) local = *l;
-    if (const std::tm* u = std::gmtime(&t)) utc = *u;
-    const long long offset_min = (seconds_of(local) - seconds_of(utc)) / 60;
-    const long long a = offset_min < 0 ? -offset_min : offset_min;
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld",
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, offset_min < 0 ? '-' : '+', a / 60, a % 60);
-    return text;
-}
 
 std::string machine_identity() {
     const std::string id = host::system_machine_id();

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/result_date.h"
+
 inline constexpr const char* kResultFormat = "teskarn-bench result";
 inline constexpr int kResultFormatVersion = 1;
 // Points the history at another folder, as --history does.
@@ -44,8 +46,6 @@ struct ResultRecord {
     std::vector<ResultPass> passes;
 };
 
-// `t` as local time with its offset from UTC: "2026-12-14T05:30:00+01:00".
-std::string iso_local_date(std::time_t t);
 // A digest of the system's machine id, the same on every run of the machine and telling
 // nothing of the id; "unknown" when the system has none.
 std::string machine_identity();

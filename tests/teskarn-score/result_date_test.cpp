@@ -1,6 +1,6 @@
 // When a result was measured, as every JSON object, CSV row and page says it: local time and its
 // offset from UTC, for literal moments on both sides of UTC and across a year's end.
-#include "result_date.h"
+#include "app/result_date.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "host/folders.h"
 #include "html_report.h"
 #include "render/back_buffer.h"
-#include "result_date.h"
+#include "app/result_date.h"
 #include "results_output.h"
 #include "run_description.h"
 #include "run_history.h"

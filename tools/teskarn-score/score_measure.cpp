@@ -9,7 +9,7 @@
 #include "render/back_buffer.h"
 #include "render/cpu_features.h"
 #include "render/pixel_math.h"
-#include "result_date.h"
+#include "app/result_date.h"
 #include "window/cwind_main.h"
 
 namespace {

@@ -46,7 +46,7 @@ struct PassResult {
     // The pass's length by the program's frame clock and by the monotonic clock.
     std::uint32_t frame_clock_ms = 0;
     std::uint64_t monotonic_ns = 0;
-    std::string date;  // when the pass ended: ISO 8601 with the offset (result_date.h)
+    std::string date;  // when the pass ended: ISO 8601 with the offset (app/result_date.h)
 };
 
 // Room for every frame of a pass of `pass_ms` at up to 64 frames per millisecond.

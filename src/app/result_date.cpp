@@ -1,4 +1,4 @@
-#include "result_date.h"
+#include "app/result_date.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +20,7 @@ std::string iso8601_text(const std::tm& local, int offset_minutes) {
     return text;
 }
 
-std::string now_iso8601() {
-    const std::time_t t = std::time(nullptr);
+std::string iso_local_date(std::time_t t) {
     // One thread asks: the shared results of the C library's calls are copied at once.
     const std::tm* local_now = std::localtime(&t);
     if (local_now == nullptr) return "unknown";
@@ -29,4 +28,8 @@ std::string now_iso8601() {
     const std::tm* utc_now = std::gmtime(&t);
     if (utc_now == nullptr) return "unknown";
     return iso8601_text(local, utc_offset_minutes(local, *utc_now));
+}
+
+std::string now_iso8601() {
+    return iso_local_date(std::time(nullptr));
 }
