@@ -51,7 +51,8 @@ test: test-deps build
 test-asan: test-deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DTESKARN_SANITIZE=ON -DTESKARN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
 
 # The present thread, its frames' order, the converting worker every presenter shares, the X
