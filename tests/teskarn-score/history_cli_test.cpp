@@ -140,8 +140,9 @@ TEST_F(HistoryCliTest, StressRunsThePassesAndJudgesTheirStability) {
     const std::vector<std::string> lines = lines_in(r.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(std::regex_match(
-        lines.back(), std::regex("^frame-rate stability (\\d+\\.\\d %.*: (stable|not stable: pass "
-                                 "[1-3] fell .*)|: unknown .*)$")))
+        lines.back(),
+        std::regex("^frame-rate stability (\\d+\\.\\d %.*: (stable \\(97 % or more\\)|not stable: "
+                   "pass [1-3] fell .*)|: unknown .*)$")))
         << lines.back();
     const std::string page = contents(dir_ / "stress.html");
     EXPECT_NE(page.find("<section id=\"stability\">"), std::string::npos);
