@@ -20,24 +20,6 @@ constexpr std::size_t kMachineDigits = 16;
 constexpr const char* kMachineSalt = "teskarn-bench machine ";
 constexpr std::uint32_t kWriteChunk = 1u << 20;
 
-std::string json_text(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string number_text(double v, int decimals) {
     char text[48];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
@@ -63,12 +45,12 @@ std::string pass_json(const ResultPass& p, std::size_t number) {
     if (p.others_share >= 0) s += ",\"others_share\":" + number_text(p.others_share, 4);
     s += ",\"reasons\":[";
     for (std::size_t i = 0; i < p.reasons.size(); ++i)
-        s += (i ? "," : "") + json_text(p.reasons[i]);
+        s += (i ? "," : "") + json_string(p.reasons[i]);
     s += "],\"checks\":[";
     for (std::size_t i = 0; i < p.checks.size(); ++i) {
         const ResultCheck& c = p.checks[i];
-        s += std::string(i ? "," : "") + "{\"name\":" + json_text(c.name) +
-             ",\"state\":" + json_text(c.state) + ",\"detail\":" + json_text(c.detail) +
+        s += std::string(i ? "," : "") + "{\"name\":" + json_string(c.name) +
+             ",\"state\":" + json_string(c.state) + ",\"detail\":" + json_string(c.detail) +
              ",\"cost_ms\":" + number_text(c.cost_ms, 3) + "}";
     }
     s += "]";
@@ -77,6 +59,24 @@ std::string pass_json(const ResultPass& p, std::size_t number) {
 }
 
 }  // namespace
+
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
 std::string machine_identity() {
     const std::string id = host::system_machine_id();
@@ -94,14 +94,15 @@ std::string history_folder(const std::string& option) {
 }
 
 std::string result_json(const ResultRecord& r) {
-    std::string s = "{\"format\":" + json_text(kResultFormat) +
+    std::string s = "{\"format\":" + json_string(kResultFormat) +
                     ",\"format_version\":" + std::to_string(kResultFormatVersion) +
-                    ",\n\"program\":" + json_text(r.program) + ",\"date\":" + json_text(r.date) +
-                    ",\"label\":" + json_text(r.label) + ",\"machine\":" + json_text(r.machine) +
+                    ",\n\"program\":" + json_string(r.program) +
+                    ",\"date\":" + json_string(r.date) + ",\"label\":" + json_string(r.label) +
+                    ",\"machine\":" + json_string(r.machine) +
                     ",\"pass_ms\":" + std::to_string(r.pass_ms) + ",\n\"description\":{";
     for (std::size_t i = 0; i < r.description.size(); ++i) {
-        s += std::string(i ? "," : "") + json_text(r.description[i].first) + ":" +
-             json_text(r.description[i].second);
+        s += std::string(i ? "," : "") + json_string(r.description[i].first) + ":" +
+             json_string(r.description[i].second);
     }
     s += "},\n\"histogram_edges_us\":" + json_numbers(r.histogram_edges_us) + ",\n\"passes\":[";
     for (std::size_t i = 0; i < r.passes.size(); ++i)

@@ -49,6 +49,8 @@ struct ResultRecord {
 // A digest of the system's machine id, the same on every run of the machine and telling
 // nothing of the id; "unknown" when the system has none.
 std::string machine_identity();
+// `text` as a JSON string, quotes included: quote, backslash and control bytes escaped.
+std::string json_string(const std::string& text);
 // The history's folder: `option` (--history) when given, else $TESKARN_HISTORY when set, else
 // the user's results folder; empty when there is none.
 std::string history_folder(const std::string& option);

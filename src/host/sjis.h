@@ -25,6 +25,8 @@ inline constexpr char kUtf8SpanOpen = '\x0E';
 inline constexpr char kUtf8SpanClose = '\x0F';
 // `utf8` between the span bytes, any span byte inside it turned into '?'.
 std::string utf8_span(std::string_view utf8);
+// Appends code point `cp` to `out` in UTF-8.
+void append_utf8(std::string& out, char32_t cp);
 // A message in UTF-8: Shift-JIS outside the spans, UTF-8 (a malformed byte as U+FFFD) inside.
 std::string message_to_utf8(std::string_view text);
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/sjis.h"
+
 namespace {
 
 class Reader {
@@ -121,24 +123,6 @@ class Reader {
         }
     }
 
-    static void put_utf8(std::string& out, unsigned long cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     bool hex4(unsigned long& v) {
         if (at_ + 4 > s_.size()) return fail("a \\u escape is cut short");
         v = 0;
@@ -214,7 +198,7 @@ class Reader {
                     } else if (cp >= 0xDC00 && cp < 0xE000) {
                         return fail("a lone surrogate");
                     }
-                    put_utf8(out, cp);
+                    host::append_utf8(out, static_cast<char32_t>(cp));
                     break;
                 }
                 default:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/result_record.h"
 #include "pass_checks.h"
 #include "run_description.h"
 #include "score_pass.h"
@@ -56,7 +57,5 @@ struct CountedPass {
 // fewer than two passes are valid.
 std::string closing_line(const std::vector<CountedPass>& passes, bool json);
 
-// JSON string literal of `text` (UTF-8 passes through; control characters are escaped).
-std::string json_string(const std::string& text);
 // CSV field of `text`, quoted when it holds a separator, a quote or a line break.
 std::string csv_field(const std::string& text);
