@@ -116,53 +116,30 @@ int CWindMain::CreateMain(host::WNDCLASSEX& description, const char* title, int 
     return 0;
 }
 
+// Every message the window handles itself; the rest, and those it only watches, go on to the
+// default procedure.
 LRESULT CWindMain::WindowProc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM l) {
     using namespace host;
-    int y = hi_word(static_cast<std::uintptr_t>(l));
+    const int y = hi_word(static_cast<std::uintptr_t>(l));
     switch (message) {
         case WM_DESTROY:
             window = nullptr;
             post_quit_message(0);
-            return def_window_proc(hwnd, message, w, l);
+            break;
         case WM_SIZE:
-            if (w == SIZE_MINIMIZED) window_flags |= kMinimised;
-            return def_window_proc(hwnd, message, w, l);
         case WM_ACTIVATE:
-            if (hi_word(w) & 1) {
-                window_flags |= kMinimised;
-            } else {
-                window_flags &= ~kMinimised;
-            }
-            return def_window_proc(hwnd, message, w, l);
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = begin_paint(hwnd, &ps);
-            OnPaint(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                    ps.rcPaint.bottom - ps.rcPaint.top);
-            end_paint(hwnd, &ps);
+        case WM_SYSCOMMAND:
+            note_minimised(message, w);
+            break;
+        case WM_PAINT:
+            paint(hwnd);
             return 0;
-        }
-        case WM_CLOSE: {
-            auto style = static_cast<std::uint32_t>(get_window_long(hwnd, GWL_STYLE));
-            set_window_long(hwnd, GWL_STYLE, style | WS_DISABLED);
-            stop_slot(0);
-            stop_music();
-            destroy_window(hwnd);
+        case WM_CLOSE:
+            close_window(hwnd);
             return 0;
-        }
         case WM_ACTIVATEAPP:
-            OnActivateAppDefault(w, l);
-            clear_recorded_input();
-            if (w == 1) {
-                window_flags = (window_flags & ~kMinimised) | kActive;
-                if (window != nullptr && colour_depth != 8) invalidate_rect(window, false);
-            } else {
-                window_flags &= ~kActive;
-                if (get_capture() != nullptr) release_capture();
-                RECT whole{0, 0, get_system_metrics(SM_CXSCREEN), get_system_metrics(SM_CYSCREEN)};
-                clip_cursor(&whole);
-            }
-            return def_window_proc(hwnd, message, w, l);
+            activate_app(w, l);
+            break;
         case WM_SETCURSOR:
             if (lo_word(static_cast<std::uintptr_t>(l)) == HTCLIENT && (window_flags & kActive)) {
                 set_cursor_hidden(true);
@@ -171,21 +148,16 @@ LRESULT CWindMain::WindowProc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM
             return OnSetCursor(hwnd, w, l);
         case WM_MOUSEACTIVATE:
             if (state_flags & (kLeftDown | kRightDown)) return MA_NOACTIVATEANDEAT;
-            return def_window_proc(hwnd, message, w, l);
+            break;
         case WM_DISPLAYCHANGE:
-            colour_depth = static_cast<std::uint8_t>(display_bits_per_pixel());
-            if (colour_depth == 8 && !depth_warning_shown) {
-                depth_warning_shown = true;
-                show_formatted_message("%s", sjis("画面が256色モードでは表示できません！"));
-                clear_recorded_input();
-            }
-            return def_window_proc(hwnd, message, w, l);
+            display_changed();
+            break;
         case WM_NCHITTEST:
             return OnNcHitTest(hwnd, w, l);
         case WM_NCLBUTTONDOWN:
         case WM_NCRBUTTONDOWN:
             if (w != 0) clear_recorded_input();
-            return def_window_proc(hwnd, message, w, l);
+            break;
         case WM_KEYDOWN:
             OnKeyDown(hwnd, w, l);
             return 0;
@@ -193,64 +165,30 @@ LRESULT CWindMain::WindowProc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM
             OnKeyUp(hwnd, w, l);
             return 0;
         case WM_SYSKEYDOWN:
-            clear_recorded_input();
-            if (w == static_cast<WPARAM>(VK_F4)) return 0;  // Alt+F4 does not close the window
-            if (w == static_cast<WPARAM>(VK_F10)) {
-                function_keys |= function_bit_for_key(w);
-                return 0;
-            }
-            return def_window_proc(hwnd, message, w, l);
         case WM_SYSKEYUP:
-            if (w == static_cast<WPARAM>(VK_F10)) {
-                function_keys &= ~function_bit_for_key(w);
-                return 0;
-            }
-            return def_window_proc(hwnd, message, w, l);
+            if (system_key(message, w)) return 0;
+            break;
         case WM_QUERYNEWPALETTE:
         case WM_PALETTECHANGED:
             return 0;
         case WM_COMMAND:
-            switch (lo_word(w)) {
-                case 0:
-                    post_close();
-                    break;
-                case 1000:
-                    break;
-                default:
-                    OnCommand(hwnd, w, hi_word(w), l);
-                    break;
-            }
+            menu_command(hwnd, w, l);
             return 0;
-        case WM_SYSCOMMAND:
-            if (w == SC_MINIMIZE) window_flags |= kMinimised;
-            return def_window_proc(hwnd, message, w, l);
         case WM_TIMER:
             OnTimer(w);
             return 0;
-        case WM_MOUSEMOVE: {
-            release_detection(w);
-            std::uint16_t lx = lo_word(static_cast<std::uintptr_t>(l));
-            mouse_x = (lx & 0x8000) ? 0 : lx;  // left of the client area counts as column 0
-            mouse_y = hi_word(static_cast<std::uintptr_t>(l));
+        case WM_MOUSEMOVE:
+            pointer_moved(w, l);
             return 0;
-        }
         case WM_LBUTTONDOWN:
-            if (!(window_flags & kLeftClick)) {
-                window_flags |= kLeftClick;
-                left_click_x = lo_word(static_cast<std::uintptr_t>(l));
-                left_click_y = hi_word(static_cast<std::uintptr_t>(l));
-            }
+            record_click(kLeftClick, l, &left_click_x, &left_click_y);
             OnLButtonDown(hwnd, w, l, y);
             return 0;
         case WM_LBUTTONUP:
             OnLButtonUp(hwnd, w, l, y);
             return 0;
         case WM_RBUTTONDOWN:
-            if (!(window_flags & kRightClick)) {
-                window_flags |= kRightClick;
-                right_click_x = lo_word(static_cast<std::uintptr_t>(l));
-                right_click_y = hi_word(static_cast<std::uintptr_t>(l));
-            }
+            record_click(kRightClick, l, &right_click_x, &right_click_y);
             OnRButtonDown(hwnd, w, l, y);
             return 0;
         case WM_RBUTTONUP:
@@ -258,8 +196,109 @@ LRESULT CWindMain::WindowProc(HWND hwnd, std::uint32_t message, WPARAM w, LPARAM
             return 0;
         case WM_MOUSEWHEEL:
             OnMouseWheel(hwnd, w, l);
-            return def_window_proc(hwnd, message, w, l);
+            break;
         default:
-            return def_window_proc(hwnd, message, w, l);
+            break;
     }
+    return def_window_proc(hwnd, message, w, l);
+}
+
+void CWindMain::note_minimised(std::uint32_t message, WPARAM w) {
+    using namespace host;
+    if (message == WM_ACTIVATE) {
+        if (hi_word(w) & 1) {
+            window_flags |= kMinimised;
+        } else {
+            window_flags &= ~kMinimised;
+        }
+    } else if ((message == WM_SIZE && w == SIZE_MINIMIZED) ||
+               (message == WM_SYSCOMMAND && w == SC_MINIMIZE)) {
+        window_flags |= kMinimised;
+    }
+}
+
+void CWindMain::paint(HWND hwnd) {
+    host::PAINTSTRUCT ps;
+    HDC dc = host::begin_paint(hwnd, &ps);
+    OnPaint(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+            ps.rcPaint.bottom - ps.rcPaint.top);
+    host::end_paint(hwnd, &ps);
+}
+
+// Disabled first, so that nothing reaches the window while its sound and music stop.
+void CWindMain::close_window(HWND hwnd) {
+    using namespace host;
+    auto style = static_cast<std::uint32_t>(get_window_long(hwnd, GWL_STYLE));
+    set_window_long(hwnd, GWL_STYLE, style | WS_DISABLED);
+    stop_slot(0);
+    stop_music();
+    destroy_window(hwnd);
+}
+
+void CWindMain::activate_app(WPARAM w, LPARAM l) {
+    using namespace host;
+    OnActivateAppDefault(w, l);
+    clear_recorded_input();
+    if (w == 1) {
+        window_flags = (window_flags & ~kMinimised) | kActive;
+        if (window != nullptr && colour_depth != 8) invalidate_rect(window, false);
+    } else {
+        window_flags &= ~kActive;
+        if (get_capture() != nullptr) release_capture();
+        RECT whole{0, 0, get_system_metrics(SM_CXSCREEN), get_system_metrics(SM_CYSCREEN)};
+        clip_cursor(&whole);
+    }
+}
+
+void CWindMain::display_changed() {
+    colour_depth = static_cast<std::uint8_t>(host::display_bits_per_pixel());
+    if (colour_depth == 8 && !depth_warning_shown) {
+        depth_warning_shown = true;
+        show_formatted_message("%s", host::sjis("画面が256色モードでは表示できません！"));
+        clear_recorded_input();
+    }
+}
+
+// Alt+F4 does not close the window; F10 counts as a function key, not the menu key.
+bool CWindMain::system_key(std::uint32_t message, WPARAM key) {
+    using namespace host;
+    if (message == WM_SYSKEYDOWN) {
+        clear_recorded_input();
+        if (key == static_cast<WPARAM>(VK_F4)) return true;
+    }
+    if (key != static_cast<WPARAM>(VK_F10)) return false;
+    if (message == WM_SYSKEYDOWN) {
+        function_keys |= function_bit_for_key(key);
+    } else {
+        function_keys &= ~function_bit_for_key(key);
+    }
+    return true;
+}
+
+void CWindMain::menu_command(HWND hwnd, WPARAM w, LPARAM l) {
+    switch (host::lo_word(w)) {
+        case kCommandClose:
+            post_close();
+            break;
+        case kCommandNothing:
+            break;
+        default:
+            OnCommand(hwnd, w, host::hi_word(w), l);
+            break;
+    }
+}
+
+void CWindMain::pointer_moved(WPARAM w, LPARAM l) {
+    release_detection(w);
+    const std::uint16_t x = host::lo_word(static_cast<std::uintptr_t>(l));
+    mouse_x = (x & 0x8000) ? 0 : x;  // left of the client area counts as column 0
+    mouse_y = host::hi_word(static_cast<std::uintptr_t>(l));
+}
+
+// The first press of a button since the snapshot last took it is where the click was.
+void CWindMain::record_click(std::uint32_t flag, LPARAM l, std::int32_t* x, std::int32_t* y) {
+    if (window_flags & flag) return;
+    window_flags |= flag;
+    *x = host::lo_word(static_cast<std::uintptr_t>(l));
+    *y = host::hi_word(static_cast<std::uintptr_t>(l));
 }

@@ -50,6 +50,22 @@ class CWindMain : public CWind {
     std::int32_t left_click_x = 0, left_click_y = 0;
     std::int32_t right_click_x = 0, right_click_y = 0;
     bool depth_warning_shown = false;
+
+  private:
+    // WM_COMMAND identifiers the window answers itself.
+    static constexpr int kCommandClose = 0;
+    static constexpr int kCommandNothing = 1000;
+
+    void note_minimised(std::uint32_t message, WPARAM w);
+    void paint(HWND hwnd);
+    void close_window(HWND hwnd);
+    void activate_app(WPARAM w, LPARAM l);
+    void display_changed();
+    // Whether the system key was handled here (not passed on).
+    bool system_key(std::uint32_t message, WPARAM key);
+    void menu_command(HWND hwnd, WPARAM w, LPARAM l);
+    void pointer_moved(WPARAM w, LPARAM l);
+    void record_click(std::uint32_t flag, LPARAM l, std::int32_t* x, std::int32_t* y);
 };
 
 std::uint16_t control_bit_for_key(WPARAM key);

@@ -25,7 +25,7 @@ class PrivateXServer {
     explicit PrivateXServer(const std::vector<std::string>& extra = {}) {
         for (int n = kFirstDisplay; n < kLastDisplay && pid_ <= 0; ++n) {
             if (access(socket_path(n).c_str(), F_OK) == 0 ||
-                access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+                access(lock_path(n).c_str(), F_OK) == 0)
                 continue;
             start(n, extra);
         }
@@ -51,6 +51,19 @@ class PrivateXServer {
     static constexpr auto kStartTimeout = std::chrono::seconds(20);
 
     static std::string socket_path(int n) { return "/tmp/.X11-unix/X" + std::to_string(n); }
+    static std::string lock_path(int n) { return "/tmp/.X" + std::to_string(n) + "-lock"; }
+
+    // The process holding display :n, as its lock file names it (0: none readable). Two tests
+    // starting at the same moment may both find :n free; only one server takes the lock, and the
+    // socket answers for that one alone.
+    static pid_t lock_holder(int n) {
+        FILE* lock = std::fopen(lock_path(n).c_str(), "r");
+        if (lock == nullptr) return 0;
+        long pid = 0;
+        if (std::fscanf(lock, "%ld", &pid) != 1) pid = 0;
+        std::fclose(lock);
+        return static_cast<pid_t>(pid);
+    }
 
     static bool accepts(const std::string& path) {
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -64,7 +77,7 @@ class PrivateXServer {
     }
 
     // Starts Xvfb on :n; leaves pid_ at 0 when it does not come up (the number was taken after
-    // all, by a server starting at the same moment).
+    // all, by a server starting at the same moment: then the socket answers, but for the other).
     void start(int n, const std::vector<std::string>& extra) {
         const std::string name = ":" + std::to_string(n);
         std::vector<std::string> args = {"Xvfb",        name,        "-screen", "0",
@@ -88,7 +101,7 @@ class PrivateXServer {
         const auto until = std::chrono::steady_clock::now() + kStartTimeout;
         while (std::chrono::steady_clock::now() < until) {
             if (waitpid(pid, nullptr, WNOHANG) == pid) return;  // it gave up
-            if (accepts(socket_path(n))) {
+            if (lock_holder(n) == pid && accepts(socket_path(n))) {
                 pid_ = pid;
                 display_ = name;
                 return;
