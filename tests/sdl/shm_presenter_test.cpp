@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +21,9 @@
 #include "host/sdl/x11_shm_presenter.h"
 #include "support/private_x_server.h"
 #include "support/sdl_offscreen.h"
+
+// Last: its macros (None, Bool, Status) would change the names of the headers above.
+#include <X11/Xlib.h>
 
 namespace host {
 namespace {
@@ -214,6 +219,36 @@ TEST_F(OnPrivateX, ShmPresenterHandsOutItsTwoImagesInTurn) {
     EXPECT_EQ(first.pixels, third.pixels);
     EXPECT_EQ(presenter->shown().pixels, second.pixels);
     EXPECT_GE(first.pitch, kWidth * 4);
+}
+
+// An image goes back to the program only once the server has copied it: while another client
+// holds the server (a grab), the server copies nothing and the third frame's image, the first
+// one's, is not handed out; once the grab ends it is.
+TEST_F(OnPrivateX, ShmPresenterReusesAnImageOnlyOnceTheServerHasCopiedIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    HWND hwnd = window(0);
+    std::string why;
+    auto presenter = X11ShmPresenter::open(backend_->native_window(hwnd), kWidth, kHeight, &why);
+    ASSERT_NE(presenter, nullptr) << why;
+    presenter->settle();
+    Display* other = XOpenDisplay(server_->display().c_str());
+    ASSERT_NE(other, nullptr);
+    XGrabServer(other);
+    XSync(other, False);
+    const ShmImage first = presenter->begin();
+    presenter->put();
+    presenter->begin();
+    presenter->put();
+    auto third = std::async(std::launch::async, [&] { return presenter->begin(); });
+    // Well inside the presenter's own limit of waiting for an answer (2 s).
+    constexpr auto kHeld = std::chrono::milliseconds(300);
+    EXPECT_EQ(third.wait_for(kHeld), std::future_status::timeout)
+        << "the first image came back while the server could not have copied it";
+    XUngrabServer(other);
+    XSync(other, False);
+    ASSERT_EQ(third.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(third.get().pixels, first.pixels);
+    XCloseDisplay(other);
 }
 
 TEST(ShmPresenterOffscreen, NoPresenterForAWindowOffTheServer) {
