@@ -251,6 +251,29 @@ TEST_F(OnPrivateX, ShmPresenterReusesAnImageOnlyOnceTheServerHasCopiedIt) {
     XCloseDisplay(other);
 }
 
+// On a busy machine a frame that goes one after the other waits for the server before the next
+// is drawn; on a free one it does not.
+TEST_F(OnPrivateX, ShmPresenterWaitsForEachFrameOnlyOnABusyMachine) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    HWND hwnd = window(0);
+    ASSERT_EQ(backend_->presenter_name(hwnd), "X shared memory");
+    backend_->finish_present();
+    const std::vector<std::uint16_t> frame = picture(5);
+    struct Case {
+        double free_processors;
+        int unanswered;
+    };
+    for (const Case c : {Case{8.0, 1}, Case{0.5, 0}}) {
+        backend_->use_present_chooser(PresentChooser([c] { return c.free_processors; }));
+        backend_->present_async(hwnd, frame.data(), kWidth, kHeight);  // the chooser asks
+        backend_->finish_present();
+        backend_->present(hwnd, frame.data(), kWidth, kHeight);
+        EXPECT_EQ(backend_->frames_unanswered(hwnd), c.unanswered)
+            << c.free_processors << " processors free";
+        backend_->finish_present();
+    }
+}
+
 TEST(ShmPresenterOffscreen, NoPresenterForAWindowOffTheServer) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SdlSubsystems sdl;

@@ -568,11 +568,22 @@ void SdlBackend::present(HWND hwnd, const std::uint16_t* pixels, int width, int 
     if (!begin_frame(*w, pixels, width, height, &job)) return;
     convert(job);
     end_frame(*w, job.width, job.height);
+    // With no processor free the X server copies this frame only when it gets ours: waiting for
+    // it now hands ours over at once, where going on would have it wait for a turn while we
+    // convert the next (measured beside one busy process: 0.94 against 0.91 of the window
+    // surface's frames).
+    if (w->shm_images && present_thread_ == PresentThread::chosen && chooser_.machine_busy())
+        w->shm_images->settle();
 }
 
 SDL_Window* SdlBackend::native_window(HWND hwnd) {
     NativeWindow* w = find(hwnd);
     return w != nullptr ? w->window.get() : nullptr;
+}
+
+int SdlBackend::frames_unanswered(HWND hwnd) {
+    NativeWindow* w = find(hwnd);
+    return w != nullptr && w->shm_images ? w->shm_images->unanswered() : 0;
 }
 
 std::string SdlBackend::presenter_name(HWND hwnd) {

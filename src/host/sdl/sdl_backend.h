@@ -38,6 +38,9 @@ class SdlBackend : public Backend {
     // How frames reach a window: "X shared memory" (our own images on the X server), "window
     // surface", or the name of the SDL renderer in use; empty for an unknown window.
     std::string presenter_name(HWND hwnd);
+    // Frames put through the X server's shared memory that it has not said it copied yet (0 on
+    // any other presenter).
+    int frames_unanswered(HWND hwnd);
 
     std::uint32_t now_ms() override;
     void sleep_ms(std::uint32_t ms) override;

@@ -277,6 +277,12 @@ ShmImage X11ShmPresenter::shown() const {
     return ShmImage{s.image->data, s.image->bytes_per_line, impl_->order};
 }
 
+int X11ShmPresenter::unanswered() const {
+    int n = 0;
+    for (const Segment& s : impl_->images) n += s.busy ? 1 : 0;
+    return n;
+}
+
 #else
 
 struct X11ShmPresenter::Impl {};
@@ -293,6 +299,9 @@ ShmImage X11ShmPresenter::begin() {
 }
 void X11ShmPresenter::put() {}
 void X11ShmPresenter::settle() {}
+int X11ShmPresenter::unanswered() const {
+    return 0;
+}
 ShmImage X11ShmPresenter::shown() const {
     return {};
 }

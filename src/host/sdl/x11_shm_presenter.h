@@ -44,6 +44,8 @@ class X11ShmPresenter {
     void settle();
     // The image put last (black before the first), as the window has it once settled.
     ShmImage shown() const;
+    // Images put whose completion has not been seen yet (no event is read to tell).
+    int unanswered() const;
 
     struct Impl;
 
