@@ -1,6 +1,5 @@
 #include "data/paths.h"
 
-#include <cstring>
 #include <string>
 
 #include "host/sjis.h"
@@ -13,43 +12,11 @@ namespace {
 std::string g_program_folder;
 std::string g_data_path;
 
-// True when byte k of the string is the trail byte of a double-byte character.
-bool is_trail_byte(const char* s, int k, LeadByteTest is_lead) {
-    int i = 0;
-    while (i < k) {
-        if (is_lead(static_cast<unsigned char>(s[i])) && s[i + 1] != '\0') {
-            if (i + 1 == k) return true;
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    return false;
-}
-
 bool is_separator(char c) {
     return c == '/' || (host::kPathSeparator == '\\' && c == '\\');
 }
 
 }  // namespace
-
-int cut_after_last_separator(char* path, LeadByteTest is_lead) {
-    int k = static_cast<int>(std::strlen(path)) - 1;
-    if (k < 1) {
-        if (k >= 0) path[k] = '\0';
-        return k < 0 ? 0 : k;
-    }
-    while (k >= 1) {
-        if (is_trail_byte(path, k, is_lead)) --k;
-        if (k >= 1 && (path[k - 1] == '\\' || path[k - 1] == '/') &&
-            !is_trail_byte(path, k - 1, is_lead))
-            break;
-        --k;
-    }
-    if (k < 0) k = 0;
-    path[k] = '\0';
-    return k;
-}
 
 std::string folder_of(const std::string& path) {
     // Paths are UTF-8, where no byte of a character is a separator: the cut is right whatever

@@ -14,13 +14,6 @@
 // fit is never cut to a shorter one (see make_data_path).
 inline constexpr std::size_t kMaxPath = host::kLongestPath;
 
-// A lead-byte test of a code page: true for the first byte of a double-byte character.
-using LeadByteTest = bool (*)(unsigned char);
-
-// Cuts `path` in place after its last separator ('\\' or '/'), stepping over the trail bytes of
-// the double-byte characters that `is_lead` finds; returns the folder length. A path without a
-// separator becomes empty.
-int cut_after_last_separator(char* path, LeadByteTest is_lead);
 // The folder of a path from the system (UTF-8), ending with its separator ('/', and '\\' on
 // Windows); empty when it has none.
 std::string folder_of(const std::string& path);

@@ -91,57 +91,6 @@ TEST_F(FileTest, FileHeldExclusivelyIsRetriedForOneSecondThenRefused) {
     EXPECT_EQ(file_exists(path("locked.bin").c_str()), 1);
 }
 
-// Lead bytes of the code pages in the table below, as their charts give them.
-bool lead_in_932(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-bool lead_in_936(unsigned char c) {
-    return c >= 0x81 && c <= 0xFE;
-}
-bool single_byte(unsigned char) {
-    return false;  // code pages 1251 and 1252
-}
-
-TEST(ProgramFolder, CutAfterLastSeparatorByTheCodePagesRule) {
-    struct Case {
-        const char* code_page;
-        LeadByteTest is_lead;
-        const char* path;
-        const char* folder;
-    };
-    const Case cases[] = {
-        {"1252", single_byte, "C:\\x\\y.exe", "C:\\x\\"},
-        {"1252", single_byte, "C:/x/y.exe", "C:/x/"},
-        {"1252", single_byte, "y.exe", ""},
-        {"1252", single_byte, "a", ""},
-        {"932", lead_in_932, "y.exe", ""},
-        // 表 is 0x95 0x5C: its trail byte is not a separator.
-        {"932", lead_in_932, "C:\\\x95\x5C\\b.exe", "C:\\\x95\x5C\\"},
-        {"932", lead_in_932, "C:\\d\\\x95\x5Cx.exe", "C:\\d\\"},
-        // テスト: the last folder ends in an ASCII trail byte.
-        {"932", lead_in_932, "C:\\\x83\x65\x83\x58\x83\x67\\b.exe",
-         "C:\\\x83\x65\x83\x58\x83\x67\\"},
-        // Café and Игры end in 0xE9 and 0xFB, letters here and lead bytes in 932 and 936.
-        {"1252", single_byte, "C:\\Games\\Caf\xE9\\b.exe", "C:\\Games\\Caf\xE9\\"},
-        {"1251", single_byte, "C:\\\xC8\xE3\xF0\xFB\\b.exe", "C:\\\xC8\xE3\xF0\xFB\\"},
-        {"932", lead_in_932, "C:\\Caf\xE9\\b.exe", "C:\\"},
-        // 程序 (B3 CC D0 F2) in 936; in 932 its last byte would start a character.
-        {"936", lead_in_936, "C:\\\xB3\xCC\xD0\xF2\\b.exe", "C:\\\xB3\xCC\xD0\xF2\\"},
-        {"932", lead_in_932, "C:\\\xB3\xCC\xD0\xF2\\b.exe", "C:\\"},
-        // 乗 is 0x81 0x5C in 936.
-        {"936", lead_in_936, "C:\\d\\\x81\x5Cx.exe", "C:\\d\\"},
-        {"1252", single_byte, "C:\\d\\\x81\x5Cx.exe", "C:\\d\\\x81\x5C"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.code_page) + " " + c.path);
-        char buf[260];
-        std::snprintf(buf, sizeof buf, "%s", c.path);
-        const int n = cut_after_last_separator(buf, c.is_lead);
-        EXPECT_STREQ(buf, c.folder);
-        EXPECT_EQ(n, static_cast<int>(std::strlen(c.folder)));
-    }
-}
-
 TEST(ProgramFolder, Utf8PathsAreCutAtTheLastSlash) {
     // UTF-8 "ダウンロード/" ends in 0x89, which the Shift-JIS rule would take for a lead byte.
     set_program_folder(
