@@ -116,10 +116,28 @@ TEST(TitleScore, IsKeptOnlyWhereTheBackendKeepsResults) {
     fs::remove_all(folder.parent_path());
 }
 
+#else
+
+// The shell's local application data folder of the user, which Windows also gives every process
+// as %LOCALAPPDATA% (the roaming folder would carry the results to every machine of a domain).
+TEST(ResultsFolder, IsInTheUsersLocalApplicationDataOnWindows) {
+    const char* local = std::getenv("LOCALAPPDATA");
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(host::results_folder(), std::string(local) + "\\TESKARN Bench\\results");
+}
+#endif
+
 TEST(MachineIdentity, IsADigestNeverTheId) {
     const std::string id = host::system_machine_id();
     const std::string identity = machine_identity();
     EXPECT_EQ(identity, machine_identity());
+#ifdef _WIN32
+    // Every installation has one (Wine's prefixes too): the registry read must find it.
+    EXPECT_TRUE(std::regex_match(
+        id,
+        std::regex("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}")))
+        << "MachineGuid: " << id;
+#endif
     if (id.empty()) {
         EXPECT_EQ(identity, "unknown");
         return;
@@ -128,6 +146,5 @@ TEST(MachineIdentity, IsADigestNeverTheId) {
     EXPECT_EQ(id.find(identity), std::string::npos);
     EXPECT_EQ(identity.find(id.substr(0, 8)), std::string::npos);
 }
-#endif
 
 }  // namespace
