@@ -103,6 +103,13 @@ class OnPrivateX : public ::testing::Test {
         for (int i = 0; i < 10; ++i) backend_->pump_events();
         return hwnd;
     }
+    // A presenter of the test's own on `hwnd`'s window, beside the backend's.
+    std::unique_ptr<X11ShmPresenter> presenter_on(HWND hwnd) {
+        std::string why;
+        auto p = X11ShmPresenter::open(backend_->native_window(hwnd), kWidth, kHeight, &why);
+        EXPECT_NE(p, nullptr) << why;
+        return p;
+    }
     void TearDown() override {
         host::reset();
         backend_.reset();
@@ -206,10 +213,8 @@ TEST_F(OnPrivateX, ShmPresenterLeavesNoSegmentBehind) {
 // server.
 TEST_F(OnPrivateX, ShmPresenterHandsOutItsTwoImagesInTurn) {
     ASSERT_NO_FATAL_FAILURE(start());
-    HWND hwnd = window(0);
-    std::string why;
-    auto presenter = X11ShmPresenter::open(backend_->native_window(hwnd), kWidth, kHeight, &why);
-    ASSERT_NE(presenter, nullptr) << why;
+    auto presenter = presenter_on(window(0));
+    ASSERT_NE(presenter, nullptr);
     const ShmImage first = presenter->begin();
     presenter->put();
     const ShmImage second = presenter->begin();
@@ -226,10 +231,8 @@ TEST_F(OnPrivateX, ShmPresenterHandsOutItsTwoImagesInTurn) {
 // one's, is not handed out; once the grab ends it is.
 TEST_F(OnPrivateX, ShmPresenterReusesAnImageOnlyOnceTheServerHasCopiedIt) {
     ASSERT_NO_FATAL_FAILURE(start());
-    HWND hwnd = window(0);
-    std::string why;
-    auto presenter = X11ShmPresenter::open(backend_->native_window(hwnd), kWidth, kHeight, &why);
-    ASSERT_NE(presenter, nullptr) << why;
+    auto presenter = presenter_on(window(0));
+    ASSERT_NE(presenter, nullptr);
     presenter->settle();
     Display* other = XOpenDisplay(server_->display().c_str());
     ASSERT_NE(other, nullptr);
