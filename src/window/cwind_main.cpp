@@ -280,7 +280,7 @@ void CWindMain::menu_command(HWND hwnd, WPARAM w, LPARAM l) {
         case kCommandClose:
             post_close();
             break;
-        case kCommandNothing:
+        case kCommandIgnored:
             break;
         default:
             OnCommand(hwnd, w, host::hi_word(w), l);

@@ -52,9 +52,9 @@ class CWindMain : public CWind {
     bool depth_warning_shown = false;
 
   private:
-    // WM_COMMAND identifiers the window answers itself.
+    // WM_COMMAND identifiers the window answers itself: a close, and one it takes and ignores.
     static constexpr int kCommandClose = 0;
-    static constexpr int kCommandNothing = 1000;
+    static constexpr int kCommandIgnored = 1000;
 
     void note_minimised(std::uint32_t message, WPARAM w);
     void paint(HWND hwnd);
