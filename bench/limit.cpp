@@ -13,7 +13,8 @@
 //   ours   the program's own frame, draw_title_frame + present_full_frame, on the real main
 //          window, as TESKARN_PRESENT_THREADS sets it; also ours_sequential (converted on the main
 //          thread) and ours_thread (converted on a second thread while the next is drawn), and
-//          on X ours_surface: the frame one after the other through SDL's window surface.
+//          on X ours_surface: the frame one after the other through SDL's window surface. Every
+//          ours_ loop pumps the program's messages after each frame, as the program does.
 // Each figure is frames per 6000 ms. The loops take turns in short slices, round after round,
 // so that the load of a shared machine falls on all of them alike; a figure is its frames over
 // its slices' wall time, scaled to 6000 ms.
@@ -44,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_pump.h"
 #include "core/status.h"
 #include "data/assets.h"
 #include "data/paths.h"
@@ -364,7 +366,8 @@ void BM_Limit(benchmark::State& state, const char* driver) {
                              draw_title_frame();
                              const BackBuffer& bb = g_main_window.back_buffer;
                              be->present(hwnd, bb.pixels, bb.width, bb.height);
-                             return true;
+                             // The program's own frame pumps its messages too.
+                             return drain_messages() == 0;
                          },
                          {}});
     }
