@@ -570,8 +570,7 @@ void SdlBackend::present(HWND hwnd, const std::uint16_t* pixels, int width, int 
     end_frame(*w, job.width, job.height);
     // With no processor free the X server copies this frame only when it gets ours: waiting for
     // it now hands ours over at once, where going on would have it wait for a turn while we
-    // convert the next (measured beside one busy process: 0.94 against 0.91 of the window
-    // surface's frames).
+    // convert the next (measured beside one busy process: 3 % more frames).
     if (w->shm_images && present_thread_ == PresentThread::chosen && chooser_.machine_busy())
         w->shm_images->settle();
 }
