@@ -43,6 +43,8 @@ std::string pass_json(const ResultPass& p, std::size_t number) {
                     ",\"frames\":" + std::to_string(p.frames) + ",\"valid\":" + flag(p.valid) +
                     ",\"busy\":" + flag(p.busy);
     if (p.others_share >= 0) s += ",\"others_share\":" + number_text(p.others_share, 4);
+    if (p.display_server_share >= 0)
+        s += ",\"display_server_share\":" + number_text(p.display_server_share, 4);
     s += ",\"reasons\":[";
     for (std::size_t i = 0; i < p.reasons.size(); ++i)
         s += (i ? "," : "") + json_string(p.reasons[i]);

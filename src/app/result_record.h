@@ -30,6 +30,9 @@ struct ResultPass {
     bool valid = true;
     bool busy = false;
     double others_share = -1;  // 0..1; negative when unknown
+    // The display server's share, counted as the frames' and not in others_share: 0..1;
+    // negative when unknown.
+    double display_server_share = -1;
     std::vector<std::string> reasons;
     std::vector<ResultCheck> checks;
     std::vector<std::uint32_t> histogram;  // frame times per bin; empty when not timed

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -37,22 +38,48 @@ SystemFacts system_facts();
 std::string os_release_name(const std::string& text);
 
 // Processor time since boot, all in nanoseconds: of every processor together, the part in use
-// by anything, and the part this process (all its threads) used.
+// by anything, and the part this process (all its threads) used. Then the display server's: the
+// process that puts this program's window on the screen (the X server of its connection, the
+// Wayland compositor, the desktop window manager) and works for every frame it is handed. Its
+// time is the frame's, not another program's load; known once the backend has found it (see
+// watch_display_servers) and the system says how much it used.
 struct CpuTimes {
     bool ok = false;
     std::uint64_t total_ns = 0;
     std::uint64_t busy_ns = 0;
     std::uint64_t own_ns = 0;
+    bool server_known = false;
+    std::uint64_t server_ns = 0;
 };
 CpuTimes cpu_times();
 // The times from the text of /proc/stat, the length of a tick and this process's own time; not
-// ok when the text has no processor line.
+// ok when the text has no processor line. The display server's are left unknown.
 CpuTimes cpu_times_from(const std::string& proc_stat, std::uint64_t ns_per_tick,
                         std::uint64_t own_ns);
 
-// The share (0..1) of all processors' time between two readings that other processes used;
-// negative when either reading failed or no time passed.
+// The share (0..1) of all processors' time between two readings that other processes used,
+// the display server not among them when both readings know its time; negative when either
+// reading failed or no time passed.
 double others_share(const CpuTimes& before, const CpuTimes& after);
+// The display server's share (0..1) of all processors' time between two readings; negative
+// when either reading does not know it or no time passed.
+double display_server_share(const CpuTimes& before, const CpuTimes& after);
+
+// The processes cpu_times() reads as the display server from now on, as the system that runs
+// this program numbers them (under the compatibility layer on Windows: the Linux numbers of the
+// X server and the layer's own server); empty forgets them. Set by the backend once it is
+// connected to its display.
+void watch_display_servers(const std::vector<std::int64_t>& pids);
+// The watched processes; empty when none.
+std::vector<std::int64_t> watched_display_servers();
+// The process at the other end of the connected local socket `fd` (a display connection), as
+// the system tells it; 0 when `fd` is not a local socket (a display reached over TCP) or the
+// system does not say. POSIX only: always 0 elsewhere.
+std::int64_t socket_peer_pid(int fd);
+
+// The user and system time (in ticks) of a process from the text of its /proc/PID/stat; false
+// when the text is not such a line.
+bool parse_process_stat(const std::string& text, std::uint64_t& ticks);
 
 // The first line of /proc/stat ("cpu  user nice system idle iowait irq softirq steal ..."): all
 // ticks and those in use (idle and iowait are not; guest time is inside user already). False

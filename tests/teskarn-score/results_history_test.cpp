@@ -185,6 +185,7 @@ TEST(ResultRecord, TheFileReadsBackAsWritten) {
                             {pass_of(1234, false, true)});
     r.histogram_edges_us = {500, 1000};
     r.passes[0].others_share = 0.375;
+    r.passes[0].display_server_share = 0.125;
     r.passes[0].reasons = {"the window showed another picture"};
     r.passes[0].checks = {{"shown", "failed", "12 pixels differ", 1.5}};
     r.passes[0].histogram = {3, 2, 1};
@@ -201,6 +202,7 @@ TEST(ResultRecord, TheFileReadsBackAsWritten) {
     EXPECT_FALSE(back.passes[0].valid);
     EXPECT_TRUE(back.passes[0].busy);
     EXPECT_DOUBLE_EQ(back.passes[0].others_share, 0.375);
+    EXPECT_DOUBLE_EQ(back.passes[0].display_server_share, 0.125);
     EXPECT_EQ(back.passes[0].reasons, r.passes[0].reasons);
     ASSERT_EQ(back.passes[0].checks.size(), 1u);
     EXPECT_EQ(back.passes[0].checks[0].detail, "12 pixels differ");

@@ -149,6 +149,7 @@ TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
                                 "reasons",
                                 "busy",
                                 "others_share",
+                                "display_server_share",
                                 "check_ms",
                                 "frame_histogram"}) {
             EXPECT_EQ(f.count(key), 1u) << key;

@@ -75,6 +75,9 @@ bool pass_of(const JsonValue& v, ResultPass& p, std::string& why) {
     if (const JsonValue* share = v.find("others_share");
         share && share->is(JsonValue::Kind::number))
         p.others_share = share->number;
+    if (const JsonValue* share = v.find("display_server_share");
+        share && share->is(JsonValue::Kind::number))
+        p.display_server_share = share->number;
     if (const JsonValue* reasons = v.find("reasons");
         reasons && reasons->is(JsonValue::Kind::array)) {
         for (const JsonValue& r : reasons->items)
@@ -107,6 +110,7 @@ ResultPass result_pass(const PassResult& r, const PassValidity& v) {
     p.valid = v.valid;
     p.busy = v.busy;
     p.others_share = v.others_share;
+    p.display_server_share = v.display_server_share;
     p.reasons = v.reasons;
     for (const PassCheck& c : v.checks)
         p.checks.push_back({c.name, state_text(c.state), c.detail, c.cost_ms});

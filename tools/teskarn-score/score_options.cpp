@@ -82,9 +82,11 @@ const char* score_usage() {
         "The first line describes the system, display, build and data. After each pass the\n"
         "window is read back, the last frame drawn again by the plain routines and the clock\n"
         "checked; a pass that fails one does not count and says why. A pass during which\n"
-        "other programs used more than a quarter of the processors is marked busy. Every\n"
-        "result is dated (ISO 8601 with the offset from UTC), every results file carries its\n"
-        "format's version, and others_share is a percent in CSV and JSON alike.\n"
+        "other programs used more than a quarter of the processors is marked busy; the\n"
+        "display server's work for the frames is the program's, not others' (its own figure,\n"
+        "display_server_share). Every result is dated (ISO 8601 with the offset from UTC),\n"
+        "every results file carries its format's version, and others_share and\n"
+        "display_server_share are percents in CSV and JSON alike.\n"
         "\n"
         "Environment:\n" +
         present_help() +

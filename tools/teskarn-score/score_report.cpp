@@ -89,6 +89,8 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
     // A percent, as in the CSV.
     s += ",\"others_share\":" +
          (v.others_share < 0 ? std::string("null") : share_text(v.others_share));
+    s += ",\"display_server_share\":" +
+         (v.display_server_share < 0 ? std::string("null") : share_text(v.display_server_share));
     s += ",\"check_ms\":{";
     for (std::size_t i = 0; i < v.checks.size(); ++i)
         s += (i > 0 ? ",\"" : "\"") + v.checks[i].name + "\":" + fixed(v.checks[i].cost_ms, 3);
@@ -116,7 +118,8 @@ std::string csv_header_1_0() {
 
 const std::vector<std::string>& pass_columns() {
     static const std::vector<std::string> columns = {
-        "valid", "reasons", "busy", "others_share", "check_ms", "frame_histogram", "format"};
+        "valid",    "reasons",         "busy",  "others_share", "display_server_share",
+        "check_ms", "frame_histogram", "format"};
     return columns;
 }
 
@@ -158,6 +161,7 @@ std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, co
     fields.push_back(reasons_text(v));
     fields.push_back(v.busy ? "true" : "false");
     fields.push_back(share_text(v.others_share));
+    fields.push_back(share_text(v.display_server_share));
     fields.push_back(check_costs_text(v));
     fields.push_back(histogram_text(r.histogram));
     fields.push_back(std::to_string(kResultsFormat));
