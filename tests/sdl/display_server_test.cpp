@@ -32,9 +32,9 @@ namespace {
 constexpr double kBusyShare = 0.25;
 // What the fake server spends for each request, and how much it spends in all.
 constexpr std::uint64_t kWorkPerRequestNs = 4'000'000;
-constexpr std::uint64_t kServerWorkNs = 800'000'000;
+constexpr std::uint64_t kServerWorkNs = 500'000'000;
 // A loaded machine may give it little: the span ends here whatever it did.
-constexpr auto kLongestSpan = std::chrono::seconds(15);
+constexpr auto kLongestSpan = std::chrono::seconds(10);
 
 std::uint64_t process_cpu_ns() {
     timespec t{};

@@ -569,7 +569,7 @@ TEST_F(TeskarnScoreTest, AppendingToAResultsFileOfAnotherFormIsRefusedBeforeMeas
              "2026-12-01T10:00:00Z,1.0.0,SDL 2.26.5,offscreen,window surface,CPU,1,6000,100,"
              "0.83,0,1.000,2.000,1.000,2.000,1.000,2.000\n",
          "it holds results of teskarn-score 1.0.0 (17 columns), and this version writes "
-         "format 2 (39 columns)"},
+         "format 2 (40 columns)"},
         {"unversioned.csv", header_unversioned,
          "it holds results of another form (38 columns, with no format version)"},
         {"other.csv", "name,score\nx,1\n", "it holds no teskarn-score results"},
