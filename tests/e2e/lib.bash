@@ -10,20 +10,26 @@ e2e_require() {
   done
 }
 
+# A private X server on a display number the server picks and claims itself (-displayfd): a number
+# found free and then started on could be taken meanwhile by another test's server, and this test
+# would then drive that one's windows and focus.
 e2e_start_xvfb() {
-  local n
-  for n in $(seq 90 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 1 50); do
-        if xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-      done
-      kill "$XVFB_PID" 2>/dev/null
+  local number_file
+  number_file=$(mktemp /tmp/teskarn-e2e-display.XXXXXX)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$number_file" ]; then
+      export DISPLAY=":$(head -n 1 "$number_file")"
+      rm -f "$number_file"
+      if xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
+      break
     fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$number_file"
+  kill "$XVFB_PID" 2>/dev/null
   echo "FAIL: could not start Xvfb"
   exit 1
 }
