@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "host/system_info.h"
 #include "host/win32/windows_api.h"
@@ -106,8 +105,8 @@ std::wstring console_text() {
 TEST(ConsoleText, TheScorerGivesTheScoreInWordsTheConsoleShows) {
     const std::filesystem::path home = test_support::make_temp_folder("teskarn-console-score");
     // The build's data.le7 lies beside the test, in the folder Windows knows it by.
-    const std::string data =
-        (std::filesystem::u8path(host::executable_path()).parent_path() / "data.le7").u8string();
+    const std::string exe = host::executable_path();
+    const std::string data = exe.substr(0, exe.find_last_of('\\') + 1) + "data.le7";
     for (const UINT code_page : {850u, 932u}) {
         SCOPED_TRACE(code_page);
         FreeConsole();
@@ -130,35 +129,64 @@ TEST(ConsoleText, TheScorerGivesTheScoreInWordsTheConsoleShows) {
     }
 }
 
-// Started as Explorer starts it, in a console of its own, the scorer asks for a key and stays
-// until it comes; the console would otherwise close over its last words.
-TEST(ConsoleText, AConsoleOfItsOwnStaysUntilAKey) {
+// Starts the scorer as Explorer does, in a console of its own, and reads that console once the
+// scorer has gone quiet for a while (a process waiting for a key uses no processor time). The
+// test attaches only then: a console the test shares is not the scorer's alone, and the scorer
+// would not ask. True when the question is there; the scorer is left running either way.
+bool scorer_asks_in_its_own_console(PROCESS_INFORMATION& pi, std::wstring& text) {
     std::wstring command =
         L"\"" + std::filesystem::path(test_support::built_program("teskarn-score")).wstring() +
         L"\" --version";
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
     FreeConsole();
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                               nullptr, nullptr, &si, &pi))
-        << GetLastError();
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                        nullptr, nullptr, &si, &pi))
+        return false;
     CloseHandle(pi.hThread);
-    // Its console, read until the question is there (a bounded wait: the scorer starts slowly
-    // on a loaded machine).
+    constexpr int kQuietSeconds = 3;
+    auto processor_time = [&] {
+        FILETIME created, ended, kernel, user;
+        GetProcessTimes(pi.hProcess, &created, &ended, &kernel, &user);
+        return (static_cast<std::uint64_t>(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime) +
+               (static_cast<std::uint64_t>(user.dwHighDateTime) << 32 | user.dwLowDateTime);
+    };
+    std::uint64_t used = processor_time();
+    int quiet = 0;
+    // A bounded wait: the scorer starts slowly on a loaded machine.
+    for (int second = 0; second < 120; ++second) {
+        if (WaitForSingleObject(pi.hProcess, 1000) != WAIT_TIMEOUT) return false;  // it ended
+        const std::uint64_t now = processor_time();
+        quiet = now == used ? quiet + 1 : 0;
+        used = now;
+        if (quiet < kQuietSeconds || !AttachConsole(pi.dwProcessId)) continue;
+        const HANDLE screen =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        text = console_text(screen);
+        CloseHandle(screen);
+        if (text.find(L"Press a key to close this window.") != std::wstring::npos) return true;
+        FreeConsole();
+    }
+    return false;
+}
+
+// Started as Explorer starts it, in a console of its own, the scorer asks for a key and stays
+// until it comes; the console would otherwise close over its last words.
+TEST(ConsoleText, AConsoleOfItsOwnStaysUntilAKey) {
+    PROCESS_INFORMATION pi{};
     std::wstring text;
     bool asked = false;
-    for (int attempt = 0; attempt < 600 && !asked; ++attempt) {
-        if (AttachConsole(pi.dwProcessId)) {
-            const HANDLE screen =
-                CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-            text = console_text(screen);
-            CloseHandle(screen);
-            asked = text.find(L"Press a key to close this window.") != std::wstring::npos;
-            if (!asked) FreeConsole();
+    // A scorer still starting can look quiet while the system makes its console: attached to
+    // then, it rightly does not ask. Tried again, up to three times in all; one that never asks
+    // fails every time.
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        asked = scorer_asks_in_its_own_console(pi, text);
+        if (!asked && pi.hProcess != nullptr) {
+            TerminateProcess(pi.hProcess, 1);
+            CloseHandle(pi.hProcess);
+            pi = PROCESS_INFORMATION{};
         }
-        if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(asked) << "the console showed: " << std::string(text.begin(), text.end());
     EXPECT_NE(text.find(L"teskarn-score "), std::wstring::npos);
