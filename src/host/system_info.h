@@ -87,4 +87,46 @@ bool parse_process_stat(const std::string& text, std::uint64_t& ticks);
 bool parse_proc_stat(const std::string& text, std::uint64_t& busy_ticks,
                      std::uint64_t& total_ticks);
 
+// The processor's clock, how the system sets it and whether a hypervisor runs the system: facts
+// that change a score without changing the machine's name. Each is unknown where the system
+// does not say; none is ever guessed.
+enum class Hypervisor { unknown, none, present };
+struct MachineFacts {
+    unsigned base_mhz = 0;  // the rated (base) clock; 0: unknown
+    unsigned max_mhz = 0;   // the highest clock it may run at; 0: unknown
+    // Linux: the frequency governor and its driver ("powersave (intel_pstate)"); Windows: the
+    // active power plan's name ("Balanced").
+    std::string power_policy = "unknown";
+    Hypervisor hypervisor = Hypervisor::unknown;
+    std::string hypervisor_name;  // as the system or the processor names it; empty: not named
+};
+MachineFacts machine_facts();
+
+// The facts as a description shows them: "2400 MHz" or "unknown"; "no", "yes", "yes (KVM)" or
+// "unknown".
+std::string mhz_text(unsigned mhz);
+std::string hypervisor_text(const MachineFacts& facts);
+
+// A clock in kHz as cpufreq's files give it ("2400000\n") in MHz; 0 when the text is not one
+// positive whole number.
+unsigned cpufreq_mhz(const std::string& khz_text);
+// The rated clock in a processor's model name ("... CPU @ 2.40GHz", "... @ 800MHz"); 0 when it
+// names none.
+unsigned model_name_mhz(const std::string& model);
+// The one line of a /sys file, without the blanks around it ("performance\n" -> "performance").
+std::string sysfs_word(const std::string& text);
+// Whether /proc/cpuinfo's first processor has the "hypervisor" flag: unknown when it lists no
+// flags (processors that have no such flag).
+Hypervisor cpuinfo_hypervisor(const std::string& cpuinfo);
+// The name in CPUID leaf 0x40000000's registers ("KVMKVMKVM", "Microsoft Hv"), without the
+// padding; empty when they hold anything but printable ASCII.
+std::string hypervisor_signature(std::uint32_t ebx, std::uint32_t ecx, std::uint32_t edx);
+
+// CPUID's answer for `leaf` (x86 only): eax, ebx, ecx, edx; false where the processor has no
+// such leaf or is not x86.
+bool cpuid(std::uint32_t leaf, std::uint32_t regs[4]);
+// What the processor itself says, for the platforms' readers: CPUID leaf 1 ECX bit 31
+// (hypervisor present) with the hypervisor's signature, and leaf 0x16's base and highest clock.
+void processor_machine_facts(MachineFacts& facts);
+
 }  // namespace host

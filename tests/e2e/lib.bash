@@ -1,4 +1,5 @@
-# Shared steps of the end-to-end tests: a private X server, a program folder, waiting.
+# Shared steps of the end-to-end tests: a private X server, a program folder, waiting, and the
+# browser that the page tests read their pages with.
 E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 e2e_require() {
@@ -120,4 +121,27 @@ e2e_wait_prompt() {
     fi
   done
   e2e_fail "no F8 screenshot showed the start prompt over the title art"
+}
+
+# The start of a test that reads pages in a browser: the tools it needs (else it is skipped), and
+# WORK, a folder of its own named after $1, removed when the test ends.
+e2e_browser_setup() {
+  local tool
+  for tool in chromium python3 timeout; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)"
+      exit 77
+    fi
+  done
+  WORK="$(mktemp -d "/tmp/teskarn-$1.XXXXXX")"
+  trap 'rm -rf "$WORK"' EXIT
+}
+
+# Headless Chromium with its profile, caches and crash reports in WORK, quiet on the network
+# (no updates, no sync), for at most 90 seconds; the arguments are the browser's.
+e2e_browser() {
+  HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" \
+    timeout 90 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --hide-scrollbars --user-data-dir="$WORK/profile" "$@"
 }

@@ -269,6 +269,11 @@ TEST_F(TeskarnScoreTest, HelpAndVersionNeedNoArchive) {
         {"SDL", true, false},
         {"TESKARN_PRESENT_THREADS=", true, true},
         {"Windows desktop", false, true},
+        // The scorer measures in a window on Windows: never "without a desktop" there; each
+        // edition names its own results folder and not the other's.
+        {"without a desktop", true, false},
+        {"$XDG_DATA_HOME/teskarn-bench/results", true, false},
+        {"%LOCALAPPDATA%\\TESKARN Bench\\results", false, true},
     };
 #ifdef _WIN32
     constexpr bool kWindows = true;

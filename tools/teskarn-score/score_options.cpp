@@ -27,12 +27,8 @@ const char* score_usage() {
     static const std::string text =
         std::string(
             "Usage: teskarn-score [OPTION]...\n"
-            "  or:  teskarn-score --compare A B [--report FILE.html]\n"
-            "Measures the benchmark's title frame without a desktop: counts the frames drawn and\n"
-            "presented in 6000 ms, as the benchmark's own measurement does, with no logo, prompts\n"
-            "or input. ") +
+            "  or:  teskarn-score --compare A B [--report FILE.html]\n") +
         window_help() +
-        "\n"
         "\n"
         "  --passes N           measure N passes (default 1); with more, a last line gives the\n"
         "                       mean and the spread of the valid passes' counts\n"
@@ -91,10 +87,8 @@ const char* score_usage() {
         "Environment:\n" +
         present_help() +
         "  TESKARN_HISTORY=DIR  the results history's folder, as --history-dir names it\n"
-        "\n"
-        "Every run is kept as one result file in the results history:\n"
-        "$XDG_DATA_HOME/teskarn-bench/results (else ~/.local/share/teskarn-bench/results;\n"
-        "on Windows %LOCALAPPDATA%\\TESKARN Bench\\results).\n";
+        "\n" +
+        history_folder_help();
     return text.c_str();
 }
 
