@@ -53,19 +53,50 @@ int PrivateCluster::as_owner(const std::vector<std::string>& command, const std:
 
 bool PrivateCluster::create(std::string& error) {
     folder_ = test_support::make_temp_folder("teskarn-pg");
+    uid_t owner_uid = geteuid();
+    gid_t owner_gid = getegid();
     if (geteuid() == 0) {
         const passwd* pw = getpwnam(kOwner);
-        if (pw == nullptr || chown(folder_.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
-            error = "cannot give " + folder_.string() +
-                    " to the postgres user (is PostgreSQL installed?)";
+        if (pw == nullptr) {
+            error = "there is no postgres user (is PostgreSQL installed?)";
             return false;
         }
+        owner_uid = pw->pw_uid;
+        owner_gid = pw->pw_gid;
     }
-    const std::string log = (folder_ / "initdb.log").string();
-    if (as_owner({postgres_bin("initdb"), "-D", (folder_ / "data").string(), "-U", "teskarn", "-A",
-                  "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
-                 log) != 0) {
-        error = "initdb failed: " + read_all(log);
+    auto give = [&](const fs::path& p) { return chown(p.c_str(), owner_uid, owner_gid) == 0; };
+    if (!give(folder_)) {
+        error = "cannot give " + folder_.string() + " to the postgres user";
+        return false;
+    }
+    // initdb takes seconds on a busy machine: it is run once per build, and each test's cluster
+    // is a copy of that empty one.
+    const fs::path initial = fs::path(TESKARN_BINARY_DIR) / "postgres-initial-cluster";
+    if (!fs::exists(initial / "PG_VERSION")) {
+        const std::string log = (folder_ / "initdb.log").string();
+        const fs::path made = folder_ / "initial";
+        if (as_owner({postgres_bin("initdb"), "-D", made.string(), "-U", "teskarn", "-A", "trust",
+                      "-E", "UTF8", "--locale=C", "--no-sync"},
+                     log) != 0) {
+            error = "initdb failed: " + read_all(log);
+            return false;
+        }
+        std::error_code ec;
+        fs::rename(made, initial, ec);  // another test may have made it first: either serves
+    }
+    std::error_code ec;
+    const fs::path data = folder_ / "data";
+    fs::copy(initial, data, fs::copy_options::recursive, ec);
+    if (ec) {
+        error = "cannot copy the initial cluster: " + ec.message();
+        return false;
+    }
+    bool given = give(data);
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+        given = given && give(entry.path());
+    fs::permissions(data, fs::perms::owner_all, ec);
+    if (!given || ec) {
+        error = "cannot give the cluster's files to the postgres user";
         return false;
     }
     return start(error);
@@ -76,7 +107,8 @@ bool PrivateCluster::start(std::string& error) {
     const std::string options = "-k " + folder_.string() + " -p " + std::to_string(kSocketPort) +
                                 " -c listen_addresses='' -c max_connections=300";
     if (as_owner({postgres_bin("pg_ctl"), "-D", (folder_ / "data").string(), "-l", log, "-o",
-                  options, "-w", "-t", "60", "start"}) != 0) {
+                  options, "-w", "-t", "60", "start"},
+                 (folder_ / "pg_ctl.log").string()) != 0) {
         error = "pg_ctl start failed: " + read_all(log);
         return false;
     }
@@ -156,10 +188,11 @@ test_support::ProgramOutput server_command(const std::string& conninfo,
     return test_support::run_captured(test_support::built_program("teskarn-results-server"), all);
 }
 
-HttpAnswer raw_http(int port, const std::string& raw, bool close_after_send) {
-    HttpAnswer answer;
+namespace {
+
+int connect_loopback(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return answer;
+    if (fd < 0) return -1;
     timeval timeout{30, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     sockaddr_in to{};
@@ -168,14 +201,33 @@ HttpAnswer raw_http(int port, const std::string& raw, bool close_after_send) {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
         close(fd);
-        return answer;
+        return -1;
     }
+    return fd;
+}
+
+void send_all(int fd, const std::string& raw) {
     for (std::size_t at = 0; at < raw.size();) {
         const ssize_t n = send(fd, raw.data() + at, raw.size() - at, MSG_NOSIGNAL);
         if (n <= 0) break;
         at += static_cast<std::size_t>(n);
     }
-    if (close_after_send) shutdown(fd, SHUT_WR);
+}
+
+}  // namespace
+
+void send_and_vanish(int port, const std::string& raw) {
+    const int fd = connect_loopback(port);
+    if (fd < 0) return;
+    send_all(fd, raw);
+    close(fd);
+}
+
+HttpAnswer raw_http(int port, const std::string& raw) {
+    HttpAnswer answer;
+    const int fd = connect_loopback(port);
+    if (fd < 0) return answer;
+    send_all(fd, raw);
     std::string got;
     char buffer[65536];
     for (;;) {

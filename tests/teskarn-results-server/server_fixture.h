@@ -71,8 +71,9 @@ struct HttpAnswer {
 };
 
 // Sends `raw` (a whole request, or a part) to 127.0.0.1:port and reads until the server closes.
-// `close_after_send` shuts the sending side, as a client that goes away does.
-HttpAnswer raw_http(int port, const std::string& raw, bool close_after_send = false);
+HttpAnswer raw_http(int port, const std::string& raw);
+// Sends `raw` and closes the connection at once, as a client killed mid-send does.
+void send_and_vanish(int port, const std::string& raw);
 // A request with a body and an optional bearer token.
 HttpAnswer http(int port, const std::string& method, const std::string& target,
                 const std::string& body = {}, const std::string& token = {},
