@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/result_date.h"
 #include "app/result_record.h"
 #include "compare_command.h"
 #include "history_command.h"
 #include "host/folders.h"
 #include "html_report.h"
 #include "render/back_buffer.h"
-#include "app/result_date.h"
 #include "results_output.h"
 #include "run_description.h"
 #include "run_history.h"
@@ -20,6 +20,7 @@
 #include "score_program.h"
 #include "score_report.h"
 #include "stress.h"
+#include "submit_command.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ int run_score_command(const ScoreOptions& options) {
     }
     const std::string history = history_folder(options.history_dir);
     if (options.list_history) return list_history(history, options.report);
+    if (options.submit) return submit_command(options.submit_url, history);
     if (!options.compare.empty() && !is_csv_pair(options.compare))
         return compare_runs_command(options.compare, history, options.report);
     if (!options.compare_a.empty())
