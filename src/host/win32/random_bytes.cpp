@@ -1,6 +1,7 @@
 // BCryptGenRandom with the system's preferred generator.
-#include <bcrypt.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <bcrypt.h>
 
 #include <cstdint>
 
