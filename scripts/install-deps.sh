@@ -35,6 +35,7 @@ case $target in
         ccache                                   # the five builds of make test share unchanged objects
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xdotool xauth imagemagick valgrind  # end-to-end runs and leak checks
+        openssl                                  # the results server tests' own certificates
         lintian desktop-file-utils appstream     # checks of the release packages
         chromium                                 # teskarn-score's report in a real browser
       )

@@ -3,6 +3,7 @@
 // program on the system.
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -64,6 +65,10 @@ HttpPostResult http_post(const std::string& url, const std::vector<std::string>&
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keep);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &result.body);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    // OpenSSL's own variable for a certificate store other than the system's; libcurl's default
+    // bundle would otherwise shadow it.
+    if (const char* store = std::getenv("SSL_CERT_FILE"); store != nullptr && *store != '\0')
+        curl_easy_setopt(c, CURLOPT_CAINFO, store);
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
         result.error = error[0] ? error : curl_easy_strerror(code);
