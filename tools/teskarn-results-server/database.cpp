@@ -55,6 +55,9 @@ bool Database::connect(const std::string& conninfo, std::string& error) {
         conn_.reset();
         return false;
     }
+    // The database's notices ("already exists, skipping") are not the server's to print.
+    PQsetNoticeProcessor(
+        conn_.get(), [](void*, const char*) {}, nullptr);
     // Machines' texts are UTF-8; the answer after COMMIT means the run is on disk.
     QueryResult set(PQexec(conn_.get(),
                            "SET client_encoding = 'UTF8'; SET synchronous_commit = on; "

@@ -28,7 +28,8 @@ constexpr const char* kDatabaseVariable = "TESKARN_DATABASE";
 const char* kUsageText =
     "usage: teskarn-results-server [serve] [--database CONNINFO] [--listen ADDRESS] [--port N]\n"
     "                              (--cert FILE --key FILE | --plain-http) [--threads N]\n"
-    "                              [--rate PER_SECOND] [--port-file FILE] [--open-reading]\n"
+    "                              [--rate PER_SECOND] [--connections-per-address N]\n"
+    "                              [--port-file FILE] [--open-reading]\n"
     "       teskarn-results-server migrate [--to N] [--database CONNINFO]\n"
     "       teskarn-results-server token add (--machine NAME [--lab LAB] | --read | --admin)\n"
     "       teskarn-results-server token revoke MACHINE|TOKEN\n"
@@ -45,6 +46,7 @@ struct Options {
     bool open_reading = false;
     unsigned threads = 8;
     double rate = 50;
+    unsigned per_address = 64;
     int to = 0;
     std::string machine, lab, why;
     bool read = false, admin = false;
@@ -88,6 +90,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v) || !number_option(v, 0, 1000000, n))
                 return error = "--rate takes requests per second per address (0: no limit)", false;
             o.rate = static_cast<double>(n);
+        } else if (a == "--connections-per-address") {
+            if (!value(v) || !number_option(v, 1, 100000, n))
+                return error = "--connections-per-address takes 1..100000", false;
+            o.per_address = static_cast<unsigned>(n);
         } else if (a == "--to") {
             if (!value(v) || !number_option(v, 1, 9999, n))
                 return error = "--to takes a schema version", false;
@@ -104,6 +110,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.lab)) return false;
         } else if (a == "--why") {
             if (!value(o.why)) return false;
+        } else if (a == "--help" || a == "-h") {
+            o.words.insert(o.words.begin(), "help");
         } else if (a == "--plain-http") {
             o.plain_http = true;
         } else if (a == "--open-reading") {
@@ -168,6 +176,7 @@ int serve(const Options& o) {
     http.port = o.port >= 0 ? o.port : tls ? kDefaultTlsPort : kDefaultPlainPort;
     http.threads = o.threads;
     http.requests_per_second = o.rate;
+    http.per_address_connections = o.per_address;
     http.body_cap = kMaxBodyBytes;
     if (tls && (!read_file(o.cert, http.cert_pem) || !read_file(o.key, http.key_pem))) {
         std::fprintf(stderr, "teskarn-results-server: cannot read %s or %s\n", o.cert.c_str(),
