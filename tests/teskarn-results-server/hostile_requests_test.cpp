@@ -8,6 +8,8 @@
 namespace server_test {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kDate = "2026-12-02T08:00:00Z";
 
 std::string run_body(const std::string& machine, const std::string& label = "plain") {
@@ -139,6 +141,21 @@ TEST_F(ServerCase, TextsThatLookLikeCodeAreStoredAsSentAndShownAsText) {
               std::string::npos);
     const HttpAnswer api = http(server.port(), "GET", "/api/runs/" + key(4));
     EXPECT_NE(api.body.find("\\\"quoted\\\""), std::string::npos) << api.body;
+
+    // In a real browser the pages that show the label run none of it.
+    const fs::path profile = test_support::make_temp_folder("teskarn-chromium");
+    for (const std::string& path : {std::string("/machines/lab-a"), "/runs/" + key(4)}) {
+        const test_support::ProgramOutput dom = test_support::run_captured(
+            "/usr/bin/chromium",
+            {"--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + profile.string(),
+             "--dump-dom", "http://127.0.0.1:" + std::to_string(server.port()) + path},
+            {{"HOME", profile.string()}});
+        ASSERT_EQ(dom.status, 0) << dom.err;
+        EXPECT_NE(dom.out.find("&lt;script&gt;"), std::string::npos) << path << dom.out;
+        EXPECT_EQ(dom.out.find("data-hit=\"1\""), std::string::npos) << path;
+    }
+    std::error_code ec;
+    fs::remove_all(profile, ec);
 }
 
 }  // namespace
