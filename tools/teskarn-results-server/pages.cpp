@@ -270,8 +270,9 @@ bool load_run(Database& db, const std::string& key, ComparedRun& run, RunLine& l
               std::string& machine, std::string& bad) {
     const QueryResult r = db.exec(std::string("SELECT ") + kRunColumns +
                                       ", m.name, r.program, r.pass_ms, "
-                                      "r.histogram_edges_us::text FROM runs r JOIN machines m ON "
-                                      "m.id = r.machine_id WHERE r.run_key = $1",
+                                      "r.histogram_edges_us::text, coalesce(m.identity, '') FROM "
+                                      "runs r JOIN machines m ON m.id = r.machine_id WHERE "
+                                      "r.run_key = $1",
                                   {key});
     if (!r.ok()) {
         bad = r.error();
@@ -285,7 +286,8 @@ bool load_run(Database& db, const std::string& key, ComparedRun& run, RunLine& l
     run.source = key;
     run.label = line.label;
     run.date = line.machine_date;
-    run.machine = machine;
+    // The identity the history wrote, as --compare shows it.
+    run.machine = r.text(0, 16);
     run.pass_ms = static_cast<std::uint32_t>(r.integer(0, 14));
     auto ints = [](const std::string& text) {
         std::vector<std::uint32_t> out;
@@ -421,7 +423,12 @@ bool compare_page(Database& db, const HttpRequest& q, bool api, HttpResponse& pa
     }
     if (api) {
         const std::vector<RunAgainstBaseline> against = compare_runs(runs);
-        std::string out = "{\"runs\":[";
+        // The lines --compare prints for the same runs.
+        std::string out = "{\"lines\":[";
+        const std::vector<std::string> lines = compare_runs_lines(runs);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out += (i ? "," : "") + json_string(lines[i]);
+        out += "],\"runs\":[";
         for (std::size_t i = 0; i < runs.size(); ++i) {
             const RunAgainstBaseline& a = against[i];
             out += std::string(i ? "," : "") + "{\"name\":" + json_string(runs[i].name) +
