@@ -86,9 +86,11 @@ if [ -f "$home/server.pid" ] && kill -0 "$(cat "$home/server.pid")" 2>/dev/null;
   kill "$(cat "$home/server.pid")"
   sleep 1
 fi
-as_owner env TESKARN_DATABASE="$conninfo" nohup "$program" serve --plain-http --listen 127.0.0.1 \
-  --port "$port" >"$home/server.log" 2>&1 </dev/null &
-echo $! >"$home/server.pid"
+rm -f "$home/server.pid"
+# The server's own process id goes into server.pid (not that of runuser around it).
+as_owner sh -c 'echo $$ >"$1/server.pid"; shift; exec env "$@"' sh "$home" \
+  TESKARN_DATABASE="$conninfo" "$program" serve --plain-http --listen 127.0.0.1 --port "$port" \
+  >"$home/server.log" 2>&1 </dev/null &
 for _ in $(seq 1 50); do
   grep -q "listening on" "$home/server.log" 2>/dev/null && break
   sleep 0.2

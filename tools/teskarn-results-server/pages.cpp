@@ -107,10 +107,10 @@ bool machines_page(Database& db, const HttpRequest& q, bool api, HttpResponse& p
     for (int i = 0; i < r.rows(); ++i) {
         out += "<tr><td>" + std::to_string(i + 1) +
                "</td><td class=\"score\"><a href=\"/machines/" + url_part(r.text(i, 0)) + "\">" +
-               esc(r.text(i, 0)) + "</a></td><td class=\"value\">" + esc(r.text(i, 1)) +
+               esc(r.text(i, 0)) + "</a></td><td class=\"score\">" + esc(r.text(i, 1)) +
                "</td><td>" + number_or_dash(r, i, 4) + "</td><td>" + r.text(i, 3) +
-               "</td><td class=\"value\">" + esc(r.text(i, 5)) + "</td><td class=\"value\">" +
-               esc(r.text(i, 6)) + "</td><td class=\"value\">" + esc(r.text(i, 2)) + "</td></tr>\n";
+               "</td><td class=\"score\">" + esc(r.text(i, 5)) + "</td><td class=\"score\">" +
+               esc(r.text(i, 6)) + "</td><td class=\"score\">" + esc(r.text(i, 2)) + "</td></tr>\n";
     }
     page = html(out + "</table>\n" + page_end());
     return true;
@@ -160,7 +160,7 @@ bool skewed(const RunLine& l) {
 std::string dates_cell(const RunLine& l) {
     std::string cell = esc(l.machine_date);
     if (skewed(l)) cell += "<br><small>received " + esc(l.received) + "</small>";
-    return "<td class=\"value\">" + cell + "</td>";
+    return "<td class=\"score\">" + cell + "</td>";
 }
 
 // The valid pass counts of the runs `ids`, by run.
@@ -257,7 +257,7 @@ bool machine_page(Database& db, const std::string& name, bool api, HttpResponse&
                "<td class=\"score\"><a href=\"/runs/" + url_part(l.key) + "\">" + esc(l.label) +
                "</a></td><td>" + (l.median.empty() ? "&#8212;" : l.median) + "</td><td>" +
                (l.mean.empty() ? "&#8212;" : l.mean) + "</td><td>" + std::to_string(l.valid) + "/" +
-               std::to_string(l.passes) + "</td><td class=\"value\">" + verdict + "</td></tr>\n";
+               std::to_string(l.passes) + "</td><td class=\"score\">" + verdict + "</td></tr>\n";
     }
     page = html(out + "</table>\n" + page_end());
     return true;
@@ -383,8 +383,36 @@ bool run_page(Database& db, const std::string& key, bool api, HttpResponse& page
                        (skewed(line) ? " &#183; received " + esc(line.received) : "") + "</p>\n";
     if (line.hidden)
         head += "<p class=\"busy\">Hidden by an administrator: " + esc(line.hidden_why) + "</p>\n";
+    // Titled as the run, with its place in the lab above the comparison's tables and charts.
+    const std::string title = "Run " + esc(line.label);
+    for (const auto& [open, close] :
+         {std::pair<std::string, std::string>{"<title>", "</title>"}, {"<h1>", "</h1>"}}) {
+        const std::size_t from = body.find(open), to = body.find(close);
+        if (from != std::string::npos && to != std::string::npos && to > from)
+            body.replace(from + open.size(), to - from - open.size(), title);
+    }
     const std::size_t at = body.find("</h1>");
     body.insert(at == std::string::npos ? 0 : at + 5, "\n" + head);
+    // Each pass with its checks and why it did not count.
+    std::string passes =
+        "<h2>Passes and checks</h2>\n<table id=\"passes\">\n<tr><th>pass</th><th>frames</th>"
+        "<th>counts</th><th>busy</th><th>checks</th><th>why not</th></tr>\n";
+    for (std::size_t i = 0; i < run.passes.size(); ++i) {
+        const ResultPass& p = run.passes[i];
+        std::string checks, reasons;
+        for (const ResultCheck& c : p.checks)
+            checks += esc(c.name) + ": " + esc(c.state) +
+                      (c.detail.empty() ? "" : " (" + esc(c.detail) + ")") + "<br>";
+        for (const std::string& r : p.reasons) reasons += esc(r) + "<br>";
+        passes += std::string("<tr") + (p.valid ? "" : " class=\"invalid\"") + "><td>" +
+                  std::to_string(i + 1) + "</td><td>" + std::to_string(p.frames) +
+                  "</td><td class=\"" + (p.valid ? "valid\">yes" : "invalid\">no") + "</td><td>" +
+                  (p.busy ? "yes" : "no") + "</td><td class=\"score\">" + checks +
+                  "</td><td class=\"score\">" + reasons + "</td></tr>\n";
+    }
+    passes += "</table>\n";
+    const std::size_t end = body.rfind("</body>");
+    body.insert(end == std::string::npos ? body.size() : end, passes);
     page = html(std::move(body));
     return true;
 }
@@ -503,7 +531,7 @@ bool search_page(Database& db, const HttpRequest& q, bool api, HttpResponse& pag
                url_part(r.text(i, 12)) + "\">" + esc(r.text(i, 12)) +
                "</a></td><td class=\"score\"><a href=\"/runs/" + url_part(l.key) + "\">" +
                esc(l.label) + "</a></td><td>" + (l.median.empty() ? "&#8212;" : l.median) +
-               "</td><td class=\"value\">" + esc(r.text(i, 13)) + "</td><td class=\"value\">" +
+               "</td><td class=\"score\">" + esc(r.text(i, 13)) + "</td><td class=\"score\">" +
                esc(r.text(i, 14)) + "</td></tr>\n";
     }
     page = html(out + "</table>\n" + page_end());
