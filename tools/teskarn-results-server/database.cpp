@@ -58,10 +58,11 @@ bool Database::connect(const std::string& conninfo, std::string& error) {
     // The database's notices ("already exists, skipping") are not the server's to print.
     PQsetNoticeProcessor(
         conn_.get(), [](void*, const char*) {}, nullptr);
-    // Machines' texts are UTF-8; the answer after COMMIT means the run is on disk.
+    // Machines' texts are UTF-8; the answer after COMMIT means the run is on disk. Compiling a
+    // page's query costs more than the query itself: no JIT.
     QueryResult set(PQexec(conn_.get(),
                            "SET client_encoding = 'UTF8'; SET synchronous_commit = on; "
-                           "SET statement_timeout = '30s'"));
+                           "SET statement_timeout = '30s'; SET jit = off"));
     if (!set.ok()) {
         error = "cannot set up the database connection: " + set.error();
         conn_.reset();
