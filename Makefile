@@ -11,6 +11,7 @@ export CCACHE_NOHASHDIR ?= 1
 .PHONY: all deps test-deps configure build run test test-fast test-asan bench score fuzz fuzz-build fuzz-smoke soak clean format
 .PHONY: windows windows-deps windows-configure test-windows
 .PHONY: dist dist-deps test-dist
+.PHONY: server server-stop
 
 all: build
 
@@ -75,6 +76,13 @@ test-fast: test-deps build
 bench: test-deps build
 	@for b in $(BUILD)/bench-*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
+# A results server for the lab on this machine, on loopback (docs/results-server.md).
+server:
+	@BUILD=$(BUILD) scripts/results-server.sh start
+
+server-stop:
+	@scripts/results-server.sh stop
+
 score: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target teskarn-score default-data
 	@$(BUILD)/teskarn-score
@@ -92,7 +100,7 @@ leak-check: test-deps build
 # The libFuzzer targets (clang, ASan + UBSan) on their committed seed corpora: briefly in
 # `make test`, for FUZZ_SECONDS each with `make fuzz`.
 FUZZ_BUILD ?= build-fuzz
-FUZZ_TARGETS = lzss archive images save startup
+FUZZ_TARGETS = lzss archive images save startup submission
 FUZZ_SECONDS ?= 1800
 SMOKE_SECONDS ?= 15
 

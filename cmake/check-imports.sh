@@ -21,7 +21,7 @@ for exe in "$@"; do
     case $(echo "$dll" | tr '[:upper:]' '[:lower:]') in
       kernel32.dll | user32.dll | gdi32.dll | winmm.dll | imm32.dll | dsound.dll | ole32.dll | \
       oleaut32.dll | advapi32.dll | shell32.dll | msvcrt.dll | comctl32.dll | windowscodecs.dll | \
-      bcrypt.dll) ;;
+      bcrypt.dll | winhttp.dll) ;;
       *)
         echo "check-imports: $(basename "$exe") imports $dll, which Windows does not ship" >&2
         status=1

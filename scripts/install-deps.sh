@@ -4,26 +4,38 @@
 #   scripts/install-deps.sh test       the same, and the test tools
 #   scripts/install-deps.sh windows    the Windows cross-build and Wine to test it
 #   scripts/install-deps.sh dist       the Linux build and what CPack needs for the packages
+#   scripts/install-deps.sh server     the Linux build, the results server's libraries and a
+#                                      PostgreSQL to run it on (`make server`)
 # Idempotent: packages already present are skipped, so a warm machine pays nothing.
 set -euo pipefail
 
 target=${1:-linux}
 
 case $target in
-  linux | test | dist)
+  linux | test | dist | server)
     packages=(
       build-essential cmake ninja-build pkg-config
       libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpng-dev
       nettle-dev  # SHA-256 of the data teskarn-score measures
       fonts-ipafont-gothic fonts-ipafont-mincho
       xfonts-base  # core X fonts: the toolkit's message boxes need them on a bare X server
+      libcurl4-openssl-dev  # teskarn-score --submit sends runs to a results server with it
     )
+    # The results server's libraries, and the database it runs on: only for those who build,
+    # run or test the server, never for a user of the program alone.
+    if [ "$target" = test ] || [ "$target" = server ]; then
+      packages+=(
+        libpq-dev libmicrohttpd-dev libgnutls28-dev
+        postgresql  # the tests start private clusters of it; `make server` runs one
+      )
+    fi
     if [ "$target" = test ]; then
       packages+=(
         clang clang-format libclang-rt-14-dev  # sanitizer and fuzz builds
         ccache                                   # the five builds of make test share unchanged objects
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xdotool xauth imagemagick valgrind  # end-to-end runs and leak checks
+        openssl                                  # the results server tests' own certificates
         lintian desktop-file-utils appstream     # checks of the release packages
         chromium                                 # teskarn-score's report in a real browser
       )
@@ -47,7 +59,7 @@ case $target in
     )
     ;;
   *)
-    echo "install-deps: unknown target '$target' (linux, test, windows or dist)" >&2
+    echo "install-deps: unknown target '$target' (linux, test, windows, dist or server)" >&2
     exit 2
     ;;
 esac

@@ -21,6 +21,7 @@
 #include "score_report.h"
 #include "score_words.h"
 #include "stress.h"
+#include "submit_command.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ int run_score_command(const ScoreOptions& options) {
     }
     const std::string history = history_folder(options.history_dir);
     if (options.list_history) return list_history(history, options.report);
+    if (options.submit) return submit_command(options.submit_url, history);
     if (!options.compare.empty() && !is_csv_pair(options.compare))
         return compare_runs_command(options.compare, history, options.report);
     if (!options.compare_a.empty())

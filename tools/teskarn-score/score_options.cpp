@@ -69,6 +69,8 @@ const char* score_usage() {
         "                       passes and their standard deviation, valid and busy\n"
         "                       passes; with --report FILE.html, a page of each machine's\n"
         "                       scores over time, machines ranked by median valid score\n"
+        "  --submit [URL]       measure nothing: send the history's runs that the results\n"
+        "                       server at URL (else TESKARN_SERVER) has not stored yet\n"
         "  --stress [N]         N passes back to back (default 20), then the frame-rate\n"
         "                       stability: the lowest valid pass's count over the\n"
         "                       highest's; 97 % or more is stable\n"
@@ -87,6 +89,9 @@ const char* score_usage() {
         "Environment:\n" +
         present_help() +
         "  TESKARN_HISTORY=DIR  the results history's folder, as --history-dir names it\n"
+        "  TESKARN_SERVER=URL, TESKARN_SERVER_TOKEN=TOKEN  the results server and this\n"
+        "                       machine's token for --submit (else server.conf beside the\n"
+        "                       results folder: server = URL, token = TOKEN)\n"
         "\n" +
         history_folder_help();
     return text.c_str();
@@ -113,7 +118,8 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
                 return false;
             }
             value = argv[++i];
-        } else if (!takes_value && has_value && arg != "--history" && arg != "--stress") {
+        } else if (!takes_value && has_value && arg != "--history" && arg != "--stress" &&
+                   arg != "--submit") {
             error = "option " + arg + " takes no value";
             return false;
         }
@@ -169,6 +175,13 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
             } else if (i + 1 < argc && argv[i + 1][0] != '-') {
                 options.history_dir = argv[++i];
             }
+        } else if (arg == "--submit") {
+            options.submit = true;
+            if (has_value) {
+                options.submit_url = value;
+            } else if (i + 1 < argc && argv[i + 1][0] != '-') {
+                options.submit_url = argv[++i];
+            }
         } else if (arg == "--no-history") {
             options.no_history = true;
         } else if (arg == "--stress") {
@@ -202,6 +215,10 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
                           !options.label.empty() || options.no_history || options.stress != 0;
     if (!options.compare.empty() && (measures || options.list_history)) {
         error = "--compare cannot be combined with options of a measurement or --history";
+        return false;
+    }
+    if (options.submit && (measures || options.list_history || !options.compare.empty())) {
+        error = "--submit sends the history's runs; it takes no other command";
         return false;
     }
     if (options.list_history && measures) {

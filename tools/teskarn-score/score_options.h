@@ -18,6 +18,8 @@ struct ScoreOptions {
     bool no_history = false;           // keep the run out of the history
     std::string history_dir;           // the history's folder; empty: the usual one
     bool list_history = false;         // --history: list the runs, measure nothing
+    bool submit = false;               // --submit: send the history to a results server
+    std::string submit_url;            // its address; empty: the settings'
     int stress = 0;                    // --stress N: passes back to back with their stability
     bool help = false;
     bool version = false;

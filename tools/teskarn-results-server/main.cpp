@@ -1,0 +1,5 @@
+#include "server_program.h"
+
+int main(int argc, char** argv) {
+    return results_server_main(argc, argv);
+}

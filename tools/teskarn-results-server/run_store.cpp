@@ -1,0 +1,183 @@
+#include "run_store.h"
+
+#include <cstdio>
+
+namespace results_server {
+namespace {
+
+constexpr const char* kUniqueViolation = "23505";
+
+std::string number_text(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+template <class T, class F>
+std::string plain_array(const std::vector<T>& items, F element) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        out += element(items[i]);
+    }
+    return out + '}';
+}
+
+std::string counts_array(const std::vector<std::uint32_t>& counts) {
+    return plain_array(counts, [](std::uint32_t v) { return std::to_string(v); });
+}
+
+StoreOutcome failed(const std::string& what, const QueryResult& r) {
+    return {503, "the database could not " + what + ": " + r.error(), 0};
+}
+
+bool store_rows(Database& db, long long run_id, const ResultRecord& r, QueryResult& bad) {
+    const std::string id = std::to_string(run_id);
+    std::vector<std::string> positions, keys, values;
+    for (std::size_t i = 0; i < r.description.size(); ++i) {
+        positions.push_back(std::to_string(i));
+        keys.push_back(r.description[i].first);
+        values.push_back(r.description[i].second);
+    }
+    bad = db.exec(
+        "INSERT INTO run_descriptions (run_id, position, key, value) "
+        "SELECT $1, p, k, v FROM unnest($2::int[], $3::text[], $4::text[]) AS t(p, k, v)",
+        {id, plain_array(positions, [](const std::string& s) { return s; }), text_array(keys),
+         text_array(values)});
+    if (!bad.ok()) return false;
+
+    std::vector<std::string> number, frames, valid, busy, share, reasons, histogram;
+    std::vector<std::string> check_pass, check_position, check_name, check_state, check_detail,
+        check_cost;
+    for (std::size_t i = 0; i < r.passes.size(); ++i) {
+        const ResultPass& p = r.passes[i];
+        number.push_back(std::to_string(i + 1));
+        frames.push_back(std::to_string(p.frames));
+        valid.push_back(p.valid ? "t" : "f");
+        busy.push_back(p.busy ? "t" : "f");
+        share.push_back(p.others_share < 0 ? "NULL" : number_text(p.others_share));
+        reasons.push_back(text_array(p.reasons));
+        histogram.push_back(counts_array(p.histogram));
+        for (std::size_t c = 0; c < p.checks.size(); ++c) {
+            check_pass.push_back(std::to_string(i + 1));
+            check_position.push_back(std::to_string(c));
+            check_name.push_back(p.checks[c].name);
+            check_state.push_back(p.checks[c].state);
+            check_detail.push_back(p.checks[c].detail);
+            check_cost.push_back(number_text(p.checks[c].cost_ms));
+        }
+    }
+    auto raw = [](const std::vector<std::string>& items) {
+        return plain_array(items, [](const std::string& s) { return s; });
+    };
+    bad = db.exec(
+        "INSERT INTO passes (run_id, number, frames, valid, busy, others_share, reasons, "
+        "histogram) SELECT $1, n, f, v, b, s, r::text[], h::int[] FROM unnest($2::int[], "
+        "$3::bigint[], $4::bool[], $5::bool[], $6::float8[], $7::text[], $8::text[]) "
+        "AS t(n, f, v, b, s, r, h)",
+        {id, raw(number), raw(frames), raw(valid), raw(busy), raw(share), text_array(reasons),
+         text_array(histogram)});
+    if (!bad.ok()) return false;
+    if (check_pass.empty()) return true;
+    bad = db.exec(
+        "INSERT INTO checks (run_id, pass_number, position, name, state, detail, cost_ms) "
+        "SELECT $1, p, o, n, s, d, c FROM unnest($2::int[], $3::int[], $4::text[], $5::text[], "
+        "$6::text[], $7::float8[]) AS t(p, o, n, s, d, c)",
+        {id, raw(check_pass), raw(check_position), text_array(check_name), text_array(check_state),
+         text_array(check_detail), raw(check_cost)});
+    return bad.ok();
+}
+
+}  // namespace
+
+StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedRun& run) {
+    const ResultRecord& r = run.record;
+    if (!holder.machine_identity.empty() && holder.machine_identity != r.machine)
+        return {403,
+                "this token is machine " + holder.machine_name +
+                    "'s, and the run was measured on another machine",
+                0};
+    Transaction t(db);
+    if (!t.begun()) return {503, "the database is not reachable", 0};
+    if (holder.machine_identity.empty()) {
+        // The machine's first run names the identity its token is bound to from now on.
+        const QueryResult bound =
+            db.exec("UPDATE machines SET identity = $1 WHERE id = $2 AND identity IS NULL",
+                    {r.machine, std::to_string(holder.machine_id)});
+        if (!bound.ok()) {
+            if (bound.state() == kUniqueViolation)
+                return {403, "the run was measured on a machine that has a token of its own", 0};
+            return failed("bind the machine", bound);
+        }
+        const QueryResult check = db.exec("SELECT identity FROM machines WHERE id = $1",
+                                          {std::to_string(holder.machine_id)});
+        if (!check.ok()) return failed("read the machine", check);
+        if (check.rows() != 1 || check.text(0, 0) != r.machine)
+            return {403,
+                    "this token is machine " + holder.machine_name +
+                        "'s, and the run was measured on another machine",
+                    0};
+    }
+    const QueryResult inserted = db.exec(
+        "INSERT INTO runs (run_key, machine_id, body_sha256, format_version, program, label, "
+        "machine_date, machine_time, pass_ms, processor, system, passes, valid_passes, "
+        "busy_passes, median_valid, mean_valid, stdev_valid, histogram_edges_us) VALUES ($1, $2, "
+        "$3, $4, $5, $6, $7, to_timestamp($8), $9, $10, $11, $12, $13, $14, $15, $16, $17, "
+        "$18::int[]) ON CONFLICT (run_key) DO NOTHING RETURNING id",
+        {run.run_key, std::to_string(holder.machine_id), run.body_sha256,
+         std::to_string(run.format_version), r.program, r.label, r.date,
+         std::to_string(run.machine_seconds), std::to_string(r.pass_ms), run.processor, run.system,
+         std::to_string(r.passes.size()), std::to_string(run.valid_passes),
+         std::to_string(run.busy_passes),
+         run.valid_passes ? Param(number_text(run.median_valid)) : Param(),
+         run.valid_passes ? Param(number_text(run.mean_valid)) : Param(),
+         run.valid_passes > 1 ? Param(number_text(run.stdev_valid)) : Param(),
+         counts_array(r.histogram_edges_us)});
+    if (!inserted.ok()) return failed("store the run", inserted);
+    if (inserted.rows() == 0) {
+        const QueryResult had = db.exec(
+            "SELECT id, machine_id, body_sha256 FROM runs WHERE run_key = $1", {run.run_key});
+        if (!had.ok() || had.rows() != 1) return failed("read the stored run", had);
+        if (had.integer(0, 1) != holder.machine_id)
+            return {409, "a run of this id was stored by another machine", 0};
+        if (had.text(0, 2) != run.body_sha256)
+            return {409,
+                    "the run " + run.run_key +
+                        " is stored already with other contents; a stored run is never "
+                        "changed",
+                    0};
+        std::string error;
+        if (!t.commit(error)) return {503, "the database could not commit: " + error, 0};
+        return {200, "the run " + run.run_key + " was stored before", had.integer(0, 0)};
+    }
+    const long long id = inserted.integer(0, 0);
+    QueryResult bad;
+    if (!store_rows(db, id, r, bad)) return failed("store the run's passes", bad);
+    const QueryResult seen = db.exec("UPDATE machines SET last_seen = now() WHERE id = $1",
+                                     {std::to_string(holder.machine_id)});
+    if (!seen.ok()) return failed("note the machine's check-in", seen);
+    std::string error;
+    if (!t.commit(error)) return {503, "the database could not commit: " + error, 0};
+    return {201, "the run " + run.run_key + " is stored", id};
+}
+
+bool hide_run(Database& db, const std::string& run_key, const std::string& why,
+              std::string& error) {
+    if (why.empty()) {
+        error = "say why the run is hidden (--why TEXT)";
+        return false;
+    }
+    const QueryResult r = db.exec(
+        "UPDATE runs SET hidden_at = now(), hidden_why = $2 WHERE run_key = $1", {run_key, why});
+    if (!r.ok()) {
+        error = "cannot hide the run: " + r.error();
+        return false;
+    }
+    if (r.command() != "UPDATE 1") {
+        error = "there is no run " + run_key;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace results_server
