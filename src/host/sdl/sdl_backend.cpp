@@ -444,9 +444,12 @@ void SdlBackend::deliver(const Translation& t) {
 
 void SdlBackend::pump_events() {
     if (!ok_) return;
+    // One look at the window system a turn, as the program's own peek makes: SDL_PollEvent would
+    // look again before handing out each event, and once more to find none left.
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) dispatch(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        dispatch(event);
 }
 
 void SdlBackend::wait_events() {
