@@ -42,6 +42,14 @@ MeasuredScene::~MeasuredScene() {
     end_full_frames();
     reset_program_state();
     release_scene_images();
+    // The main window's end posts the quit that ends the program; a scene its owner tears down
+    // is no quit, and Windows' own queue would keep it for the next scene of the process.
+    constexpr int kMostMessages = 64;
+    host::MSG m;
+    for (int i = 0; i < kMostMessages && host::peek_message(&m, true); ++i) {
+        if (m.message == host::WM_QUIT) break;
+        host::dispatch_message(m);
+    }
     host::reset();
     host::set_backend(nullptr);
 }
