@@ -1,31 +1,43 @@
 // The benchmark's measured frame against the limit of the machine, side by side in one run and
 // on the same video driver (SDL's offscreen driver, and the X server named by DISPLAY when set):
+//   floor_frame  on X, the floor we hold the frame to: the plainest loop that does the frame's
+//          own pixel work (bench/support/floor_frame.h) into two MIT-SHM images put in turn,
+//          each used again only after its completion event; plain Xlib, one thread, built with
+//          the best flags the compiler has for this machine,
 //   floor  a bare SDL loop that uploads an already 32-bit 800 x 600 frame to a streaming
 //          texture, copies it and presents it (every renderer SDL offers; the fastest counts),
 //   naive  the same loop with an RGB555 texture, SDL converting,
-//   floor_surface  the true floor of SDL's window surface: a bare loop that copies an already
-//          32-bit frame into a window's own surface and calls SDL_UpdateWindowSurface,
+//   floor_surface  a bare loop that copies an already 32-bit frame into a window's own surface
+//          and calls SDL_UpdateWindowSurface,
 //   floor_shm  on X only, what the X server itself can take: a bare loop putting two ready
-//          32-bit shared-memory images (MIT-SHM) in turn, each used again only after the
-//          server's completion event,
-//   floor_shm_write  the same loop writing every pixel of a ready 32-bit frame into the image
-//          before putting it: the floor of our own path on X,
+//          32-bit shared-memory images (MIT-SHM) in turn through the program's presenter,
+//   floor_shm_write  the same loop writing every pixel of a ready 32-bit frame into the image,
+//   step_  on X, the way from floor_frame to the program's frame, one step a loop:
+//          step_convert   floor_frame with our converter in place of the floor's widening,
+//          step_headline  the picture copied into the back buffer and the headline drawn over
+//                         it, then converted and put as step_convert,
+//          step_draw      the program's draw_title_frame (the dissolve step, the full-screen
+//                         copy, the headline), then converted and put as step_convert,
+//          step_present   draw_title_frame, then the backend's present on the main window,
+//          step_full_frame  draw_title_frame + present_full_frame without handing messages out,
 //   ours   the program's own frame, draw_title_frame + present_full_frame, on the real main
 //          window, as TESKARN_PRESENT_THREADS sets it; also ours_sequential (converted on the main
 //          thread) and ours_thread (converted on a second thread while the next is drawn), and
-//          on X ours_surface: the frame one after the other through SDL's window surface. Every
-//          ours_ loop pumps the program's messages after each frame, as the program does.
-// Each figure is frames per 6000 ms. The loops take turns in short slices, round after round,
-// so that the load of a shared machine falls on all of them alike; a figure is its frames over
-// its slices' wall time, scaled to 6000 ms.
+//          on X ours_surface: the frame one after the other through SDL's window surface, and
+//          ours_chosen: each frame the way the chooser finds faster, as the default goes where
+//          the machine has the processors the thread needs (ours_trials: the same on timing
+//          alone, the machine taken as free). Every
+//          ours_ loop hands the program's messages out after each frame, as the program does.
+// Each figure is frames per 6000 ms (bench/support/bench_support.h: slices taken in turn, round
+// after round; TESKARN_LIMIT_ROUNDS rounds, TESKARN_LIMIT_LOOPS the loops).
 //
 // --busy N starts N processes that spin on the processor for the whole run, each in a session of
 // its own as an unrelated program would be, so that the figures show what background work does
 // to each path; they end with bench-limit, however it ends (the kernel kills them when it dies,
 // and each stops by itself after kBusyLimitSeconds of processor time anyway).
 //
-// BM_FrameParts times draw_title_frame and the RGB555 -> 32-bit conversion against memcpy of
-// the bytes they write, alternately on one thread's CPU clock.
+// BM_FrameParts times draw_title_frame, the headline and the RGB555 -> 32-bit conversion against
+// memcpy of the bytes they write, alternately on one thread's CPU clock.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -33,104 +45,61 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/frame_services.h"
 #include "core/message_pump.h"
-#include "core/status.h"
-#include "data/assets.h"
-#include "data/paths.h"
 #include "host/host.h"
 #include "host/pixel_convert.h"
 #include "host/sdl/sdl_backend.h"
 #include "host/sdl/x11_shm_presenter.h"
-#include "program/entry.h"
-#include "program/main_loop.h"
+#include "host/system_info.h"
+#include "program/measured_scene.h"
 #include "render/back_buffer.h"
 #include "render/pixel_math.h"
 #include "screens/title_scene.h"
+#include "support/bench_support.h"
+#include "support/floor_frame.h"
 #include "text/bitmap_font.h"
 #include "window/cwind_main.h"
+#include "x11/shm_floor.h"
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr std::size_t kPixels = std::size_t(kWidth) * kHeight;
-constexpr double kSliceSeconds = 0.1;
+using bench::kHeight;
+using bench::kPixels;
+using bench::kWidth;
+using bench::Loop;
+
+constexpr double kDefaultSliceSeconds = 0.1;
+constexpr int kDefaultRounds = 10;
 int g_busy = 0;  // processes spinning beside the run (--busy)
 
-using Clock = std::chrono::steady_clock;
-
-double thread_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 int rounds() {
-    const char* v = getenv("TESKARN_LIMIT_ROUNDS");
-    const int n = v != nullptr ? atoi(v) : 0;
-    return n > 0 ? n : 10;
+    return bench::rounds_from_environment(kDefaultRounds);
 }
 
-std::vector<std::uint16_t> test_frame() {
-    std::vector<std::uint16_t> frame(kPixels);
-    std::uint32_t seed = 12345;
-    for (auto& p : frame) {
-        seed = seed * 1103515245u + 12345u;
-        p = static_cast<std::uint16_t>((seed >> 16) & 0x7FFF);
-    }
-    return frame;
+// Shows and hides an SDL window of its own as its loop's slice starts and ends: under X a
+// covered window would present nothing.
+std::function<void(bool)> shown(SDL_Window* window) {
+    return [window](bool on) {
+        if (on) {
+            SDL_ShowWindow(window);
+        } else {
+            SDL_HideWindow(window);
+        }
+    };
 }
-
-// The program as teskarn-score sets it up: data loaded, title pictures ready, main window open.
-class Program {
-  public:
-    explicit Program(host::SdlBackend& backend) {
-        host::set_backend(&backend);
-        set_program_folder(TESKARN_BINARY_DIR "/");
-        if (prepare_back_buffer() == -1) return;
-        if (load_startup_assets() == -1 || load_title_assets() == -1) return;
-        build_brightness_tables();
-        if (start_title_animation() == -1) return;
-        static host::WNDCLASSEX window_class;
-        window_class = main_window_class();
-        if (open_main_window(window_class, window_title()) == -1) return;
-        ok_ = drain_messages() == 0;
-    }
-    ~Program() {
-        g_main_window.reset();
-        g_main_window_handle = nullptr;
-        host::reset();
-        host::set_backend(nullptr);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    bool ok_ = false;
-};
-
-// One contender: a frame to repeat, and the window to bring forward while it runs (under X a
-// covered window would present nothing).
-struct Loop {
-    std::string name;
-    SDL_Window* window = nullptr;
-    std::function<bool()> frame;   // false: stop (the window was closed)
-    std::function<void()> finish;  // at the end of a slice: the last frame onto the window
-    double seconds = 0;
-    long frames = 0;
-    double per_6000ms() const { return seconds > 0 ? frames * 6.0 / seconds : 0; }
-};
 
 // A bare upload-copy-present loop with its own window, renderer and texture.
 struct BareLoop {
@@ -176,7 +145,7 @@ struct BareLoop {
     }
 };
 
-// A bare copy-to-window-surface loop with its own window: the floor of how our frames travel.
+// A bare copy-to-window-surface loop with its own window.
 struct SurfaceLoop {
     SDL_Window* window = nullptr;
     ~SurfaceLoop() {
@@ -205,7 +174,7 @@ struct SurfaceLoop {
     }
 };
 
-// Two shared-memory images put in turn with their own window: the X server's own limit.
+// Two shared-memory images of the program's presenter put in turn with their own window.
 struct ShmLoop {
     SDL_Window* window = nullptr;
     std::unique_ptr<host::X11ShmPresenter> images;
@@ -236,37 +205,17 @@ struct ShmLoop {
     }
 };
 
-// Brings `current` forward by hiding every other window it could be covered by.
-void show_only(std::vector<Loop>& loops, const Loop& current) {
-    for (Loop& l : loops) {
-        if (l.window != nullptr && &l != &current) SDL_HideWindow(l.window);
-    }
-    if (current.window != nullptr) SDL_ShowWindow(current.window);
+// Our converter from `pixels` into floor's next image, then put: the steps' way to the window.
+void convert_and_put(bench::ShmFloor& floor, const std::uint16_t* pixels) {
+    const bench::ShmFloor::Image image = floor.begin();
+    host::convert_rgb555_image(
+        pixels, kWidth, kWidth, kHeight, image.pixels, image.pitch,
+        image.red_high ? host::Rgb32Order::argb8888 : host::Rgb32Order::abgr8888);
+    floor.put();
 }
 
-void run_rounds(std::vector<Loop>& loops, int round_count) {
-    for (int r = 0; r < round_count; ++r) {
-        for (Loop& l : loops) {
-            show_only(loops, l);
-            for (int warm = 0; warm < 3; ++warm) l.frame();
-            const Clock::time_point start = Clock::now();
-            const auto end = start + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(kSliceSeconds));
-            long n = 0;
-            Clock::time_point now = start;
-            while (now < end) {
-                if (!l.frame()) return;
-                ++n;
-                now = Clock::now();
-            }
-            if (l.finish) {
-                l.finish();
-                now = Clock::now();
-            }
-            l.seconds += std::chrono::duration<double>(now - start).count();
-            l.frames += n;
-        }
-    }
+void add(std::vector<Loop>& loops, Loop loop) {
+    if (bench::loop_wanted(loop.name)) loops.push_back(std::move(loop));
 }
 
 void BM_Limit(benchmark::State& state, const char* driver) {
@@ -275,7 +224,7 @@ void BM_Limit(benchmark::State& state, const char* driver) {
     } else {
         unsetenv("SDL_VIDEODRIVER");
     }
-    const std::vector<std::uint16_t> frame16 = test_frame();
+    const std::vector<std::uint16_t> frame16 = bench::test_frame();
     std::vector<std::uint32_t> frame32(kPixels);
     host::convert_rgb555_row(frame16.data(), frame32.data(), kPixels, host::Rgb32Order::argb8888);
 
@@ -284,8 +233,25 @@ void BM_Limit(benchmark::State& state, const char* driver) {
         state.SkipWithError(backend->error().c_str());
         return;
     }
+    const bool on_x = backend->video_driver() == "x11";
     std::vector<std::unique_ptr<BareLoop>> bare;
     std::vector<Loop> loops;
+    // The floor of the frame's pixel work, first: every other loop is read against it.
+    bench::ShmFloor floor_frame;
+    std::string why_no_floor;
+    const bool have_floor = on_x && floor_frame.open(&why_no_floor);
+    if (have_floor) {
+        bench::ShmFloor* f = &floor_frame;
+        const std::uint16_t* picture = frame16.data();
+        add(loops, {"floor_frame", [f](bool on) { f->show(on); },
+                    [f, picture] {
+                        f->frame(picture);
+                        return true;
+                    },
+                    [f] { f->settle(); }});
+    } else if (on_x) {
+        std::printf("no floor_frame: %s\n", why_no_floor.c_str());
+    }
     // Floors and naive ports on every renderer.
     for (int d = 0; d < SDL_GetNumRenderDrivers(); ++d) {
         for (const bool naive : {false, true}) {
@@ -294,13 +260,13 @@ void BM_Limit(benchmark::State& state, const char* driver) {
             BareLoop* p = b.get();
             const void* pixels = naive ? static_cast<const void*>(frame16.data()) : frame32.data();
             const int bpp = naive ? 2 : 4;
-            loops.push_back({std::string(naive ? "naive_" : "floor_") + p->renderer_name,
-                             p->window,
-                             [p, pixels, bpp] {
-                                 p->frame(pixels, bpp);
-                                 return true;
-                             },
-                             {}});
+            add(loops, {std::string(naive ? "naive_" : "floor_") + p->renderer_name,
+                        shown(p->window),
+                        [p, pixels, bpp] {
+                            p->frame(pixels, bpp);
+                            return true;
+                        },
+                        {}});
             bare.push_back(std::move(b));
         }
     }
@@ -308,32 +274,32 @@ void BM_Limit(benchmark::State& state, const char* driver) {
     if (surface_loop.open()) {
         SurfaceLoop* p = &surface_loop;
         const std::uint32_t* pixels = frame32.data();
-        loops.push_back({"floor_surface",
-                         p->window,
-                         [p, pixels] {
-                             p->frame(pixels);
-                             return true;
-                         },
-                         {}});
+        add(loops, {"floor_surface",
+                    shown(p->window),
+                    [p, pixels] {
+                        p->frame(pixels);
+                        return true;
+                    },
+                    {}});
     }
     ShmLoop shm_loop;
     if (shm_loop.open(frame32.data())) {
         ShmLoop* p = &shm_loop;
         const std::uint32_t* pixels = frame32.data();
-        loops.push_back({"floor_shm", p->window,
-                         [p] {
-                             p->images->begin();
-                             p->images->put();
-                             return true;
-                         },
-                         [p] { p->images->settle(); }});
-        loops.push_back({"floor_shm_write", p->window,
-                         [p, pixels] {
-                             p->write(pixels);
-                             p->images->put();
-                             return true;
-                         },
-                         [p] { p->images->settle(); }});
+        add(loops, {"floor_shm", shown(p->window),
+                    [p] {
+                        p->images->begin();
+                        p->images->put();
+                        return true;
+                    },
+                    [p] { p->images->settle(); }});
+        add(loops, {"floor_shm_write", shown(p->window),
+                    [p, pixels] {
+                        p->write(pixels);
+                        p->images->put();
+                        return true;
+                    },
+                    [p] { p->images->settle(); }});
     }
     // Our frame through each other way of presenting, on windows of the backend itself.
     static int keys[8];
@@ -351,25 +317,26 @@ void BM_Limit(benchmark::State& state, const char* driver) {
                                     {"opengles2", "opengles2"},
                                     {"surface", "window surface"}};
     for (const Presenter& presenter : presenters) {
+        const std::string name = std::string("ours_") + presenter.request;
+        if (!bench::loop_wanted(name)) continue;
         setenv("TESKARN_PRESENT", presenter.request, 1);
         auto* hwnd = reinterpret_cast<host::HWND>(&keys[key_count++]);
         if (!backend->create_native_window(hwnd, "ours", 0, 0, kWidth, kHeight, host::WS_POPUP, 0))
             continue;
         if (backend->presenter_name(hwnd) != presenter.name) continue;
         // Elsewhere the main window has the window surface itself (ours_sequential).
-        if (std::strcmp(presenter.request, "surface") == 0 && backend->video_driver() != "x11")
-            continue;
+        if (std::strcmp(presenter.request, "surface") == 0 && !on_x) continue;
         host::SdlBackend* be = backend.get();
-        loops.push_back({std::string("ours_") + presenter.request,
-                         backend->native_window(hwnd),
-                         [be, hwnd] {
-                             draw_title_frame();
-                             const BackBuffer& bb = g_main_window.back_buffer;
-                             be->present(hwnd, bb.pixels, bb.width, bb.height);
-                             // The program's own frame pumps its messages too.
-                             return drain_messages() == 0;
-                         },
-                         {}});
+        add(loops, {name,
+                    shown(backend->native_window(hwnd)),
+                    [be, hwnd] {
+                        draw_title_frame();
+                        const BackBuffer& bb = g_main_window.back_buffer;
+                        be->present(hwnd, bb.pixels, bb.width, bb.height);
+                        // The program's own frame hands its messages out too.
+                        return drain_messages() == 0;
+                    },
+                    {}});
     }
     // The main window as the user asked (TESKARN_PRESENT=surface: the frame as it went before).
     if (user_present.empty()) {
@@ -378,59 +345,152 @@ void BM_Limit(benchmark::State& state, const char* driver) {
         setenv("TESKARN_PRESENT", user_present.c_str(), 1);
     }
     // The program's own measured frame on its main window, presented as the program chooses.
-    Program program(*backend);
-    if (!program.ok()) {
-        state.SkipWithError("cannot set the program up (data.le7 in the build folder?)");
+    // Left shown throughout (hiding it would reach the program as window messages).
+    std::optional<MeasuredScene> scene;
+    scene.emplace(*backend);
+    const SceneFailure failure = scene->start(TESKARN_BINARY_DIR "/");
+    if (failure != SceneFailure::none) {
+        state.SkipWithError(describe(failure));
         return;
     }
     const std::string ours_presenter = backend->presenter_name(g_main_window_handle);
-    // Left shown throughout (hiding it would reach the program as window messages); every other
-    // window is hidden while this one runs. With and without the present thread, side by side.
     host::SdlBackend* be = backend.get();
     using Use = host::SdlBackend::PresentThread;
     const Use by_default = be->present_thread();
-    loops.push_back({"ours_sequential", nullptr,
-                     [be] {
-                         be->set_present_thread(Use::off);
-                         draw_title_frame();
-                         return present_full_frame(1) == 0;
-                     },
-                     [be] { end_full_frames(); }});
-    loops.push_back({"ours_thread", nullptr,
-                     [be] {
-                         be->set_present_thread(Use::on);
-                         draw_title_frame();
-                         return present_full_frame(1) == 0;
-                     },
-                     [be] { end_full_frames(); }});
+    if (have_floor) {
+        bench::ShmFloor* f = &floor_frame;
+        const std::uint16_t* picture = frame16.data();
+        auto floor_shown = [f](bool on) { f->show(on); };
+        auto settle = [f] { f->settle(); };
+        add(loops, {"step_convert", floor_shown,
+                    [f, picture] {
+                        // The full-screen copy into the back buffer, as floor_frame copies.
+                        std::memcpy(g_main_window.back_buffer.pixels, picture, kPixels * 2);
+                        convert_and_put(*f, g_main_window.back_buffer.pixels);
+                        return true;
+                    },
+                    settle});
+        add(loops, {"step_headline", floor_shown,
+                    [f, picture] {
+                        std::memcpy(g_main_window.back_buffer.pixels, picture, kPixels * 2);
+                        draw_large_line();
+                        convert_and_put(*f, g_main_window.back_buffer.pixels);
+                        return true;
+                    },
+                    settle});
+        add(loops, {"step_draw", floor_shown,
+                    [f] {
+                        draw_title_frame();
+                        convert_and_put(*f, g_main_window.back_buffer.pixels);
+                        return true;
+                    },
+                    settle});
+    }
+    // The main window's own presenter and the full-frame path, one after the other, without and
+    // with the messages handed out.
+    add(loops, {"step_present",
+                {},
+                [be] {
+                    be->set_present_thread(Use::off);
+                    draw_title_frame();
+                    const BackBuffer& bb = g_main_window.back_buffer;
+                    be->present(g_main_window_handle, bb.pixels, bb.width, bb.height);
+                    return true;
+                },
+                [be] { be->finish_present(); }});
+    add(loops, {"step_full_frame",
+                {},
+                [be] {
+                    be->set_present_thread(Use::off);
+                    draw_title_frame();
+                    return present_full_frame(0) == 0;
+                },
+                [] { end_full_frames(); }});
+    add(loops, {"ours_sequential",
+                {},
+                [be] {
+                    be->set_present_thread(Use::off);
+                    draw_title_frame();
+                    return present_full_frame(1) == 0;
+                },
+                [] { end_full_frames(); }});
+    add(loops, {"ours_thread",
+                {},
+                [be] {
+                    be->set_present_thread(Use::on);
+                    draw_title_frame();
+                    return present_full_frame(1) == 0;
+                },
+                [] { end_full_frames(); }});
+    // The chooser as the default runs it where the processors suffice, here whatever the
+    // default is: with the system's counters (ours_chosen), and on timing alone, the machine
+    // taken as free (ours_trials). Each keeps its own chooser from slice to slice.
+    struct Chosen {
+        const char* name;
+        host::PresentChooser chooser;
+    };
+    Chosen chosen[] = {
+        {"ours_chosen", host::PresentChooser(host::free_processors_from(
+                            host::cpu_times, std::max(1, SDL_GetCPUCount())))},
+        {"ours_trials", host::PresentChooser()},
+        {"ours", be->present_chooser()},  // the default's own, when it chooses
+    };
+    auto keep_chooser = [be](Chosen* p) {
+        return [be, p](bool on) {
+            if (on) {
+                be->use_present_chooser(p->chooser);
+            } else {
+                be->finish_present();
+                p->chooser = be->present_chooser();
+            }
+        };
+    };
+    auto frame_as = [be](Use use) {
+        return [be, use] {
+            be->set_present_thread(use);
+            draw_title_frame();
+            return present_full_frame(1) == 0;
+        };
+    };
+    add(loops, {"ours_chosen", keep_chooser(&chosen[0]), frame_as(Use::chosen),
+                [] { end_full_frames(); }});
+    add(loops, {"ours_trials", keep_chooser(&chosen[1]), frame_as(Use::chosen),
+                [] { end_full_frames(); }});
     // The program as it runs, with the thread as TESKARN_PRESENT_THREADS sets it.
-    loops.push_back({"ours", nullptr,
-                     [be, by_default] {
-                         be->set_present_thread(by_default);
-                         draw_title_frame();
-                         return present_full_frame(1) == 0;
-                     },
-                     [be] { end_full_frames(); }});
+    std::function<void(bool)> keep_default;
+    if (by_default == Use::chosen) keep_default = keep_chooser(&chosen[2]);
+    add(loops, {"ours", keep_default, frame_as(by_default), [] { end_full_frames(); }});
 
-    for (auto _ : state) run_rounds(loops, rounds());
+    const double slice_seconds = bench::slice_seconds_from_environment(kDefaultSliceSeconds);
+    for (auto _ : state) bench::run_rounds(loops, rounds(), slice_seconds);
+    be->set_present_thread(by_default);
 
-    double floor = 0, naive = 0, ours = 0, floor_surface = 0, sequential = 0, thread = 0;
-    double floor_shm = 0, floor_shm_write = 0;
+    auto figure = [&loops](const char* name) {
+        const Loop* l = bench::find_loop(loops, name);
+        return l != nullptr ? l->per_6000ms() : 0.0;
+    };
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    const bench::Loop* floor_loop = bench::find_loop(loops, "floor_frame");
+    const double floor_f = figure("floor_frame");
+    std::printf("\n%-22s %12s %s   (video driver %s, %d rounds of %.0f ms slices, %d busy)\n",
+                "loop", "frames/6000ms",
+                floor_loop != nullptr ? "  per floor_frame: all, by round (quartiles)" : "",
+                be->video_driver().c_str(), rounds(), slice_seconds * 1000, g_busy);
+    double floor = 0, naive = 0;
     std::string floor_name, naive_name;
-    std::printf("\n%-22s %12s   (video driver %s, %d rounds of %.0f ms slices, %d busy)\n", "loop",
-                "frames/6000ms", backend->video_driver().c_str(), rounds(), kSliceSeconds * 1000,
-                g_busy);
     for (const Loop& l : loops) {
         const double f = l.per_6000ms();
-        std::printf("%-22s %12.0f\n", l.name.c_str(), f);
+        if (floor_loop != nullptr) {
+            const bench::RoundRatio r = bench::round_ratio(l, *floor_loop);
+            std::printf("%-22s %12.0f %8.2f %8.2f (%.2f-%.2f)\n", l.name.c_str(), f,
+                        ratio(f, floor_f), r.median, r.low, r.high);
+        } else {
+            std::printf("%-22s %12.0f\n", l.name.c_str(), f);
+        }
         state.counters[l.name] = f;
-        if (l.name == "floor_surface") {
-            floor_surface = f;
-        } else if (l.name == "floor_shm") {
-            floor_shm = f;
-        } else if (l.name == "floor_shm_write") {
-            floor_shm_write = f;
-        } else if (l.name.rfind("floor_", 0) == 0 && f > floor) {
+        const bool renderer_floor = l.name.rfind("floor_", 0) == 0 && l.name != "floor_frame" &&
+                                    l.name != "floor_surface" && l.name.rfind("floor_shm", 0) != 0;
+        if (renderer_floor && f > floor) {
             floor = f;
             floor_name = l.name;
         }
@@ -438,49 +498,45 @@ void BM_Limit(benchmark::State& state, const char* driver) {
             naive = f;
             naive_name = l.name;
         }
-        if (l.name == "ours") ours = f;
-        if (l.name == "ours_sequential") sequential = f;
-        if (l.name == "ours_thread") thread = f;
     }
-    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
-    std::printf(
-        "floor (1) = %s %.0f, naive (2) = %s %.0f, ours (3) = %s%s %.0f, floor_surface (4) "
-        "= %.0f\n",
-        floor_name.c_str(), floor, naive_name.c_str(), naive, ours_presenter.c_str(),
-        by_default == Use::chosen ? " + present thread where faster"
-        : by_default == Use::on   ? " + present thread"
-                                  : "",
-        ours, floor_surface);
-    std::printf("(3)/(1) = %.2f (target >= 0.9), (3)/(2) = %.2f, (3)/(4) = %.2f (target >= 1.0)\n",
-                ratio(ours, floor), ratio(ours, naive), ratio(ours, floor_surface));
-    std::printf(
-        "(3)/(4) one after the other = %.2f, with the present thread = %.2f, as by default "
-        "= %.2f (%d busy)\n\n",
-        ratio(sequential, floor_surface), ratio(thread, floor_surface), ratio(ours, floor_surface),
-        g_busy);
-    if (floor_shm_write > 0) {
+    const double ours = figure("ours"), sequential = figure("ours_sequential"),
+                 thread = figure("ours_thread"), floor_surface = figure("floor_surface");
+    const char* thread_use = by_default == Use::chosen ? " + present thread where faster"
+                             : by_default == Use::on   ? " + present thread"
+                                                       : "";
+    if (floor_loop != nullptr) {
+        auto by_round = [&](const char* name) {
+            const bench::Loop* l = bench::find_loop(loops, name);
+            return l != nullptr ? bench::round_ratio(*l, *floor_loop).median : 0.0;
+        };
         std::printf(
-            "floor_shm (5) = %.0f, floor_shm_write (6) = %.0f\n"
-            "(3)/(6) = %.2f (target >= 0.9), (3)/(5) = %.2f; against (6) one after the other = "
-            "%.2f, with the present thread = %.2f (%d busy)\n\n",
-            floor_shm, floor_shm_write, ratio(ours, floor_shm_write), ratio(ours, floor_shm),
-            ratio(sequential, floor_shm_write), ratio(thread, floor_shm_write), g_busy);
-        state.counters["ours_per_floor_shm_write"] = ratio(ours, floor_shm_write);
-        state.counters["ours_per_floor_shm"] = ratio(ours, floor_shm);
+            "floor_frame (%s) %.0f; by round, ours (%s%s) / floor_frame = %.2f (goal >= 0.95); "
+            "ours_sequential %.2f, ours_thread %.2f (%d busy)\n",
+            bench::floor_flags(), floor_f, ours_presenter.c_str(), thread_use, by_round("ours"),
+            by_round("ours_sequential"), by_round("ours_thread"), g_busy);
+        state.counters["ours_per_floor_frame"] = by_round("ours");
+        state.counters["sequential_per_floor_frame"] = by_round("ours_sequential");
+        state.counters["thread_per_floor_frame"] = by_round("ours_thread");
     }
-    if (by_default == Use::chosen) {
-        const host::PresentChooser& chooser = be->present_chooser();
-        const double on_thread = static_cast<double>(chooser.frames(host::PresentPath::thread));
-        const double all = on_thread + chooser.frames(host::PresentPath::sequential);
-        std::printf("as by default: %.0f %% of the frames on the present thread\n\n",
-                    all > 0 ? 100 * on_thread / all : 0);
+    std::printf(
+        "ours / best renderer floor (%s) = %.2f, / naive (%s) = %.2f, / floor_surface = "
+        "%.2f; ours_sequential / floor_surface = %.2f, ours_thread = %.2f\n",
+        floor_name.c_str(), ratio(ours, floor), naive_name.c_str(), ratio(ours, naive),
+        ratio(ours, floor_surface), ratio(sequential, floor_surface), ratio(thread, floor_surface));
+    for (const Chosen& c : chosen) {
+        if (bench::find_loop(loops, c.name) == nullptr) continue;
+        if (std::strcmp(c.name, "ours") == 0 && by_default != Use::chosen) continue;
+        const double on_thread = static_cast<double>(c.chooser.frames(host::PresentPath::thread));
+        const double all = on_thread + c.chooser.frames(host::PresentPath::sequential);
+        std::printf("%s: %.0f %% of the frames on the present thread%s\n", c.name,
+                    all > 0 ? 100 * on_thread / all : 0,
+                    c.chooser.machine_busy() ? "; the machine busy at the last asking" : "");
     }
+    std::printf("\n");
     std::fflush(stdout);
     state.counters["ours_per_floor"] = ratio(ours, floor);
     state.counters["ours_per_naive"] = ratio(ours, naive);
     state.counters["ours_per_floor_surface"] = ratio(ours, floor_surface);
-    state.counters["sequential_per_floor_surface"] = ratio(sequential, floor_surface);
-    state.counters["thread_per_floor_surface"] = ratio(thread, floor_surface);
 }
 
 // Times `ours` and `reference` alternately on this thread's CPU clock; returns ours / reference.
@@ -489,13 +545,13 @@ double time_pair(int iterations, Ours ours, Reference reference, double* ours_us
                  double* reference_us) {
     double ours_s = 0, reference_s = 0;
     for (int i = 0; i < iterations; ++i) {
-        const double t0 = thread_seconds();
+        const double t0 = bench::thread_seconds();
         ours();
         benchmark::ClobberMemory();
-        const double t1 = thread_seconds();
+        const double t1 = bench::thread_seconds();
         reference();
         benchmark::ClobberMemory();
-        const double t2 = thread_seconds();
+        const double t2 = bench::thread_seconds();
         ours_s += t1 - t0;
         reference_s += t2 - t1;
     }
@@ -511,24 +567,26 @@ void BM_FrameParts(benchmark::State& state) {
         state.SkipWithError(backend.error().c_str());
         return;
     }
-    Program program(backend);
-    if (!program.ok()) {
-        state.SkipWithError("cannot set the program up (data.le7 in the build folder?)");
+    MeasuredScene scene(backend);
+    const SceneFailure failure = scene.start(TESKARN_BINARY_DIR "/");
+    if (failure != SceneFailure::none) {
+        state.SkipWithError(describe(failure));
         return;
     }
     std::vector<std::uint8_t> a(kBackBufferBytes * 2, 1), b(kBackBufferBytes * 2, 2);
-    const std::vector<std::uint16_t> frame16 = test_frame();
+    const std::vector<std::uint16_t> frame16 = bench::test_frame();
     std::vector<std::uint32_t> out(kPixels);
+    std::vector<std::uint16_t> buffer(kPixels);
     constexpr int kIterations = 400;
-    double draw = 0, convert = 0, headline = 0;
+    double draw = 0, convert = 0, floor_work = 0;
     double draw_us = 0, memcpy960_us = 0, convert_us = 0, memcpy1920_us = 0, headline_us = 0,
-           unused = 0;
+           floor_us = 0, unused = 0;
     for (auto _ : state) {
         // Whole cycles of the cross-fade (18 frames), so every step is counted as often as it runs.
         draw = time_pair(
             kIterations / 18 * 18, [] { draw_title_frame(); },
             [&] { std::memcpy(b.data(), a.data(), kBackBufferBytes); }, &draw_us, &memcpy960_us);
-        headline = time_pair(
+        time_pair(
             kIterations, [] { draw_large_line(); }, [] {}, &headline_us, &unused);
         convert = time_pair(
             kIterations,
@@ -537,8 +595,14 @@ void BM_FrameParts(benchmark::State& state) {
                                            kWidth * 4, host::Rgb32Order::argb8888);
             },
             [&] { std::memcpy(b.data(), a.data(), kPixels * 4); }, &convert_us, &memcpy1920_us);
+        floor_work = time_pair(
+            kIterations,
+            [&] {
+                bench::floor_pixel_work(frame16.data(), buffer.data(), out.data(), kWidth * 4,
+                                        bench::FloorOrder::red_high);
+            },
+            [&] { std::memcpy(b.data(), a.data(), kPixels * 4); }, &floor_us, &unused);
     }
-    (void)headline;
     state.counters["draw_per_memcpy960k"] = draw;  // target <= 1.3
     state.counters["draw_us"] = draw_us;
     state.counters["headline_us"] = headline_us;
@@ -546,6 +610,8 @@ void BM_FrameParts(benchmark::State& state) {
     state.counters["convert_per_memcpy1920k"] = convert;  // target <= 2
     state.counters["convert_us"] = convert_us;
     state.counters["memcpy1920k_us"] = memcpy1920_us;
+    state.counters["floor_work_us"] = floor_us;  // the floor's copy and widening together
+    state.counters["floor_work_per_memcpy1920k"] = floor_work;
 }
 
 constexpr rlim_t kBusyLimitSeconds = 600;

@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include <cstdint>
 #include <cstring>
@@ -12,29 +11,15 @@
 
 #include "host/pixel_convert.h"
 #include "host/sdl/sdl_backend.h"
+#include "support/bench_support.h"
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr std::size_t kPixels = std::size_t(kWidth) * kHeight;
-
-// The thread's own CPU time: other processes on a busy machine do not count against either side.
-double thread_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-std::vector<std::uint16_t> test_frame() {
-    std::vector<std::uint16_t> frame(kPixels);
-    std::uint32_t seed = 12345;
-    for (auto& p : frame) {
-        seed = seed * 1103515245u + 12345u;
-        p = static_cast<std::uint16_t>((seed >> 16) & 0x7FFF);
-    }
-    return frame;
-}
+using bench::kHeight;
+using bench::kPixels;
+using bench::kWidth;
+using bench::test_frame;
+using bench::thread_seconds;
 
 // Times `ours` and `reference` alternately on every iteration and reports their ratio.
 template <typename Ours, typename Reference>

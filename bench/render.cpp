@@ -1,7 +1,6 @@
 // Speed of the per-frame drawing routines, each against a reference on the same data timed in
 // the same run; the counter "ratio" is routine time / reference time.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,15 +16,11 @@
 #include "render/raw_image.h"
 #include "render/rect_ops.h"
 #include "render/v12_encode.h"
+#include "support/bench_support.h"
 
 namespace {
 
-// Thread CPU time: the machine is shared, and time spent descheduled is nobody's cost.
-double thread_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::thread_seconds;
 
 constexpr int kW = kScreenWidth;
 constexpr int kH = kScreenHeight;

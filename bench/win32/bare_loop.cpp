@@ -1,7 +1,10 @@
 #include "bare_loop.h"
 
+#include <vector>
+
 #include "host/pixel_convert.h"
 #include "host/win32/windows_api.h"
+#include "support/floor_frame.h"
 
 struct BareLoop::Native {
     ::HWND window = nullptr;
@@ -14,6 +17,8 @@ struct BareLoop::Native {
     void* section_bits = nullptr;
     int width = 0;
     int height = 0;
+    std::vector<std::uint16_t> floor_buffer;  // floor_frame's 16-bit copy
+    std::vector<std::uint32_t> floor_image;   // and its 32-bit frame
 };
 
 namespace {
@@ -102,6 +107,18 @@ void BareLoop::frame(const std::uint32_t* pixels) {
                       static_cast<DWORD>(native_->height), 0, 0, 0,
                       static_cast<UINT>(native_->height), pixels, &native_->info32, DIB_RGB_COLORS);
     drain();
+}
+
+void BareLoop::frame_floor(const std::uint16_t* picture) {
+    Native& n = *native_;
+    const std::size_t pixels = static_cast<std::size_t>(n.width) * n.height;
+    if (n.floor_image.size() != pixels) {
+        n.floor_buffer.resize(pixels);
+        n.floor_image.resize(pixels);
+    }
+    bench::floor_pixel_work(picture, n.floor_buffer.data(), n.floor_image.data(), n.width * 4,
+                            bench::FloorOrder::red_high);
+    frame(n.floor_image.data());
 }
 
 void BareLoop::frame_fetching_dc(const std::uint32_t* pixels) {

@@ -22,6 +22,9 @@ class BareLoop {
     // thread's messages as any loop that presents must.
     void frame(const std::uint16_t* pixels);
     void frame(const std::uint32_t* pixels);
+    // floor_frame: the frame's own pixel work (support/floor_frame.h) into a 32-bit block of the
+    // loop's own, then put as frame() puts a 32-bit frame.
+    void frame_floor(const std::uint16_t* picture);
     // The 32-bit put with a device context fetched and released around it, as a window without
     // a context of its own must.
     void frame_fetching_dc(const std::uint32_t* pixels);

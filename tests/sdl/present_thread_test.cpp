@@ -3,20 +3,21 @@
 // or to a quit, with nothing left in flight. ThreadSanitizer runs this file (make test-tsan).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/frame_services.h"
 #include "core/main_window_handle.h"
-#include "data/assets.h"
-#include "data/paths.h"
 #include "host/host.h"
 #include "host/pixel_convert.h"
 #include "host/sdl/sdl_backend.h"
+#include "program/measured_scene.h"
 #include "render/back_buffer.h"
 #include "render/pixel_math.h"
 #include "render/present.h"
-#include "render/scene_images.h"
 #include "screens/title_scene.h"
 #include "support/sdl_offscreen.h"
 #include "window/cwind_main.h"
@@ -108,32 +109,21 @@ INSTANTIATE_TEST_SUITE_P(Presenting, PresentThread,
 class MeasuredPass : public ::testing::Test {
   protected:
     void SetUp() override {
-        sdltest::start_offscreen(backend_, "MeasuredPass");
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        backend_ = std::make_unique<SdlBackend>();
+        ASSERT_TRUE(backend_->ok()) << backend_->error();
         backend_->set_present_thread(SdlBackend::PresentThread::on);
-        set_program_folder(TESKARN_BINARY_DIR "/");
-        BackBuffer& bb = g_main_window.back_buffer;
-        ASSERT_EQ(create_back_buffer(bb), static_cast<int>(kBackBufferBytes));
-        surface_of_back_buffer(bb, g_back_buffer_surface);
-        ASSERT_EQ(load_startup_assets(), 0) << "needs the build's data.le7";
-        ASSERT_EQ(load_title_assets(), 0);
-        build_brightness_tables();
-        ASSERT_EQ(start_title_animation(), 0);
-        window_class_ = WNDCLASSEX{};
-        window_class_.hbrBackground = host::kBlackBrush;
-        window_class_.lpszClassName = "MeasuredPassMain";
-        ASSERT_EQ(g_main_window.CreateMain(window_class_, "t", 0, 0, 800, 600, 0), 0);
-        g_main_window_handle = g_main_window.window;
-        ASSERT_EQ(drain_messages(), 0);
+        scene_.emplace(*backend_);
+        const SceneFailure failure = scene_->start(TESKARN_BINARY_DIR "/");
+        ASSERT_EQ(failure, SceneFailure::none)
+            << describe(failure) << " (needs the build's data.le7)";
     }
     void TearDown() override {
-        g_main_window.reset();
-        g_main_window_handle = nullptr;
-        release_scene_images();
-        g_back_buffer_surface = Surface{};
-        sdltest::stop_offscreen(backend_);
+        scene_.reset();
+        backend_.reset();
     }
     std::unique_ptr<SdlBackend> backend_;
-    WNDCLASSEX window_class_;
+    std::optional<MeasuredScene> scene_;  // goes before the backend
 };
 
 TEST_F(MeasuredPass, EndsWithTheLastFrameOnTheWindowAndInTheBackBuffer) {

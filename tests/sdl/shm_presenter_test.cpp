@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -275,6 +276,27 @@ TEST_F(OnPrivateX, ShmPresenterWaitsForEachFrameOnlyOnABusyMachine) {
             << c.free_processors << " processors free";
         backend_->finish_present();
     }
+}
+
+// By default the thread is tried only where the machine has a processor for it beside the
+// drawing thread and, on X, beside the server that copies every frame.
+TEST_F(OnPrivateX, ThePresentThreadIsTriedOnlyWithAProcessorForEachWorker) {
+    const char* asked = std::getenv("TESKARN_PRESENT_THREADS");
+    const std::string saved = asked != nullptr ? asked : "";
+    unsetenv("TESKARN_PRESENT_THREADS");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const int processors = SDL_GetCPUCount();
+    EXPECT_EQ(backend_->present_thread(), processors >= 3 ? Use::chosen : Use::off)
+        << processors << " processors, on X";
+    host::reset();
+    backend_.reset();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    backend_ = std::make_unique<SdlBackend>();
+    ASSERT_TRUE(backend_->ok()) << backend_->error();
+    EXPECT_EQ(backend_->present_thread(), processors >= 2 ? Use::chosen : Use::off)
+        << processors << " processors, offscreen";
+    unsetenv("SDL_VIDEODRIVER");
+    if (asked != nullptr) setenv("TESKARN_PRESENT_THREADS", saved.c_str(), 1);
 }
 
 TEST(ShmPresenterOffscreen, NoPresenterForAWindowOffTheServer) {

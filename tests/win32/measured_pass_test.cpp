@@ -3,19 +3,17 @@
 // shows it, and in the back buffer.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/main_window_handle.h"
-#include "core/message_pump.h"
-#include "data/assets.h"
-#include "data/paths.h"
 #include "host/host.h"
 #include "host/win32/win32_backend.h"
+#include "program/measured_scene.h"
 #include "render/back_buffer.h"
 #include "render/pixel_math.h"
-#include "render/scene_images.h"
 #include "screens/title_scene.h"
 #include "win32/client_pixels.h"
 #include "window/cwind_main.h"
@@ -28,35 +26,18 @@ constexpr int kHeight = 600;
 class MeasuredPass : public ::testing::Test {
   protected:
     void SetUp() override {
-        host::reset();
         backend_ = std::make_unique<host::Win32Backend>();
         ASSERT_TRUE(backend_->ok()) << backend_->error();
-        host::set_backend(backend_.get());
         backend_->set_present_thread(true);
+        scene_.emplace(*backend_);
         // The build's data.le7 lies beside the test; a path of the build machine means nothing
         // to Windows, and a missing archive would stop the test at a message box.
-        set_program_folder(backend_->executable_path().c_str());
-        BackBuffer& bb = g_main_window.back_buffer;
-        ASSERT_EQ(create_back_buffer(bb), static_cast<int>(kBackBufferBytes));
-        surface_of_back_buffer(bb, g_back_buffer_surface);
-        ASSERT_EQ(load_startup_assets(), 0) << "needs the build's data.le7";
-        ASSERT_EQ(load_title_assets(), 0);
-        build_brightness_tables();
-        ASSERT_EQ(start_title_animation(), 0);
-        window_class_ = host::WNDCLASSEX{};
-        window_class_.hbrBackground = host::kBlackBrush;
-        window_class_.lpszClassName = "MeasuredPassMain";
-        ASSERT_EQ(g_main_window.CreateMain(window_class_, "t", 0, 0, kWidth, kHeight, 0), 0);
-        g_main_window_handle = g_main_window.window;
-        ASSERT_EQ(drain_messages(), 0);
+        const SceneFailure failure = scene_->start(backend_->executable_path().c_str());
+        ASSERT_EQ(failure, SceneFailure::none)
+            << describe(failure) << " (needs the build's data.le7)";
     }
     void TearDown() override {
-        g_main_window.reset();
-        g_main_window_handle = nullptr;
-        release_scene_images();
-        g_back_buffer_surface = Surface{};
-        host::reset();
-        host::set_backend(nullptr);
+        scene_.reset();
         backend_.reset();
     }
     HWND__* native() { return backend_->native_window(g_main_window.window); }
@@ -67,7 +48,7 @@ class MeasuredPass : public ::testing::Test {
             shown, win32test::as_the_system_shows(native(), g_main_window.back_buffer.pixels));
     }
     std::unique_ptr<host::Win32Backend> backend_;
-    host::WNDCLASSEX window_class_;
+    std::optional<MeasuredScene> scene_;  // goes before the backend
 };
 
 TEST_F(MeasuredPass, EndsWithTheLastFrameOnTheWindowAndInTheBackBuffer) {

@@ -4,9 +4,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/message_pump.h"
-#include "core/status.h"
-#include "data/assets.h"
 #include "data/paths.h"
 #include "host/desktop.h"
 #include "host/file_io.h"
@@ -14,12 +11,6 @@
 #include "host/sjis.h"
 #include "host/system_info.h"
 #include "host/user_folders.h"
-#include "program/entry.h"
-#include "program/main_loop.h"
-#include "render/back_buffer.h"
-#include "render/pixel_math.h"
-#include "screens/title_scene.h"
-#include "window/cwind_main.h"
 
 namespace {
 
@@ -80,12 +71,6 @@ bool archive_usable(const std::string& folder, std::string& error) {
     return true;
 }
 
-int create_score_window() {
-    static host::WNDCLASSEX window_class;
-    window_class = main_window_class();
-    return open_main_window(window_class, window_title());
-}
-
 }  // namespace
 
 // Paths are tested with the host's file calls, which take them in the system's code page as the
@@ -104,14 +89,6 @@ int FirstDialog::answer(const host::DialogRequest& request) {
     return host::IDOK;
 }
 
-ScoreProgram::~ScoreProgram() {
-    if (!installed_) return;
-    g_main_window.reset();
-    g_main_window_handle = nullptr;
-    host::reset();
-    host::set_backend(nullptr);
-}
-
 bool ScoreProgram::start(const std::string& data, std::string& error) {
     std::string folder;
     if (!data_folder(data, folder, error)) return false;
@@ -127,44 +104,24 @@ bool ScoreProgram::start(const std::string& data, std::string& error) {
         return false;
     }
     backend_ = std::move(started.backend);
-    host::set_backend(backend_.get());
-    installed_ = true;
-    if (!load(error)) return false;
-    if (create_score_window() == -1) {
-        error = "cannot create the window";
-        return false;
-    }
-    backend_->stop_text_input(g_main_window_handle);
-    if (drain_messages() == -1) {
-        error = "the window was closed";
-        return false;
-    }
-    return true;
-}
-
-// The back buffer and the title scene, as the program sets them up.
-bool ScoreProgram::load(std::string& error) {
+    scene_.emplace(*backend_);
     // The folder is given as a file in it, as the program gives its own path.
-    set_program_folder(archive_.c_str());
-    if (prepare_back_buffer() == -1) {
-        error = "out of memory for the back buffer";
-        return false;
-    }
-    if (load_startup_assets() == -1 || load_title_assets() == -1) {
-        if (out_of_memory()) {
+    const SceneFailure failure = scene_->start(archive_.c_str());
+    switch (failure) {
+        case SceneFailure::none:
+            return true;
+        case SceneFailure::data_out_of_memory:
             error = "out of memory while loading " + archive_;
             return false;
+        case SceneFailure::data: {
+            std::string why = "damaged, of another version or not a data archive";
+            // The program's own words, as its message box would have shown them.
+            if (!first_dialog_.text().empty()) why += " (" + first_dialog_.text() + ")";
+            error = "cannot load " + archive_ + ": " + why;
+            return false;
         }
-        std::string why = "damaged, of another version or not a data archive";
-        // The program's own words, as its message box would have shown them.
-        if (!first_dialog_.text().empty()) why += " (" + first_dialog_.text() + ")";
-        error = "cannot load " + archive_ + ": " + why;
-        return false;
+        default:
+            error = describe(failure);
+            return false;
     }
-    build_brightness_tables();
-    if (start_title_animation() == -1) {
-        error = "out of memory for the title pictures";
-        return false;
-    }
-    return true;
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/backend.h"
+#include "program/measured_scene.h"
 
 inline constexpr const char* kArchiveName = "data.le7";
 
@@ -24,13 +26,13 @@ class FirstDialog {
     std::string text_;
 };
 
-// The started program; tears the window and host state down before the backend they point at.
+// The started program: its measured scene on the platform's desktop backend, torn down before
+// the backend it stands on.
 class ScoreProgram {
   public:
     ScoreProgram() = default;
     ScoreProgram(const ScoreProgram&) = delete;
     ScoreProgram& operator=(const ScoreProgram&) = delete;
-    ~ScoreProgram();
 
     // Starts it for --data `data`; false with one line in `error`. remark() may hold a fallback
     // taken on the way, whether or not it started.
@@ -41,11 +43,9 @@ class ScoreProgram {
     const std::string& remark() const { return remark_; }
 
   private:
-    bool load(std::string& error);
-
     FirstDialog first_dialog_;
     std::unique_ptr<host::Backend> backend_;
-    bool installed_ = false;
+    std::optional<MeasuredScene> scene_;  // after the backend: goes first
     std::string archive_;
     std::string remark_;
 };

@@ -16,6 +16,11 @@ PresentPath other(PresentPath path) {
 
 }  // namespace
 
+int processors_for_present_thread(bool display_server_copies) {
+    constexpr int kDrawingAndConverting = 2;
+    return kDrawingAndConverting + (display_server_copies ? 1 : 0);
+}
+
 PresentChooser::PresentChooser(FreeProcessors free_processors)
     : free_processors_(std::move(free_processors)) {}
 

@@ -21,6 +21,14 @@ namespace host {
 
 enum class PresentPath { sequential, thread };
 
+// The processors a machine needs before converting on a second thread can be faster than one
+// stage after the other: one for drawing, one for converting, and, where a display server
+// copies every frame to the screen (an X server, a Wayland compositor), one for that server.
+// With fewer, the threads only take turns on the processors the frame already keeps busy
+// (measured on two processors under X: the frame one after the other overlaps the server's
+// copy already, and the thread took the server's processor from it).
+int processors_for_present_thread(bool display_server_copies);
+
 // The processors (a count, fractional) that other programs left free since the last call (or,
 // the first time, since it was made); negative when it cannot be told yet.
 using FreeProcessors = std::function<double()>;

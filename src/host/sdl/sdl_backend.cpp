@@ -88,16 +88,19 @@ bool surface_presenter(const std::string& name) {
 }
 
 // The measured pass's frames are converted on a second thread while the next one is drawn
-// wherever that is measured faster in the run (idle two cores: 1.5-1.9 x the frames one after
-// the other; beside one busy program: about half), and never on a single processor.
-// TESKARN_PRESENT_THREADS=0 converts on the main thread, one frame after the other; =1 always on
-// the second thread, on any machine.
-SdlBackend::PresentThread requested_present_thread() {
+// wherever that is measured faster in the run, on machines with the processors the thread needs
+// (processors_for_present_thread): offscreen, two; beside a display server that copies every
+// frame, three. On fewer, one stage after the other. TESKARN_PRESENT_THREADS=0 converts on the
+// main thread, one frame after the other; =1 always on the second thread, on any machine.
+SdlBackend::PresentThread requested_present_thread(const std::string& video_driver) {
     const char* v = std::getenv("TESKARN_PRESENT_THREADS");
     if (v != nullptr && v[0] != '\0')
         return std::atoi(v) > 0 ? SdlBackend::PresentThread::on : SdlBackend::PresentThread::off;
-    return SDL_GetCPUCount() >= 2 ? SdlBackend::PresentThread::chosen
-                                  : SdlBackend::PresentThread::off;
+    // SDL's drivers that show nothing have no server copying our frames.
+    const bool server_copies = video_driver != "offscreen" && video_driver != "dummy";
+    return SDL_GetCPUCount() >= processors_for_present_thread(server_copies)
+               ? SdlBackend::PresentThread::chosen
+               : SdlBackend::PresentThread::off;
 }
 
 // The processors other programs left free between two askings, from the system's counters,
@@ -181,7 +184,7 @@ SdlBackend::SdlBackend() {
         watch_display_servers({server});
     else
         watch_display_servers({});
-    present_thread_ = requested_present_thread();
+    present_thread_ = requested_present_thread(video_driver());
     if (present_thread_ == PresentThread::chosen)
         chooser_ = PresentChooser(free_processors_from_counters());
     // The program paces its own frames and draws 1:1.
@@ -449,9 +452,12 @@ void SdlBackend::deliver(const Translation& t) {
 
 void SdlBackend::pump_events() {
     if (!ok_) return;
+    // One look at the window system a turn, as the program's own peek makes: SDL_PollEvent would
+    // look again before handing out each event, and once more to find none left.
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) dispatch(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        dispatch(event);
 }
 
 void SdlBackend::wait_events() {

@@ -60,9 +60,10 @@ class SdlBackend : public Backend {
     void present_async(HWND hwnd, const std::uint16_t* pixels, int width, int height) override;
     void finish_present() override;
     bool presents_in_background() override;
-    // Off (TESKARN_PRESENT_THREADS=0, or a single processor): every frame is converted on the
-    // calling thread; on (=1): full frames are converted on a second thread; chosen (the default
-    // with two processors or more): each full frame goes the way measured faster in this run.
+    // Off (TESKARN_PRESENT_THREADS=0, or fewer processors than the thread needs, see
+    // processors_for_present_thread): every frame is converted on the calling thread; on (=1):
+    // full frames are converted on a second thread; chosen (the default where the processors
+    // suffice): each full frame goes the way measured faster in this run.
     enum class PresentThread { off, on, chosen };
     void set_present_thread(PresentThread use);
     PresentThread present_thread() const { return present_thread_; }
