@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -12,14 +13,17 @@ namespace {
 
 TEST(ResultsOutput, NamesWhatAFileOfAnotherFormHolds) {
     const std::string header_100 = csv_header_1_0();
+    const std::string header = csv_header();
+    const auto columns = std::count(header.begin(), header.end(), ',') + 1;
     const struct {
         std::string header;
-        const char* holds;
+        std::string holds;
     } cases[] = {
         {csv_header(), ""},
         {header_100, "results of teskarn-score 1.0.0 (17 columns)"},
         {header_100 + ",os,kernel", "results of another form (19 columns, with no format version)"},
-        {csv_header() + ",later", "results of another form (40 columns)"},
+        {csv_header() + ",later",
+         "results of another form (" + std::to_string(columns + 1) + " columns)"},
         {"name,score", "no teskarn-score results (its first row is not their header)"},
         {"", "no teskarn-score results (its first row is not their header)"},
     };
