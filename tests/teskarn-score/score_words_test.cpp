@@ -15,16 +15,16 @@ TEST(ScoreWords, TheEnglishLineHasTheMessagesNumbers) {
         const char* line;
     } cases[] = {
         {12345,
-         "Score 12345: your computer performs 102.87 times the required specification, so it "
+         "Score 12345: your computer runs at 102.87 times the speed the game requires, so it "
          "might play 102 TESKARN games at once."},
         {119,
-         "Score 119: your computer performs 0.99 times the required specification, so it might "
+         "Score 119: your computer runs at 0.99 times the speed the game requires, so it might "
          "play 0 TESKARN games at once."},
         {120,
-         "Score 120: your computer performs 1.00 times the required specification, so it might "
+         "Score 120: your computer runs at 1.00 times the speed the game requires, so it might "
          "play 1 TESKARN game at once."},
         {0,
-         "Score 0: your computer performs 0.00 times the required specification, so it might "
+         "Score 0: your computer runs at 0.00 times the speed the game requires, so it might "
          "play 0 TESKARN games at once."},
     };
     for (const auto& c : cases) {

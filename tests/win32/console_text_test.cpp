@@ -122,7 +122,7 @@ TEST(ConsoleText, TheScorerGivesTheScoreInWordsTheConsoleShows) {
         FreeConsole();
         EXPECT_NE(text.find(L"\u6E2C\u5B9A\u30B9\u30B3\u30A2"), std::wstring::npos);  // 測定スコア
         const bool english = text.find(L"Score ") != std::wstring::npos &&
-                             text.find(L"times the required specification") != std::wstring::npos;
+                             text.find(L"times the speed the game requires") != std::wstring::npos;
         EXPECT_EQ(english, code_page == 850);
         // Sharing the test's console, the scorer did not wait for a key.
         EXPECT_EQ(text.find(L"Press a key"), std::wstring::npos);
