@@ -147,7 +147,11 @@ bool write_result_file(const std::string& folder, const ResultRecord& r, std::st
     path = prefix + name;
     // A dot file that no reader of the history takes for a result.
     const std::string temp = prefix + "." + name + ".tmp";
-    const std::string text = result_json(r);
+    return write_whole_file(temp, path, result_json(r), error);
+}
+
+bool write_whole_file(const std::string& temp, const std::string& path, const std::string& text,
+                      std::string& error) {
     const host::OpenResult opened = host::open_exclusive_write(temp.c_str());
     if (opened.status != host::OpenStatus::ok) {
         error = "cannot write " + temp;
@@ -160,7 +164,7 @@ bool write_result_file(const std::string& folder, const ResultRecord& r, std::st
         written = host::write_file(opened.file, text.data() + at, n) == n;
         at += n;
     }
-    // On the disk before it has its name: a crash never leaves a named but empty result.
+    // On the disk before it has its name: a crash never leaves a named but empty file.
     written = written && host::sync_file(opened.file);
     host::close_file(opened.file);
     if (!written || !host::rename_file(temp.c_str(), path.c_str())) {

@@ -71,6 +71,12 @@ std::uint64_t name_salt();
 bool write_result_file(const std::string& folder, const ResultRecord& r, std::string& path,
                        std::string& error);
 
+// Writes `text` under `temp` (locked while written), puts it on the disk and renames it to
+// `path`, so that `path` holds the old text or all of the new; false with `error` naming the
+// file that failed, and no temporary file left behind.
+bool write_whole_file(const std::string& temp, const std::string& path, const std::string& text,
+                      std::string& error);
+
 // The title scene's score, kept in the history when the backend keeps results. Called after
 // the pass, never in it.
 void keep_title_score(std::uint32_t frames, std::uint32_t pass_ms);

@@ -14,6 +14,7 @@
 #include "host/http_client.h"
 #include "host/sha256.h"
 #include "host/user_folders.h"
+#include "json_reader.h"
 #include "run_history.h"
 #include "score_console.h"
 #include "text_file.h"
@@ -42,11 +43,14 @@ std::string env(const char* name) {
 
 // The reason in the server's answer ({"status":..,"reason":"..."}), else its first line.
 std::string reason_of(const std::string& body) {
-    const std::string key = "\"reason\":\"";
-    const std::size_t at = body.find(key);
-    std::string text = at == std::string::npos ? body : body.substr(at + key.size());
-    const std::size_t end = at == std::string::npos ? text.find('\n') : text.find('"');
-    return trimmed(text.substr(0, end));
+    JsonValue answer;
+    std::string not_json;
+    if (parse_json(body, answer, not_json)) {
+        if (const JsonValue* reason = answer.find("reason");
+            reason != nullptr && reason->is(JsonValue::Kind::string))
+            return reason->text;
+    }
+    return trimmed(body.substr(0, body.find('\n')));
 }
 
 std::set<std::string> read_acknowledged(const std::string& path) {
@@ -59,24 +63,13 @@ std::set<std::string> read_acknowledged(const std::string& path) {
     return keys;
 }
 
-// Written whole under a temporary name and renamed, so a crash leaves the old list or the new.
 bool write_acknowledged(const std::string& path, const std::set<std::string>& keys) {
     const std::size_t slash = path.find_last_of("/\\");
     const std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
     std::string text;
     for (const std::string& k : keys) text += k + "\n";
-    const host::OpenResult f = host::open_exclusive_write(temp.c_str());
-    if (f.status != host::OpenStatus::ok) return false;
-    const bool written =
-        host::write_file(f.file, text.data(), static_cast<std::uint32_t>(text.size())) ==
-            static_cast<std::int64_t>(text.size()) &&
-        host::sync_file(f.file);
-    host::close_file(f.file);
-    if (!written || !host::rename_file(temp.c_str(), path.c_str())) {
-        host::remove_file(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    return write_whole_file(temp, path, text, error);
 }
 
 std::string runs_address(std::string url) {

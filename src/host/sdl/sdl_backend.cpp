@@ -180,10 +180,7 @@ SdlBackend::SdlBackend() {
     // The display server works for our frames: the processor counters read from here on (the
     // chooser's, the busy-machine check's) count its time as ours. Unknown: counted as others'.
     std::string no_server;
-    if (const std::int64_t server = find_display_server(no_server); server > 0)
-        watch_display_servers({server});
-    else
-        watch_display_servers({});
+    watch_display_servers({find_display_server(no_server)});  // 0, not found, is not watched
     present_thread_ = requested_present_thread(video_driver());
     if (present_thread_ == PresentThread::chosen)
         chooser_ = PresentChooser(free_processors_from_counters());
