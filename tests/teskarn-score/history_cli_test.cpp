@@ -86,16 +86,16 @@ TEST_F(HistoryCliTest, EveryRunIsKeptAndListedNewestFirst) {
     // The second run is labelled by its date; both carry their offset.
     const std::regex date_label(
         "^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d)  +\\1  +[0-9a-f]{12}  +"
-        "\\d+\\.\\d  +\\S+  +[0-2]/2  +[0-2]$");
+        "100 ms  +\\d+\\.\\d  +\\S+  +[0-2]/2  +[0-2]$");
     EXPECT_TRUE(std::regex_match(lines[1], date_label)) << lines[1];
     const std::regex labelled(
         "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d  +first run  +[0-9a-f]{12}  +"
-        "\\S+  +-  +[01]/1  +[01]$");
+        "100 ms  +\\S+  +-  +[01]/1  +[01]$");
     EXPECT_TRUE(std::regex_match(lines[2], labelled)) << lines[2];
     // Each file is whole JSON of its run.
     for (const fs::path& f : files_in(results_)) {
         const std::string text = contents(f);
-        EXPECT_EQ(text.rfind("{\"format\":\"teskarn-bench result\",\"format_version\":1,", 0), 0u);
+        EXPECT_EQ(text.rfind("{\"format\":\"teskarn-bench result\",\"format_version\":2,", 0), 0u);
         EXPECT_EQ(text.substr(text.size() - 3), "]}\n");
     }
 
@@ -172,12 +172,13 @@ TEST_F(HistoryCliTest, DamagedFilesAreNamedSkippedAndLeftByteForByte) {
     ASSERT_EQ(listed.status, 0) << listed.err;
     const std::vector<std::string> err = lines_in(listed.err);
     ASSERT_EQ(err.size(), 2u) << listed.err;
-    EXPECT_EQ(err[0].rfind(
-                  "teskarn-score: skipped " + (results_ / "b-cut.json").string() + ": not JSON", 0),
+    EXPECT_EQ(err[0].rfind("teskarn-score: skipped " + (results_ / "b-cut.json").string() +
+                               ": line 1: not JSON",
+                           0),
               0u)
         << err[0];
     EXPECT_EQ(err[1], "teskarn-score: skipped " + (results_ / "c-foreign.json").string() +
-                          ": not a result of teskarn-bench");
+                          ": format: not a result of teskarn-bench");
     const std::vector<std::string> lines = lines_in(listed.out);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find("good"), std::string::npos);
