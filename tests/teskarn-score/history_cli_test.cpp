@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/json.h"
 #include "support/platform.h"
 
 namespace {
@@ -152,7 +153,54 @@ TEST_F(HistoryCliTest, StressRunsThePassesAndJudgesTheirStability) {
     ASSERT_EQ(lines_in(listed.out).size(), 2u);
     EXPECT_NE(lines_in(listed.out)[1].find("/3 "), std::string::npos) << listed.out;
 }
+
+// Files as users keep them compare with two operands as with three: a stress run's saved --json
+// (the two-file wording, which scripts read) and a result file re-saved by a JSON tool with its
+// members sorted and indented (the comparison of runs).
+TEST_F(HistoryCliTest, SavedStressOutputAndReSavedResultsCompareAsTheyAre) {
+    const auto stress = run({"--stress", "2", "--pass-ms", "100", "--json", "--no-history"});
+    ASSERT_EQ(stress.status, 0) << stress.err;
+    std::ofstream(dir_ / "stress.json", std::ios::binary) << stress.out;
+    const auto plain = run({"--pass-ms", "100", "--passes", "2", "--json"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::ofstream(dir_ / "plain.json", std::ios::binary) << plain.out;
+    const auto two_files =
+        run({"--compare", (dir_ / "stress.json").string(), (dir_ / "plain.json").string()});
+    ASSERT_EQ(two_files.status, 0) << two_files.err;
+    EXPECT_NE(two_files.out.find("A " + (dir_ / "stress.json").string() + ": mean "),
+              std::string::npos)
+        << two_files.out;
+
+    const std::vector<fs::path> kept = files_in(results_);
+    ASSERT_EQ(kept.size(), 1u);
+    host::Json doc;
+    host::JsonFault fault;
+    ASSERT_TRUE(host::parse_json(contents(kept[0]), doc, fault)) << fault.what;
+    std::ofstream(dir_ / "saved.json", std::ios::binary) << nlohmann::json(doc).dump(2) << "\n";
+    const auto saved =
+        run({"--compare", (dir_ / "saved.json").string(), (dir_ / "plain.json").string()});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(lines_in(saved.out)[0].rfind("A (baseline): " + (dir_ / "saved.json").string(), 0),
+              0u)
+        << saved.out;
+}
 #endif
+
+// A folder the user names must be there; a page that cannot be written is refused before the
+// listing is printed.
+TEST_F(HistoryCliTest, HistoryOfAMissingFolderOrToAnUnwritablePageIsRefused) {
+    const auto missing = run({"--history", (dir_ / "nowhere").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find((dir_ / "nowhere").string() + ": no such folder"), std::string::npos)
+        << missing.err;
+    fs::create_directories(results_);
+    const auto unwritable =
+        run({"--history", "--report", (dir_ / "no" / "such" / "page.html").string()});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.out, "");
+    EXPECT_EQ(lines_in(unwritable.err).size(), 1u) << unwritable.err;
+}
 
 TEST_F(HistoryCliTest, DamagedFilesAreNamedSkippedAndLeftByteForByte) {
     fs::create_directories(results_);
