@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kDate = "2026-12-01T10:00:00+01:00";
 
 TEST_F(ServerCase, ARunIsStoredOnceAndEveryPageShowsIt) {
-    const ResultRecord run = sample_run(kMachineA, kDate, "first <b>run</b>", {1000, 1010, 990}, 1);
+    const results::Run run = sample_run(kMachineA, kDate, "first <b>run</b>", {1000, 1010, 990}, 1);
     const std::string body = result_json(run);
     HttpAnswer a = submit("20261201T090000-a1b2c3d4-0000000000000001", body, token_a);
     EXPECT_EQ(a.status, 201) << a.body;

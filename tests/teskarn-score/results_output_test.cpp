@@ -12,6 +12,9 @@ namespace {
 
 TEST(ResultsOutput, NamesWhatAFileOfAnotherFormHolds) {
     const std::string header_100 = csv_header_1_0();
+    // The form before the display server's share had a column of its own.
+    std::string before_display_server = csv_header();
+    before_display_server.erase(before_display_server.find(",display_server_share"), 21);
     const struct {
         std::string header;
         const char* holds;
@@ -19,7 +22,8 @@ TEST(ResultsOutput, NamesWhatAFileOfAnotherFormHolds) {
         {csv_header(), ""},
         {header_100, "results of teskarn-score 1.0.0 (17 columns)"},
         {header_100 + ",os,kernel", "results of another form (19 columns, with no format version)"},
-        {csv_header() + ",later", "results of another form (40 columns)"},
+        {csv_header() + ",later", "results of another form (41 columns)"},
+        {before_display_server, "results of another form (39 columns)"},
         {"name,score", "no teskarn-score results (its first row is not their header)"},
         {"", "no teskarn-score results (its first row is not their header)"},
     };
