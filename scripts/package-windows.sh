@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Packs the Windows edition: the three programs (stripped), the default data.le7, the readme
-# and the third-party notices (both with Windows line ends), flat in one zip.
+# and the third-party notices (both with Windows line ends), in one folder,
+# teskarn-bench-<version>-win64, that is the zip's only top entry: unzipped anywhere, it is one
+# folder to keep or delete.
 #   scripts/package-windows.sh BUILD_DIR ZIP
 set -euo pipefail
 build=$1
 zip_path=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-stage="$build/package"
-rm -rf "$stage"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+if [ -z "$version" ]; then
+  echo "package-windows: $build/CMakeCache.txt names no project version" >&2
+  exit 1
+fi
+top="teskarn-bench-$version-win64"
+package="$build/package"
+stage="$package/$top"
+rm -rf "$package"
 mkdir -p "$stage" "$(dirname "$zip_path")"
 for exe in teskarn-bench teskarn-score le7tool; do
   if [ ! -f "$build/$exe.exe" ]; then
@@ -26,6 +35,6 @@ sh "$here/cmake/check-imports.sh" x86_64-w64-mingw32-objdump "$stage"/*.exe >/de
 
 zip_abs=$(cd "$(dirname "$zip_path")" && pwd)/$(basename "$zip_path")
 rm -f "$zip_abs"
-(cd "$stage" && zip -q -X "$zip_abs" teskarn-bench.exe teskarn-score.exe le7tool.exe data.le7 \
-  readme-windows.txt THIRD-PARTY-NOTICES.txt)
+(cd "$package" && zip -q -X "$zip_abs" "$top/" "$top"/teskarn-bench.exe "$top"/teskarn-score.exe \
+  "$top"/le7tool.exe "$top"/data.le7 "$top"/readme-windows.txt "$top"/THIRD-PARTY-NOTICES.txt)
 echo "package-windows: $zip_path ($(du -k "$zip_abs" | cut -f1) KiB)"

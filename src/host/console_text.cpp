@@ -1,10 +1,22 @@
 #include "host/console_text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
 namespace host {
+
+bool codeset_shows(std::string_view codeset, std::string_view utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) return true;
+    std::string name;
+    for (const char c : codeset) {
+        if (c != '-' && c != '_')
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name == "utf8";
+}
 
 void print_text(OutputStream stream, const char* format, ...) {
     std::va_list args;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 namespace results {
 
@@ -112,6 +113,7 @@ struct Columns {
     long valid = -1;  // -1: the file has no such column (1.0.0)
     long busy = -1;
     long others = -1;
+    long display_server = -1;
     long reasons = -1;
     long checks = -1;
     long histogram = -1;
@@ -132,6 +134,7 @@ bool read_header(const Record& header, Columns& columns) {
     columns.valid = column_of(header, "valid");
     columns.busy = column_of(header, "busy");
     columns.others = column_of(header, "others_share");
+    columns.display_server = column_of(header, "display_server_share");
     columns.reasons = column_of(header, "reasons");
     columns.checks = column_of(header, "check_ms");
     columns.histogram = column_of(header, "frame_histogram");
@@ -217,9 +220,13 @@ bool read_pass(const Record& r, const Columns& columns, Run& run, const RowReade
     if (!read_flag(r, columns.valid, "valid", p.valid, at, error) ||
         !read_flag(r, columns.busy, "busy", p.busy, at, error))
         return false;
-    if (const std::string* f = field_of(r, columns.others); f != nullptr && !f->empty()) {
-        if (!parse_decimal(*f, p.others_percent) || p.others_percent > 100) {
-            error = at.fault("others_share", "'" + *f + "' is not a percent");
+    for (const auto& [column, name, percent] :
+         {std::tuple{columns.others, "others_share", &p.others_percent},
+          std::tuple{columns.display_server, "display_server_share", &p.display_server_percent}}) {
+        const std::string* f = field_of(r, column);
+        if (f == nullptr || f->empty()) continue;
+        if (!parse_decimal(*f, *percent) || *percent > 100) {
+            error = at.fault(name, "'" + *f + "' is not a percent");
             return false;
         }
     }
@@ -279,7 +286,8 @@ const std::vector<std::string>& csv_description_columns() {
 
 const std::vector<std::string>& csv_pass_columns() {
     static const std::vector<std::string> columns = {
-        "valid", "reasons", "busy", "others_share", "check_ms", "frame_histogram", "format"};
+        "valid",    "reasons",         "busy",  "others_share", "display_server_share",
+        "check_ms", "frame_histogram", "format"};
     return columns;
 }
 

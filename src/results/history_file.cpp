@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <utility>
+
 #include "host/json.h"
 #include "results/json_values.h"
 
@@ -79,16 +81,19 @@ bool read_pass(const Json& v, const std::string& path, int version, const Reader
         !take(v, "busy", at, true, p.busy, jv::checked, r, error) ||
         !take(v, "histogram", at, false, p.histogram, jv::counts, r, error))
         return false;
-    const Json* share = jv::member(v, "others_share");
-    if (share != nullptr && !share->is_null()) {
-        const std::string why = jv::number(*share, p.others_percent);
+    for (const auto& [key, percent] :
+         {std::pair{"others_share", &p.others_percent},
+          std::pair{"display_server_share", &p.display_server_percent}}) {
+        const Json* share = jv::member(v, key);
+        if (share == nullptr || share->is_null()) continue;
+        const std::string why = jv::number(*share, *percent);
         const double top = version <= kFractionShareVersion ? 1 : kPercent;
-        if (!why.empty() || p.others_percent < 0 || p.others_percent > top) {
-            error = r.fault(at + "others_share",
+        if (!why.empty() || *percent < 0 || *percent > top) {
+            error = r.fault(at + key,
                             why.empty() ? "is outside 0 to " + std::to_string(int(top)) : why);
             return false;
         }
-        if (version <= kFractionShareVersion) p.others_percent *= kPercent;
+        if (version <= kFractionShareVersion) *percent *= kPercent;
     }
     if (const Json* reasons = jv::member(v, "reasons")) {
         if (!reasons->is_array()) {
@@ -150,6 +155,7 @@ Json pass_json(const Pass& p, std::size_t number) {
     o["valid"] = checked_json(p.valid);
     o["busy"] = checked_json(p.busy);
     if (p.others_percent >= 0) o["others_share"] = p.others_percent;
+    if (p.display_server_percent >= 0) o["display_server_share"] = p.display_server_percent;
     o["reasons"] = p.reasons;
     Json checks = Json::array();
     for (const Check& c : p.checks)

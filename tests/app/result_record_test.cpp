@@ -20,33 +20,14 @@
 #include "host/user_folders.h"
 #include "results/history_file.h"
 #include "support/platform.h"
+#include "support/scoped_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 #ifndef _WIN32
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-  public:
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        apply(name, value);
-    }
-    ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) apply(it->first, it->second);
-    }
-
-  private:
-    static void apply(const std::string& name, const std::optional<std::string>& value) {
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using test_support::ScopedEnv;
 
 TEST(ResultsFolder, FollowsTheDataFolderOfTheUser) {
     const struct {

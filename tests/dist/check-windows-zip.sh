@@ -19,15 +19,24 @@ trap 'rm -rf "$scratch"' EXIT
 
 . "$(dirname "$0")/checks.sh"
 
+# One top folder, named with the version, holding the six files: what the readme calls "the
+# folder".
+top="teskarn-bench-$version-win64"
 listing=$(unzip -Z1 "$zip" | sort)
-want=$(printf '%s\n' teskarn-bench.exe teskarn-score.exe le7tool.exe data.le7 readme-windows.txt \
-  THIRD-PARTY-NOTICES.txt | sort)
+want=$(printf "$top/%s\\n" "" teskarn-bench.exe teskarn-score.exe le7tool.exe data.le7 \
+  readme-windows.txt THIRD-PARTY-NOTICES.txt | sort)
 if [ "$listing" = "$want" ]; then
-  pass "zip holds the six files"
+  pass "zip holds the six files in its one folder $top"
 else
   fail "zip's contents" "expected:" "$want" "got:" "$listing"
 fi
-unzip -q "$zip" -d "$scratch/zip"
+unzip -q "$zip" -d "$scratch/unzipped"
+if [ "$(ls -A "$scratch/unzipped")" = "$top" ]; then
+  ln -s "$scratch/unzipped/$top" "$scratch/zip"
+else
+  fail "the zip unpacks to more than its folder" "$(ls -A "$scratch/unzipped")"
+  ln -s "$scratch/unzipped" "$scratch/zip"
+fi
 
 for text in readme-windows.txt THIRD-PARTY-NOTICES.txt; do
   f="$scratch/zip/$text"

@@ -6,26 +6,8 @@
 # SHOTS=DIR keeps the screenshots there.
 set -u
 BUILD=$(cd "$1" && pwd)
-for tool in chromium python3 timeout; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)"
-    exit 77
-  fi
-done
-
-WORK="$(mktemp -d /tmp/teskarn-history.XXXXXX)"
-trap 'rm -rf "$WORK"' EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-browser() {
-  HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" \
-    timeout 90 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --hide-scrollbars --user-data-dir="$WORK/profile" "$@"
-}
+. "$(dirname "$0")/lib.bash"
+e2e_browser_setup history
 score() {
   HOME="$WORK" XDG_DATA_HOME="$WORK/data" TESKARN_HISTORY="$WORK/history" \
     "$BUILD/teskarn-score" "$@"
@@ -33,7 +15,7 @@ score() {
 
 # machine, label, date, passes as frames:v (valid), :b (busy) or :x (not valid)
 mkdir -p "$WORK/history"
-python3 - "$WORK/history" <<'PY' || fail "cannot write the fixture history"
+python3 - "$WORK/history" <<'PY' || e2e_fail "cannot write the fixture history"
 import json, sys
 runs = [
     ("aaaa000011112222", "Xeon, first", "2026-11-01T09:00:00+01:00", "1200:v 1210:v 1190:v"),
@@ -64,18 +46,18 @@ for i, (machine, label, date, passes) in enumerate(runs):
 PY
 
 score --history --report "$WORK/history.html" >"$WORK/list.txt" 2>"$WORK/list.err" ||
-  fail "--history failed: $(cat "$WORK/list.err")"
-[ "$(wc -l <"$WORK/list.txt")" -eq 7 ] || fail "--history listed: $(cat "$WORK/list.txt")"
+  e2e_fail "--history failed: $(cat "$WORK/list.err")"
+[ "$(wc -l <"$WORK/list.txt")" -eq 7 ] || e2e_fail "--history listed: $(cat "$WORK/list.txt")"
 score --compare "Xeon, first" "Xeon, new driver" "Xeon, hot" "Laptop" \
   --report "$WORK/compare.html" >"$WORK/compare.txt" 2>"$WORK/compare.err" ||
-  fail "--compare failed: $(cat "$WORK/compare.err")"
+  e2e_fail "--compare failed: $(cat "$WORK/compare.err")"
 
 for page in history compare; do
-  browser --enable-logging=stderr --v=0 --dump-dom "file://$WORK/$page.html" \
-    >"$WORK/$page.dom" 2>"$WORK/$page.console" || fail "chromium --dump-dom $page failed"
-  browser --window-size=1000,2400 --screenshot="$WORK/$page.png" "file://$WORK/$page.html" \
-    >/dev/null 2>"$WORK/$page.shot.log" || fail "chromium --screenshot $page failed"
-  [ -s "$WORK/$page.png" ] || fail "chromium wrote no screenshot of $page"
+  e2e_browser --enable-logging=stderr --v=0 --dump-dom "file://$WORK/$page.html" \
+    >"$WORK/$page.dom" 2>"$WORK/$page.console" || e2e_fail "chromium --dump-dom $page failed"
+  e2e_browser --window-size=1000,2400 --screenshot="$WORK/$page.png" "file://$WORK/$page.html" \
+    >/dev/null 2>"$WORK/$page.shot.log" || e2e_fail "chromium --screenshot $page failed"
+  [ -s "$WORK/$page.png" ] || e2e_fail "chromium wrote no screenshot of $page"
   if [ -n "${SHOTS:-}" ]; then cp "$WORK/$page.png" "$SHOTS/$page.png"; fi
 done
 

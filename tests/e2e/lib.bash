@@ -1,4 +1,5 @@
-# Shared steps of the end-to-end tests: a private X server, a program folder, waiting.
+# Shared steps of the end-to-end tests: a private X server, a program folder, waiting, and the
+# browser that the page tests read their pages with.
 E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 e2e_require() {
@@ -10,20 +11,26 @@ e2e_require() {
   done
 }
 
+# A private X server on a display number the server picks and claims itself (-displayfd): a number
+# found free and then started on could be taken meanwhile by another test's server, and this test
+# would then drive that one's windows and focus.
 e2e_start_xvfb() {
-  local n
-  for n in $(seq 90 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 1 50); do
-        if xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-      done
-      kill "$XVFB_PID" 2>/dev/null
+  local number_file
+  number_file=$(mktemp /tmp/teskarn-e2e-display.XXXXXX)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$number_file" ]; then
+      export DISPLAY=":$(head -n 1 "$number_file")"
+      rm -f "$number_file"
+      if xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
+      break
     fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$number_file"
+  kill "$XVFB_PID" 2>/dev/null
   echo "FAIL: could not start Xvfb"
   exit 1
 }
@@ -114,4 +121,27 @@ e2e_wait_prompt() {
     fi
   done
   e2e_fail "no F8 screenshot showed the start prompt over the title art"
+}
+
+# The start of a test that reads pages in a browser: the tools it needs (else it is skipped), and
+# WORK, a folder of its own named after $1, removed when the test ends.
+e2e_browser_setup() {
+  local tool
+  for tool in chromium python3 timeout; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)"
+      exit 77
+    fi
+  done
+  WORK="$(mktemp -d "/tmp/teskarn-$1.XXXXXX")"
+  trap 'rm -rf "$WORK"' EXIT
+}
+
+# Headless Chromium with its profile, caches and crash reports in WORK, quiet on the network
+# (no updates, no sync), for at most 90 seconds; the arguments are the browser's.
+e2e_browser() {
+  HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" \
+    timeout 90 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --hide-scrollbars --user-data-dir="$WORK/profile" "$@"
 }

@@ -58,6 +58,8 @@ WID=$(e2e_wait_window) || {
   grep -v ALSA "$PROGRAM_DIR/out.txt" "$PROGRAM_DIR/err.txt"
   e2e_fail "the window did not appear on a display that came up 0.4 s after the start"
 }
+# A server of another test that took the number meanwhile would have ended ours at its start.
+kill -0 "$XVFB_PID" 2>/dev/null || e2e_fail "another server took :$LATE before this test's did"
 grep -q "running" "$PROGRAM_DIR/err.txt" && e2e_fail "the second start was refused"
 python3 "$E2E_DIR/xclose.py" "$WID"
 e2e_wait_exit "$APP_PID" 10

@@ -5,33 +5,14 @@
 # its screenshot shows the charts.
 set -u
 BUILD=$(cd "$1" && pwd)
-E2E_DIR="$(cd "$(dirname "$0")" && pwd)"
-for tool in chromium python3 timeout; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (scripts/install-deps.sh test installs it)"
-    exit 77
-  fi
-done
-
-WORK="$(mktemp -d /tmp/teskarn-report.XXXXXX)"
-trap 'rm -rf "$WORK"' EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-# The browser keeps its profile, caches and crash reports in the test's own folder.
-browser() {
-  HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" \
-    timeout 90 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars \
-    --user-data-dir="$WORK/profile" --no-first-run "$@"
-}
+. "$(dirname "$0")/lib.bash"
+e2e_browser_setup report
 
 # A real pass: 300 ms on the offscreen driver.
 (unset DISPLAY WAYLAND_DISPLAY TESKARN_PRESENT TESKARN_HISTORY; SDL_VIDEODRIVER=offscreen \
   HOME="$WORK" XDG_DATA_HOME="$WORK/data" "$BUILD/teskarn-score" --json --pass-ms 300 --report "$WORK/report.html" \
   --results-file "$WORK/results.csv" >"$WORK/out.txt" 2>"$WORK/err.txt") ||
-  fail "teskarn-score failed: $(cat "$WORK/err.txt")"
+  e2e_fail "teskarn-score failed: $(cat "$WORK/err.txt")"
 TIMED=$(python3 -c '
 import csv, json, sys
 lines = open(sys.argv[1]).read().splitlines()
@@ -41,16 +22,16 @@ assert len(passes) == 1 and len(rows) == 1, (lines, rows)
 assert int(rows[0]["frames"]) == passes[0]["frames"], (rows[0]["frames"], passes[0]["frames"])
 assert passes[0]["timed_frames"] > 0
 print(passes[0]["timed_frames"])' "$WORK/out.txt" "$WORK/results.csv") ||
-  fail "the pass's JSON and CSV do not agree: $(cat "$WORK/out.txt")"
+  e2e_fail "the pass's JSON and CSV do not agree: $(cat "$WORK/out.txt")"
 echo "pass: $TIMED frames timed, page $(wc -c <"$WORK/report.html") bytes"
 
 START=$EPOCHREALTIME
-browser --enable-logging=stderr --v=0 --dump-dom "file://$WORK/report.html" \
-  >"$WORK/dom.html" 2>"$WORK/console.log" || fail "chromium --dump-dom failed (status $?)"
+e2e_browser --enable-logging=stderr --v=0 --dump-dom "file://$WORK/report.html" \
+  >"$WORK/dom.html" 2>"$WORK/console.log" || e2e_fail "chromium --dump-dom failed (status $?)"
 python3 "$E2E_DIR/report_check.py" dom "$WORK/dom.html" "$WORK/console.log" "$TIMED" || exit 1
 
-browser --window-size=900,2600 --screenshot="$WORK/report.png" "file://$WORK/report.html" \
-  >/dev/null 2>"$WORK/shot.log" || fail "chromium --screenshot failed (status $?)"
-[ -s "$WORK/report.png" ] || fail "chromium wrote no screenshot"
+e2e_browser --window-size=900,2600 --screenshot="$WORK/report.png" "file://$WORK/report.html" \
+  >/dev/null 2>"$WORK/shot.log" || e2e_fail "chromium --screenshot failed (status $?)"
+[ -s "$WORK/report.png" ] || e2e_fail "chromium wrote no screenshot"
 python3 "$E2E_DIR/report_check.py" picture "$WORK/report.png" || exit 1
 echo "browser runs: $(awk "BEGIN{printf \"%.1f\", $EPOCHREALTIME - $START}") s"

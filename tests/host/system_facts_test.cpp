@@ -105,6 +105,72 @@ TEST(OthersShare, IsWhatOtherProcessesTookOfAllProcessors) {
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(host::others_share(c.before, c.after), c.share);
 }
 
+// The display server copying our frames is part of them: its time leaves others' share and is
+// a share of its own; when either reading does not know it, it stays among others'.
+TEST(OthersShare, LeavesTheDisplayServersWorkOut) {
+    struct Case {
+        const char* what;
+        host::CpuTimes before, after;
+        double others, server;
+    };
+    const std::uint64_t s = 1000000000;
+    // Two processors for 6 s (12 s in all); we took 6 s.
+    const Case cases[] = {
+        {"an idle machine whose server took 4 s for us",
+         {true, 100 * s, 10 * s, 2 * s, true, 1 * s},
+         {true, 112 * s, 20 * s, 8 * s, true, 5 * s},
+         0.0,
+         4.0 / 12},
+        {"and one spinning process besides",
+         {true, 100 * s, 10 * s, 2 * s, true, 1 * s},
+         {true, 112 * s, 22 * s, 8 * s, true, 5 * s},
+         2.0 / 12,
+         4.0 / 12},
+        {"a server that cannot be told: counted as before",
+         {true, 100 * s, 10 * s, 2 * s, false, 0},
+         {true, 112 * s, 20 * s, 8 * s, true, 5 * s},
+         4.0 / 12,
+         -1},
+        {"a server that went away (its counter went back)",
+         {true, 100 * s, 10 * s, 2 * s, true, 5 * s},
+         {true, 112 * s, 20 * s, 8 * s, true, 1 * s},
+         4.0 / 12,
+         -1},
+        {"tick counting charged the server more than all busy time: nothing, not less",
+         {true, 100 * s, 10 * s, 2 * s, true, 0},
+         {true, 112 * s, 16 * s, 8 * s, true, 13 * s},
+         0.0,
+         1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(host::others_share(c.before, c.after), c.others);
+        EXPECT_DOUBLE_EQ(host::display_server_share(c.before, c.after), c.server);
+    }
+}
+
+TEST(ProcessStat, IsTheUserAndSystemTicks) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::uint64_t ticks;
+    };
+    const Case cases[] = {
+        {"4321 (Xvfb) S 1 4321 4321 0 -1 4194560 9000 0 3 0 1250 375 0 0 20 0 1 0 99 0 0\n", true,
+         1625},
+        // A name with spaces and parentheses: the fields follow its last ')'.
+        {"77 (a (b) c) R 1 77 77 0 -1 0 0 0 0 0 7 8 0 0 20 0 1 0 5 0 0", true, 15},
+        {"77 (cut) R 1 77 77 0 -1 0 0 0 0 0 7", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::uint64_t ticks = 0;
+        EXPECT_EQ(host::parse_process_stat(c.text, ticks), c.ok);
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
 TEST(SystemFacts, NamesTheMachine) {
     const host::SystemFacts f = host::system_facts();
     EXPECT_FALSE(f.os.empty());

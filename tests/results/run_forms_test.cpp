@@ -33,6 +33,7 @@ results::Run full_run() {
     valid.valid = Checked::yes;
     valid.busy = Checked::no;
     valid.others_percent = 12.5;
+    valid.display_server_percent = 4.25;
     valid.checks = {{"redraw", "passed", "the same pixels", 1.25}, {"load", "not run", "", 0}};
     valid.histogram.assign(results::kHistogramBins, 3);
     results::Pass invalid;
@@ -174,7 +175,7 @@ TEST(Csv, ReadsEveryVersion) {
         "1,1.0,2.0,3.0,4.0,5.0,6.0";
     for (std::size_t i = 0; i < results::csv_description_columns().size(); ++i)
         row += "," + results::csv_description_columns()[i];
-    row += ",false,covered; late,true,61.5,\"redraw 1.5 ms, load 0.2 ms\",";
+    row += ",false,covered; late,true,61.5,4.5,\"redraw 1.5 ms, load 0.2 ms\",";
     for (std::size_t i = 0; i < results::kHistogramBins; ++i)
         row += (i ? " " : "") + std::to_string(i);
     row += ",2";
@@ -190,6 +191,7 @@ TEST(Csv, ReadsEveryVersion) {
     q.valid = Checked::no;
     q.busy = Checked::yes;
     q.others_percent = 61.5;
+    q.display_server_percent = 4.5;
     q.reasons = {"covered", "late"};
     q.checks = {{"redraw", "", "", 1.5}, {"load", "", "", 0.2}};
     for (std::uint32_t i = 0; i < results::kHistogramBins; ++i) q.histogram.push_back(i);

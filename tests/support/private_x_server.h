@@ -44,6 +44,7 @@ class PrivateXServer {
 
     bool ok() const { return pid_ > 0; }
     const std::string& display() const { return display_; }
+    pid_t pid() const { return pid_; }
 
   private:
     static constexpr int kFirstDisplay = 140;

@@ -2,6 +2,8 @@
 // picture, a frame drawn wrong, a clock that jumps, a busy machine; and what the user is told.
 #include "pass_checks.h"
 
+#include "host/system_info.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -162,6 +164,48 @@ TEST(JudgePass, ABusyMachineIsAWarningNotAFault) {
     v = judge_pass(f);
     EXPECT_FALSE(v.busy);
     EXPECT_EQ(v.checks[3].state, CheckState::not_run);
+}
+
+// The verdict from the system's counters around a pass of 3 s on two processors (6 s in all):
+// the display server copying our frames is not a load, spinning processes are.
+TEST(JudgePass, TheDisplayServerWorkingForUsIsNoLoadButSpinningProcessesAre) {
+    struct Case {
+        const char* what;
+        double own_s, server_s, others_s;  // processor time each took during the pass
+        bool server_known;
+        bool busy;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"idle: the server put our frames", 3.0, 2.0, 0.0, true, false,
+         "other programs used 0.0 % of the processors; the display server, working for this "
+         "program's frames, 33.3 %"},
+        {"one spinning process", 2.4, 1.2, 2.4, true, true,
+         "other programs used 40.0 % of the processors; the display server, working for this "
+         "program's frames, 20.0 %"},
+        {"two spinning processes", 1.5, 0.5, 4.0, true, true,
+         "other programs used 66.7 % of the processors; the display server, working for this "
+         "program's frames, 8.3 %"},
+        {"idle, the server not known: its work stays among others'", 3.0, 2.0, 0.0, false, true,
+         "other programs used 33.3 % of the processors"},
+    };
+    const std::uint64_t s = 1000000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const host::CpuTimes before{true, 1000 * s, 300 * s, 10 * s, c.server_known, 50 * s};
+        host::CpuTimes after = before;
+        after.total_ns += 6 * s;
+        const auto ns = [](double seconds) { return static_cast<std::uint64_t>(seconds * 1e9); };
+        after.busy_ns += ns(c.own_s + c.server_s + c.others_s);
+        after.own_ns += ns(c.own_s);
+        after.server_ns += ns(c.server_s);
+        PassFindings f = all_well();
+        f.others_share = host::others_share(before, after);
+        f.display_server_share = host::display_server_share(before, after);
+        const PassValidity v = judge_pass(f);
+        EXPECT_EQ(v.busy, c.busy);
+        EXPECT_EQ(v.checks[3].detail, c.detail);
+    }
 }
 
 TEST(JudgePass, AWindowThatCannotBeReadBackIsNotCheckedRatherThanWrong) {

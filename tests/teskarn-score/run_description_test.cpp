@@ -92,7 +92,8 @@ TEST(RunDescription, CsvAddsItsColumnsAfterThoseOf100) {
               old +
                   ",os,kernel,logical_processors,memory,display_server,window_manager,screen,"
                   "revision,compiler,build_type,cpu_path,present_path,present_thread,data_sha256,"
-                  "data_default,valid,reasons,busy,others_share,check_ms,frame_histogram,format");
+                  "data_default,valid,reasons,busy,others_share,display_server_share,check_ms,"
+                  "frame_histogram,format");
     PassResult r;
     r.frames = 2500;
     r.histogram = {0, 0, 0, 0, 2400, 90, 6, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -103,18 +104,20 @@ TEST(RunDescription, CsvAddsItsColumnsAfterThoseOf100) {
         "the monotonic clock, more than 1 % apart"};
     v.busy = true;
     v.others_share = 0.4731;
+    v.display_server_share = 0.2049;
     v.checks = {{"shown", CheckState::passed, "", 12.0}, {"drawn", CheckState::passed, "", 3.24}};
     const std::string row = csv_row(sample(), 2, 6000, r, v);
     // The row after its time stamp (the first field).
-    EXPECT_EQ(row.substr(row.find(',')),
-              ",1.0.0,SDL 2.26.5,x11,window surface + present thread,Some CPU @ 3.0GHz,2,6000,"
-              "2500,20.83,20,0.000,0.000,0.000,0.000,0.000,0.000,Debian GNU/Linux 12 (bookworm),"
-              "Linux 6.1.0-18-amd64,2,7.8 GiB,The X.Org Foundation 12101007,none,"
-              "\"1024x768, 32 bits\",998ce1e6a2b3,GNU 12.2.0,RelWithDebInfo,AVX2,window surface,on,"
-              "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,yes,false,"
-              "\"the clock did not hold: the pass took 6000 ms by the frame clock, 5000.0 ms by "
-              "the monotonic clock, more than 1 % apart\",true,47.3,\"shown 12.0 ms, drawn 3.2 "
-              "ms\",0 0 0 0 2400 90 6 2 1 1 0 0 0 0 0 0 0 0 0,2");
+    EXPECT_EQ(
+        row.substr(row.find(',')),
+        ",1.0.0,SDL 2.26.5,x11,window surface + present thread,Some CPU @ 3.0GHz,2,6000,"
+        "2500,20.83,20,0.000,0.000,0.000,0.000,0.000,0.000,Debian GNU/Linux 12 (bookworm),"
+        "Linux 6.1.0-18-amd64,2,7.8 GiB,The X.Org Foundation 12101007,none,"
+        "\"1024x768, 32 bits\",998ce1e6a2b3,GNU 12.2.0,RelWithDebInfo,AVX2,window surface,on,"
+        "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,yes,false,"
+        "\"the clock did not hold: the pass took 6000 ms by the frame clock, 5000.0 ms by "
+        "the monotonic clock, more than 1 % apart\",true,47.3,20.5,\"shown 12.0 ms, drawn 3.2 "
+        "ms\",0 0 0 0 2400 90 6 2 1 1 0 0 0 0 0 0 0 0 0,2");
 }
 
 // The present thread as the first line, the 1.0.0 "renderer" field and the present_thread fact
@@ -157,6 +160,7 @@ TEST(RunDescription, JsonCarriesEveryFactAndTheValidity) {
     v.valid = false;
     v.reasons = {"a", "b \"c\""};
     v.others_share = 0.5;
+    v.display_server_share = 0.331;
     v.checks = {{"shown", CheckState::passed, "", 1.5}};
     const std::string json = json_pass(sample(), 1, 6000, r, v);
     for (const char* part :
@@ -180,6 +184,7 @@ TEST(RunDescription, JsonCarriesEveryFactAndTheValidity) {
           "\"reasons\":[\"a\",\"b \\\"c\\\"\"]",
           "\"busy\":false",
           "\"others_share\":50.0",
+          "\"display_server_share\":33.1",
           "\"format\":2",
           "\"check_ms\":{\"shown\":1.500}",
           "\"frame_histogram\":[1,2,3]}"})

@@ -150,6 +150,7 @@ TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
                                 "reasons",
                                 "busy",
                                 "others_share",
+                                "display_server_share",
                                 "check_ms",
                                 "frame_histogram"}) {
             EXPECT_EQ(f.count(key), 1u) << key;
@@ -269,6 +270,11 @@ TEST_F(TeskarnScoreTest, HelpAndVersionNeedNoArchive) {
         {"SDL", true, false},
         {"TESKARN_PRESENT_THREADS=", true, true},
         {"Windows desktop", false, true},
+        // The scorer measures in a window on Windows: never "without a desktop" there; each
+        // edition names its own results folder and not the other's.
+        {"without a desktop", true, false},
+        {"$XDG_DATA_HOME/teskarn-bench/results", true, false},
+        {"%LOCALAPPDATA%\\TESKARN Bench\\results", false, true},
     };
 #ifdef _WIN32
     constexpr bool kWindows = true;
@@ -569,7 +575,7 @@ TEST_F(TeskarnScoreTest, AppendingToAResultsFileOfAnotherFormIsRefusedBeforeMeas
              "2026-12-01T10:00:00Z,1.0.0,SDL 2.26.5,offscreen,window surface,CPU,1,6000,100,"
              "0.83,0,1.000,2.000,1.000,2.000,1.000,2.000\n",
          "it holds results of teskarn-score 1.0.0 (17 columns), and this version writes "
-         "format 2 (39 columns)"},
+         "format 2 (40 columns)"},
         {"unversioned.csv", header_unversioned,
          "it holds results of another form (38 columns, with no format version)"},
         {"other.csv", "name,score\nx,1\n", "it holds no teskarn-score results"},

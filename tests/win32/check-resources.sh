@@ -15,7 +15,7 @@ IFS=. read -r major minor patch <<<"$version"
 program=$(basename "$exe")
 case "$program" in
   teskarn-bench.exe) description="TESKARN Bench for Windows" ;;
-  teskarn-score.exe) description="TESKARN Bench measurement without a desktop" ;;
+  teskarn-score.exe) description="TESKARN Bench measurement from a console" ;;
   le7tool.exe) description="TESKARN Bench archive tool" ;;
   *)
     echo "check-resources: no resources are known for $program" >&2

@@ -1,6 +1,9 @@
 #include "win32/system_input.h"
 
+#include <cstdlib>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "host/win32/windows_api.h"
 
@@ -12,12 +15,23 @@ LRESULT CALLBACK other_procedure(::HWND h, UINT m, ::WPARAM w, ::LPARAM l) {
 }
 
 void send(std::vector<INPUT>& inputs) {
+    require_display_alone();
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 }  // namespace
 
+void require_display_alone() {
+    const char* shared = std::getenv("TESKARN_SHARED_DISPLAY");
+    if (shared != nullptr && *shared != '\0') {
+        ADD_FAILURE() << "this test gives real input or reads the activation, yet ctest runs it "
+                         "beside other tests' windows: name its suite in TESTS_ALONE_win32 "
+                         "(CMakeLists.txt)";
+    }
+}
+
 OtherThreadWindow::OtherThreadWindow() : thread_([this] { run(); }) {
+    require_display_alone();
     while (window_.load() == nullptr) Sleep(5);
 }
 
@@ -41,10 +55,12 @@ void OtherThreadWindow::run() {
 }
 
 void bring_to_front(HWND__* window) {
+    require_display_alone();
     SetForegroundWindow(window);
 }
 
 bool is_foreground(HWND__* window) {
+    require_display_alone();
     return GetForegroundWindow() == window;
 }
 
@@ -61,6 +77,7 @@ std::pair<int, int> window_centre(HWND__* window) {
 }
 
 void move_pointer(int x, int y) {
+    require_display_alone();
     SetCursorPos(x, y);
     std::vector<INPUT> in(1);
     in[0].type = INPUT_MOUSE;

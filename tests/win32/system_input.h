@@ -10,6 +10,13 @@
 
 struct HWND__;
 
+// Under Wine every test's windows share one window system: a window another test opens takes the
+// activation, and with it the keys, from this test's window. Tests that give real input or read
+// which window is active therefore run alone (TESTS_ALONE_win32 in CMakeLists.txt lists their
+// suites); ctest marks the others TESKARN_SHARED_DISPLAY. Fails the calling test if it is one of
+// those. Every helper below that gives input or reads the activation checks this itself.
+void require_display_alone();
+
 // A window of another thread: bringing it to the front deactivates this thread's windows.
 class OtherThreadWindow {
   public:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "win32/system_input.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,16 @@ class Win32BackendTest : public ::testing::Test {
     static inline ::HWND native_ = nullptr;
 };
 
+// The tests that give the window real input through the system: they run alone, as no other
+// test's window may take the activation, and the keys, from this one meanwhile.
+class Win32BackendInput : public Win32BackendTest {
+  protected:
+    void SetUp() override {
+        require_display_alone();
+        Win32BackendTest::SetUp();
+    }
+};
+
 TEST_F(Win32BackendTest, InputMessagesReachTheProgramUnchanged) {
     const struct {
         UINT message;
@@ -184,7 +195,7 @@ TEST_F(Win32BackendTest, InputMessagesReachTheProgramUnchanged) {
     EXPECT_TRUE(IsWindow(native_));
 }
 
-TEST_F(Win32BackendTest, KeyStateIsTheSystemsOwn) {
+TEST_F(Win32BackendInput, KeyStateIsTheSystemsOwn) {
     // A message is not a key: the state changes with the keyboard alone.
     SendMessageW(native_, WM_KEYDOWN, VK_F8, 0x00420001);
     received();
@@ -214,7 +225,7 @@ TEST_F(Win32BackendTest, SystemCloseCommandBecomesTheProgramsCloseInsideTheCall)
     received();
 }
 
-TEST_F(Win32BackendTest, RealKeyboardInputArrivesAsTheSystemClassifiesIt) {
+TEST_F(Win32BackendInput, RealKeyboardInputArrivesAsTheSystemClassifiesIt) {
     // F10 and Alt combinations are system keys; Alt+F4 does not close the window by itself.
     const WORD keys[][2] = {{VK_F10, 0}, {VK_F10, KEYEVENTF_KEYUP}, {VK_MENU, 0},
                             {VK_F4, 0},  {VK_F4, KEYEVENTF_KEYUP},  {VK_MENU, KEYEVENTF_KEYUP},
@@ -258,7 +269,7 @@ TEST_F(Win32BackendTest, RealKeyboardInputArrivesAsTheSystemClassifiesIt) {
     EXPECT_TRUE(IsWindow(native_));
 }
 
-TEST_F(Win32BackendTest, RealPointerMovementArrivesInClientCoordinates) {
+TEST_F(Win32BackendInput, RealPointerMovementArrivesInClientCoordinates) {
     ::POINT origin{0, 0};
     ClientToScreen(native_, &origin);
     // The client area is where the program's frame arithmetic put it.

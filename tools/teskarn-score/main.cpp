@@ -6,15 +6,26 @@
 #include <string>
 
 #include "host/command_line.h"
+#include "host/console_text.h"
 #include "score_command.h"
 #include "score_console.h"
 #include "score_options.h"
 
-int main(int system_argc, char** system_argv) {
-    host::Utf8Arguments arguments(system_argc, system_argv);
+namespace {
+
+int run(int argc, char** argv) {
     ScoreOptions options;
     std::string error;
-    if (!parse_score_options(arguments.argc(), arguments.argv(), options, error))
-        return fail(error);
+    if (!parse_score_options(argc, argv, options, error)) return fail(error);
     return run_score_command(options);
+}
+
+}  // namespace
+
+int main(int system_argc, char** system_argv) {
+    host::Utf8Arguments arguments(system_argc, system_argv);
+    const int status = run(arguments.argc(), arguments.argv());
+    // Started from Explorer, the console would close over the result (or the error).
+    host::hold_own_console();
+    return status;
 }

@@ -112,11 +112,16 @@ PassValidity judge_pass(const PassFindings& f) {
 
     PassCheck load{"load", CheckState::passed, {}, f.load_ms};
     v.others_share = f.others_share;
+    v.display_server_share = f.display_server_share;
     if (f.others_share < 0) {
         load.state = CheckState::not_run;
         load.detail = "the system did not say how busy its processors were";
     } else {
         load.detail = "other programs used " + share_text(f.others_share) + " % of the processors";
+        if (f.display_server_share >= 0) {
+            load.detail += "; the display server, working for this program's frames, " +
+                           share_text(f.display_server_share) + " %";
+        }
         v.busy = f.others_share > kBusyShare;
     }
     v.checks.push_back(load);

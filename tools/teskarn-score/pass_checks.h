@@ -50,7 +50,10 @@ struct PassValidity {
     std::vector<std::string> reasons;  // one sentence per failed check
     bool busy = false;                 // others took more than kBusyShare: a warning only
     double others_share = -1;          // 0..1; negative when unknown
-    std::vector<PassCheck> checks;     // every check, in the order above
+    // The display server's, counted as the frames' and not among others': 0..1; negative when
+    // it cannot be told (then its work is inside others_share).
+    double display_server_share = -1;
+    std::vector<PassCheck> checks;  // every check, in the order above
 };
 
 // What the checks found, before judging.
@@ -66,6 +69,7 @@ struct PassFindings {
     std::uint64_t frame_clock_ms = 0;
     std::uint64_t monotonic_ns = 0;
     double others_share = -1;
+    double display_server_share = -1;
     double load_ms = 0;
 };
 

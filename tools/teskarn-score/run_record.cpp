@@ -37,6 +37,7 @@ results::Pass result_pass(const PassResult& r, const PassValidity& v) {
     p.valid = checked(v.valid);
     p.busy = checked(v.busy);
     p.others_percent = v.others_share < 0 ? -1 : 100 * v.others_share;
+    p.display_server_percent = v.display_server_share < 0 ? -1 : 100 * v.display_server_share;
     p.reasons = v.reasons;
     for (const PassCheck& c : v.checks)
         p.checks.push_back({c.name, state_text(c.state), c.detail, c.cost_ms});

@@ -19,6 +19,7 @@
 #include "score_measure.h"
 #include "score_program.h"
 #include "score_report.h"
+#include "score_words.h"
 #include "stress.h"
 
 namespace {
@@ -37,7 +38,11 @@ void show_pass(const ScoreOptions& options, const RunDescription& description, i
     if (options.json) {
         print_line(json_pass(description, pass, options.pass_ms, m.result, m.validity));
     } else {
-        for (const std::string& line : score_message_lines(m.result.frames)) print_line(line);
+        std::string message;
+        for (const std::string& line : score_message_lines(m.result.frames)) message += line + '\n';
+        print_text(message);
+        // The result in words the console shows, where it cannot show the scene's own.
+        if (!output_shows(message)) print_line(score_english_line(m.result.frames));
     }
     flush_output();
 }

@@ -10,6 +10,10 @@ void print_text(const std::string& text) {
     host::write_text(host::OutputStream::out, text);
 }
 
+bool output_shows(const std::string& text) {
+    return host::console_shows(host::OutputStream::out, text);
+}
+
 void print_error(const std::string& message) {
     host::write_text(host::OutputStream::err, "teskarn-score: " + message + '\n');
 }

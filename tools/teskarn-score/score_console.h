@@ -8,6 +8,9 @@
 void print_line(const std::string& line);
 // Text of whole lines on standard output, as it is.
 void print_text(const std::string& text);
+// Whether standard output shows `text` as it is (a console whose code page or character set
+// lacks its characters shows boxes or other letters).
+bool output_shows(const std::string& text);
 // One line on standard error, after "teskarn-score: ".
 void print_error(const std::string& message);
 // print_error, then the status of a run that failed.

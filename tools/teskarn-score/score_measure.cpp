@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/result_date.h"
 #include "build_facts.h"
 #include "core/main_window_handle.h"
 #include "host/sha256.h"
@@ -9,7 +10,6 @@
 #include "render/back_buffer.h"
 #include "render/cpu_features.h"
 #include "render/pixel_math.h"
-#include "app/result_date.h"
 #include "window/cwind_main.h"
 
 namespace {
@@ -93,13 +93,15 @@ bool describe_run(ScoreProgram& program, RunDescription& d, std::string& error) 
 
 PassValidity check_pass(const ShownReader& read_shown, const std::uint16_t* frame,
                         const TitleSnapshot& start, const PassResult& result,
-                        std::vector<std::uint16_t>& redrawn, double others_share, double load_ms) {
+                        std::vector<std::uint16_t>& redrawn, double others_share, double load_ms,
+                        double display_server_share) {
     PassFindings f;
     check_shown(read_shown, frame, f);
     check_drawn(frame, start, result.frames, redrawn, f);
     f.frame_clock_ms = result.frame_clock_ms;
     f.monotonic_ns = result.monotonic_ns;
     f.others_share = others_share;
+    f.display_server_share = display_server_share;
     f.load_ms = load_ms;
     return judge_pass(f);
 }
@@ -114,13 +116,15 @@ bool measure_pass(ScoreProgram& program, std::uint32_t pass_ms, FrameTimes& time
     if (run_measured_pass(pass_ms, times, out.result) == -1) return false;
     out.result.date = now_iso8601();
     t = Clock::now();
-    const double others = host::others_share(cpu_before, host::cpu_times());
+    const host::CpuTimes cpu_after = host::cpu_times();
+    const double others = host::others_share(cpu_before, cpu_after);
+    const double display_server = host::display_server_share(cpu_before, cpu_after);
     load_ms += ms_since(t);
     host::Backend& backend = program.backend();
     const ShownReader read_shown = [&backend]() {
         return host::read_shown_pixels(backend, g_main_window_handle);
     };
     out.validity = check_pass(read_shown, g_main_window.back_buffer.pixels, start, out.result,
-                              redrawn, others, load_ms);
+                              redrawn, others, load_ms, display_server);
     return true;
 }

@@ -26,7 +26,8 @@ using ShownReader = std::function<host::ShownPixels()>;
 // `redrawn` (as large) takes the frame drawn again by the plain routines.
 PassValidity check_pass(const ShownReader& read_shown, const std::uint16_t* frame,
                         const TitleSnapshot& start, const PassResult& result,
-                        std::vector<std::uint16_t>& redrawn, double others_share, double load_ms);
+                        std::vector<std::uint16_t>& redrawn, double others_share, double load_ms,
+                        double display_server_share = -1);
 
 struct MeasuredPass {
     PassResult result;

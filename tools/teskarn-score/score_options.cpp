@@ -27,12 +27,8 @@ const char* score_usage() {
     static const std::string text =
         std::string(
             "Usage: teskarn-score [OPTION]...\n"
-            "  or:  teskarn-score --compare A B [--report FILE.html]\n"
-            "Measures the benchmark's title frame without a desktop: counts the frames drawn and\n"
-            "presented in 6000 ms, as the benchmark's own measurement does, with no logo, prompts\n"
-            "or input. ") +
+            "  or:  teskarn-score --compare A B [--report FILE.html]\n") +
         window_help() +
-        "\n"
         "\n"
         "  --passes N           measure N passes (default 1); with more, a last line gives the\n"
         "                       mean and the spread of the valid passes' counts\n"
@@ -82,17 +78,17 @@ const char* score_usage() {
         "The first line describes the system, display, build and data. After each pass the\n"
         "window is read back, the last frame drawn again by the plain routines and the clock\n"
         "checked; a pass that fails one does not count and says why. A pass during which\n"
-        "other programs used more than a quarter of the processors is marked busy. Every\n"
-        "result is dated (ISO 8601 with the offset from UTC), every results file carries its\n"
-        "format's version, and others_share is a percent in CSV and JSON alike.\n"
+        "other programs used more than a quarter of the processors is marked busy; the\n"
+        "display server's work for the frames is the program's, not others' (its own figure,\n"
+        "display_server_share). Every result is dated (ISO 8601 with the offset from UTC),\n"
+        "every results file carries its format's version, and others_share and\n"
+        "display_server_share are percents in CSV and JSON alike.\n"
         "\n"
         "Environment:\n" +
         present_help() +
         "  TESKARN_HISTORY=DIR  the results history's folder, as --history-dir names it\n"
-        "\n"
-        "Every run is kept as one result file in the results history:\n"
-        "$XDG_DATA_HOME/teskarn-bench/results (else ~/.local/share/teskarn-bench/results;\n"
-        "on Windows %LOCALAPPDATA%\\TESKARN Bench\\results).\n";
+        "\n" +
+        history_folder_help();
     return text.c_str();
 }
 

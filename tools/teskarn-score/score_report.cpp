@@ -80,6 +80,8 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
     // A percent, as in the CSV.
     s += ",\"others_share\":" +
          (v.others_share < 0 ? std::string("null") : share_text(v.others_share));
+    s += ",\"display_server_share\":" +
+         (v.display_server_share < 0 ? std::string("null") : share_text(v.display_server_share));
     s += ",\"check_ms\":{";
     for (std::size_t i = 0; i < v.checks.size(); ++i)
         s += (i > 0 ? ",\"" : "\"") + v.checks[i].name + "\":" + fixed(v.checks[i].cost_ms, 3);
@@ -130,6 +132,7 @@ std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, co
     fields.push_back(reasons_text(v));
     fields.push_back(v.busy ? "true" : "false");
     fields.push_back(share_text(v.others_share));
+    fields.push_back(share_text(v.display_server_share));
     fields.push_back(check_costs_text(v));
     fields.push_back(histogram_text(r.histogram));
     fields.push_back(std::to_string(kResultsFormat));

@@ -1,5 +1,6 @@
 #include "host/system_info.h"
 
+#include <sys/socket.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
@@ -67,14 +68,38 @@ SystemFacts system_facts() {
     return f;
 }
 
+std::int64_t socket_peer_pid(int fd) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    // Only a local socket says who is at its other end; a TCP peer may be on another machine.
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        address.ss_family != AF_UNIX)
+        return 0;
+    ucred peer{};
+    socklen_t peer_length = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_length) != 0) return 0;
+    // 0 for a peer in another process namespace.
+    return peer.pid > 0 ? peer.pid : 0;
+}
+
 CpuTimes cpu_times() {
     const long ticks_per_second = sysconf(_SC_CLK_TCK);
     timespec own{};
     if (ticks_per_second <= 0 || clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own) != 0) return {};
     const std::uint64_t ns_per_tick = 1000000000ull / static_cast<std::uint64_t>(ticks_per_second);
-    return cpu_times_from(file_text("/proc/stat"), ns_per_tick,
-                          static_cast<std::uint64_t>(own.tv_sec) * 1000000000ull +
-                              static_cast<std::uint64_t>(own.tv_nsec));
+    CpuTimes t = cpu_times_from(file_text("/proc/stat"), ns_per_tick,
+                                static_cast<std::uint64_t>(own.tv_sec) * 1000000000ull +
+                                    static_cast<std::uint64_t>(own.tv_nsec));
+    const std::vector<std::int64_t> servers = watched_display_servers();
+    t.server_known = !servers.empty();
+    for (const std::int64_t server : servers) {
+        const std::string path = "/proc/" + std::to_string(server) + "/stat";
+        std::uint64_t ticks = 0;
+        t.server_known = t.server_known && parse_process_stat(file_text(path.c_str()), ticks);
+        t.server_ns += ticks * ns_per_tick;
+    }
+    if (!t.server_known) t.server_ns = 0;
+    return t;
 }
 
 }  // namespace host

@@ -15,6 +15,7 @@
 #include "host/host.h"
 #include "host/posix/alsa_errors.h"
 #include "host/program_icon.h"
+#include "host/sdl/display_server.h"
 #include "host/sdl/video_driver.h"
 #include "host/sdl/x11_title.h"
 #include "host/sjis.h"
@@ -173,6 +174,13 @@ SdlBackend::SdlBackend() {
         SDL_Delay(kVideoRetryMs);  // a display server may still be starting
     }
     ok_ = true;
+    // The display server works for our frames: the processor counters read from here on (the
+    // chooser's, the busy-machine check's) count its time as ours. Unknown: counted as others'.
+    std::string no_server;
+    if (const std::int64_t server = find_display_server(no_server); server > 0)
+        watch_display_servers({server});
+    else
+        watch_display_servers({});
     present_thread_ = requested_present_thread();
     if (present_thread_ == PresentThread::chosen)
         chooser_ = PresentChooser(free_processors_from_counters());

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <cstdio>
+
+#include "host/win32/display_server.h"
+#include "host/win32/unix_files.h"
 #include "host/win32/wide_text.h"
 
 namespace host {
@@ -87,6 +90,37 @@ SystemFacts system_facts() {
     return f;
 }
 
+std::int64_t socket_peer_pid(int) {
+    return 0;  // the display is no socket of ours here: see find_display_servers
+}
+
+namespace {
+
+// Linux counts a process's time in ticks of 1/100 s on every machine the layer runs on (the
+// kernel's fixed USER_HZ).
+constexpr std::uint64_t kLinuxTickNs = 10'000'000;
+
+// A process's user and kernel time, false when it cannot be read.
+bool process_ns(std::int64_t pid, bool linux_process, std::uint64_t& ns) {
+    if (linux_process) {
+        std::uint64_t ticks = 0;
+        if (!parse_process_stat(unix_file_text("/proc/" + std::to_string(pid) + "/stat"), ticks))
+            return false;
+        ns = ticks * kLinuxTickNs;
+        return true;
+    }
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return false;
+    FILETIME created, ended, kernel, user;
+    const bool ok = GetProcessTimes(process, &created, &ended, &kernel, &user) != 0;
+    CloseHandle(process);
+    if (ok) ns = ns_of(kernel) + ns_of(user);
+    return ok;
+}
+
+}  // namespace
+
 CpuTimes cpu_times() {
     CpuTimes t;
     FILETIME idle, kernel, user, created, ended, own_kernel, own_user;
@@ -98,6 +132,15 @@ CpuTimes cpu_times() {
     t.total_ns = ns_of(kernel) + ns_of(user);
     t.busy_ns = t.total_ns - ns_of(idle);
     t.own_ns = ns_of(own_kernel) + ns_of(own_user);
+    const std::vector<std::int64_t> servers = watched_display_servers();
+    const bool linux_processes = !servers.empty() && under_compatibility_layer();
+    t.server_known = !servers.empty();
+    for (const std::int64_t server : servers) {
+        std::uint64_t ns = 0;
+        t.server_known = t.server_known && process_ns(server, linux_processes, ns);
+        t.server_ns += ns;
+    }
+    if (!t.server_known) t.server_ns = 0;
     return t;
 }
 

@@ -9,6 +9,7 @@
 #include "host/sjis.h"
 #include "host/system_info.h"
 #include "host/win32/already_running_dialog.h"
+#include "host/win32/display_server.h"
 #include "host/win32/resource_ids.h"
 #include "host/win32/wide_text.h"
 
@@ -68,6 +69,10 @@ Win32Backend::Win32Backend() {
         return;
     }
     timer_period_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    // The display's own processes work for our frames: the busy-machine readings count their
+    // time as ours. Unknown: counted as others'.
+    std::string no_server;
+    watch_display_servers(find_display_servers(no_server));
     ok_ = true;
 }
 
