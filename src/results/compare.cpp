@@ -67,7 +67,8 @@ double student_t_two_sided_p(double t, double df) {
     return incomplete_beta(df / 2, 0.5, df / (df + t * t));
 }
 
-Comparison compare_counts(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+Comparison compare_counts(const std::vector<std::uint32_t>& a,
+                          const std::vector<std::uint32_t>& b) {
     Comparison c;
     c.a = spread_of(a);
     c.b = spread_of(b);
@@ -159,9 +160,9 @@ std::vector<AgainstBaseline> compare_runs(const std::vector<NamedRun>& runs) {
             const Fact* a = find_fact(base, key);
             const Fact* b = find_fact(named.run, key);
             if (a != nullptr && b != nullptr && fact_text(*a) == fact_text(*b)) continue;
-            out.back().differs.push_back(fact_label(key) + ": " +
-                                         (b ? fact_text(*b) : "(not recorded)") + " (baseline: " +
-                                         (a ? fact_text(*a) : "not recorded") + ")");
+            out.back().differs.push_back(
+                fact_label(key) + ": " + (b ? fact_text(*b) : "(not recorded)") +
+                " (baseline: " + (a ? fact_text(*a) : "not recorded") + ")");
         }
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 namespace results {
 
@@ -112,7 +113,7 @@ struct Columns {
     long valid = -1;  // -1: the file has no such column (1.0.0)
     long busy = -1;
     long others = -1;
-    long display_server = -1;  // -1 too in files written before the display server was told apart
+    long display_server = -1;
     long reasons = -1;
     long checks = -1;
     long histogram = -1;
@@ -219,15 +220,13 @@ bool read_pass(const Record& r, const Columns& columns, Run& run, const RowReade
     if (!read_flag(r, columns.valid, "valid", p.valid, at, error) ||
         !read_flag(r, columns.busy, "busy", p.busy, at, error))
         return false;
-    if (const std::string* f = field_of(r, columns.others); f != nullptr && !f->empty()) {
-        if (!parse_decimal(*f, p.others_percent) || p.others_percent > 100) {
-            error = at.fault("others_share", "'" + *f + "' is not a percent");
-            return false;
-        }
-    }
-    if (const std::string* f = field_of(r, columns.display_server); f != nullptr && !f->empty()) {
-        if (!parse_decimal(*f, p.display_server_percent) || p.display_server_percent > 100) {
-            error = at.fault("display_server_share", "'" + *f + "' is not a percent");
+    for (const auto& [column, name, percent] :
+         {std::tuple{columns.others, "others_share", &p.others_percent},
+          std::tuple{columns.display_server, "display_server_share", &p.display_server_percent}}) {
+        const std::string* f = field_of(r, column);
+        if (f == nullptr || f->empty()) continue;
+        if (!parse_decimal(*f, *percent) || *percent > 100) {
+            error = at.fault(name, "'" + *f + "' is not a percent");
             return false;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <utility>
+
 #include "host/json.h"
 #include "results/json_values.h"
 
@@ -67,23 +69,6 @@ bool read_check(const Json& v, const std::string& path, const Reader& r, Check& 
            take(v, "cost_ms", at, false, c.cost_ms, jv::number, r, error);
 }
 
-// A share of the processors, in percent; left negative (unknown) when absent or null.
-bool read_share(const Json& pass, const char* key, const std::string& at, int version,
-                const Reader& r, double& percent, LoadError& error) {
-    const Json* share = jv::member(pass, key);
-    if (share == nullptr || share->is_null()) return true;
-    const std::string why = jv::number(*share, percent);
-    const double top = version <= kFractionShareVersion ? 1 : kPercent;
-    if (!why.empty() || percent < 0 || percent > top) {
-        error =
-            r.fault(at + key, why.empty() ? "is outside 0 to " + std::to_string(int(top)) : why);
-        percent = -1;
-        return false;
-    }
-    if (version <= kFractionShareVersion) percent *= kPercent;
-    return true;
-}
-
 bool read_pass(const Json& v, const std::string& path, int version, const Reader& r, Pass& p,
                LoadError& error) {
     if (!v.is_object()) {
@@ -96,9 +81,20 @@ bool read_pass(const Json& v, const std::string& path, int version, const Reader
         !take(v, "busy", at, true, p.busy, jv::checked, r, error) ||
         !take(v, "histogram", at, false, p.histogram, jv::counts, r, error))
         return false;
-    if (!read_share(v, "others_share", at, version, r, p.others_percent, error) ||
-        !read_share(v, "display_server_share", at, version, r, p.display_server_percent, error))
-        return false;
+    for (const auto& [key, percent] :
+         {std::pair{"others_share", &p.others_percent},
+          std::pair{"display_server_share", &p.display_server_percent}}) {
+        const Json* share = jv::member(v, key);
+        if (share == nullptr || share->is_null()) continue;
+        const std::string why = jv::number(*share, *percent);
+        const double top = version <= kFractionShareVersion ? 1 : kPercent;
+        if (!why.empty() || *percent < 0 || *percent > top) {
+            error = r.fault(at + key,
+                            why.empty() ? "is outside 0 to " + std::to_string(int(top)) : why);
+            return false;
+        }
+        if (version <= kFractionShareVersion) *percent *= kPercent;
+    }
     if (const Json* reasons = jv::member(v, "reasons")) {
         if (!reasons->is_array()) {
             error = r.fault(at + "reasons", "is not a list");

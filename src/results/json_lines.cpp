@@ -1,5 +1,7 @@
 #include "results/json_lines.h"
 
+#include <utility>
+
 #include "host/json.h"
 #include "results/facts.h"
 #include "results/json_values.h"
@@ -73,16 +75,13 @@ bool take_pass(const Json& o, Run& run, const LineReader& r, LoadError& error) {
         if (!(why = jv::checked(*v, p.valid)).empty()) return fail("valid", why);
     if (const Json* v = jv::member(o, "busy"))
         if (!(why = jv::checked(*v, p.busy)).empty()) return fail("busy", why);
-    if (const Json* v = jv::member(o, "others_share"); v != nullptr && !v->is_null()) {
-        if (!(why = jv::number(*v, p.others_percent)).empty()) return fail("others_share", why);
-        if (p.others_percent < 0 || p.others_percent > 100)
-            return fail("others_share", "is outside 0 to 100");
-    }
-    if (const Json* v = jv::member(o, "display_server_share"); v != nullptr && !v->is_null()) {
-        if (!(why = jv::number(*v, p.display_server_percent)).empty())
-            return fail("display_server_share", why);
-        if (p.display_server_percent < 0 || p.display_server_percent > 100)
-            return fail("display_server_share", "is outside 0 to 100");
+    for (const auto& [key, percent] :
+         {std::pair{"others_share", &p.others_percent},
+          std::pair{"display_server_share", &p.display_server_percent}}) {
+        const Json* v = jv::member(o, key);
+        if (v == nullptr || v->is_null()) continue;
+        if (!(why = jv::number(*v, *percent)).empty()) return fail(key, why);
+        if (*percent < 0 || *percent > 100) return fail(key, "is outside 0 to 100");
     }
     if (const Json* v = jv::member(o, "reasons")) {
         if (!v->is_array()) return fail("reasons", "is not a list");

@@ -28,8 +28,8 @@ struct Pass {
     // The share of the processors other programs took during the pass, in percent, in every
     // form; negative when unknown.
     double others_percent = -1;
-    // The display server's share, counted as the frames' and not among others', in percent;
-    // negative when it could not be told apart (then it is inside others_percent).
+    // The display server's share, counted as the frames' own work and not in others_percent: in
+    // percent; negative when unknown.
     double display_server_percent = -1;
     std::vector<std::string> reasons;
     std::vector<Check> checks;

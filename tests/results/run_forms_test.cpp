@@ -33,7 +33,7 @@ results::Run full_run() {
     valid.valid = Checked::yes;
     valid.busy = Checked::no;
     valid.others_percent = 12.5;
-    valid.display_server_percent = 3.75;
+    valid.display_server_percent = 4.25;
     valid.checks = {{"redraw", "passed", "the same pixels", 1.25}, {"load", "not run", "", 0}};
     valid.histogram.assign(results::kHistogramBins, 3);
     results::Pass invalid;
@@ -92,18 +92,15 @@ TEST(HistoryFile, VersionOneSharesAreReadAsPercent) {
         "\"date\":\"2026-12-14T05:02:07Z\",\"label\":\"old\",\"machine\":\"m\",\"pass_ms\":6000,"
         "\n\"description\":{\"os\":\"Debian\"},\n\"histogram_edges_us\":[],\n\"passes\":[\n"
         "{\"pass\":1,\"frames\":900,\"valid\":true,\"busy\":true,\"others_share\":0.6250,"
-        "\"display_server_share\":0.125,"
         "\"reasons\":[],\"checks\":[]}\n]}\n";
     const results::Expected<results::Run> r = results::parse_run(v1, "old.json");
     ASSERT_TRUE(r) << results::error_text(r.error());
     ASSERT_EQ(r->passes.size(), 1u);
     EXPECT_DOUBLE_EQ(r->passes[0].others_percent, 62.5);
-    EXPECT_DOUBLE_EQ(r->passes[0].display_server_percent, 12.5);
     // Written again, it is a file of this version, in percent, and reads the same.
     const std::string again = results::run_json(*r);
     EXPECT_NE(again.find("\"format_version\":2"), std::string::npos);
     EXPECT_NE(again.find("\"others_share\":62.5"), std::string::npos);
-    EXPECT_NE(again.find("\"display_server_share\":12.5"), std::string::npos);
     EXPECT_EQ(*results::parse_run(again, "new.json"), *r);
 }
 
@@ -112,8 +109,7 @@ const char* const kStressLines =
     "\"os\":\"Debian\",\"cpu\":\"X\"}}\n"
     "{\"pass\":1,\"frames\":240,\"format\":2,\"date\":\"2026-12-14T05:00:01+01:00\","
     "\"pass_ms\":200,\"os\":\"Debian\",\"cpu\":\"X\",\"valid\":true,\"reasons\":[],"
-    "\"busy\":false,\"others_share\":3.5,\"display_server_share\":1.25,\"check_ms\":{\"redraw\":1."
-    "500},"
+    "\"busy\":false,\"others_share\":3.5,\"check_ms\":{\"redraw\":1.500},"
     "\"frame_histogram\":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19]}\n"
     "{\"pass\":2,\"frames\":230,\"format\":2,\"date\":\"2026-12-14T05:00:02+01:00\","
     "\"pass_ms\":200,\"os\":\"Debian\",\"cpu\":\"Y\",\"valid\":false,\"reasons\":[\"covered\"],"
@@ -136,7 +132,6 @@ TEST(JsonLines, ReadsAStressRunWhole) {
     results::Pass a;
     a.frames = 240;
     a.others_percent = 3.5;
-    a.display_server_percent = 1.25;
     a.checks = {{"redraw", "", "", 1.5}};
     for (std::uint32_t i = 1; i <= 19; ++i) a.histogram.push_back(i);
     results::Pass b;
@@ -180,22 +175,10 @@ TEST(Csv, ReadsEveryVersion) {
         "1,1.0,2.0,3.0,4.0,5.0,6.0";
     for (std::size_t i = 0; i < results::csv_description_columns().size(); ++i)
         row += "," + results::csv_description_columns()[i];
-    std::string histogram;
+    row += ",false,covered; late,true,61.5,4.5,\"redraw 1.5 ms, load 0.2 ms\",";
     for (std::size_t i = 0; i < results::kHistogramBins; ++i)
-        histogram += (i ? " " : "") + std::to_string(i);
-    // The version before the display server's share had its own column reads as unknown there.
-    std::string before_header = results::csv_header();
-    before_header.erase(before_header.find(",display_server_share"), 21);
-    const std::string checks = ",\"redraw 1.5 ms, load 0.2 ms\",";
-    const std::string before_row =
-        row + ",false,covered; late,true,61.5" + checks + histogram + ",2";
-    row += ",false,covered; late,true,61.5,4.25" + checks + histogram + ",2";
-    const results::Expected<results::Run> before =
-        results::load_run_text(before_header + "\n" + before_row + "\n", "before.csv");
-    ASSERT_TRUE(before) << results::error_text(before.error());
-    ASSERT_EQ(before->passes.size(), 1u);
-    EXPECT_DOUBLE_EQ(before->passes[0].others_percent, 61.5);
-    EXPECT_LT(before->passes[0].display_server_percent, 0);
+        row += (i ? " " : "") + std::to_string(i);
+    row += ",2";
     const results::Expected<results::Run> now =
         results::load_run_text(results::csv_header() + "\n" + row + "\n", "new.csv");
     ASSERT_TRUE(now) << results::error_text(now.error());
@@ -208,12 +191,23 @@ TEST(Csv, ReadsEveryVersion) {
     q.valid = Checked::no;
     q.busy = Checked::yes;
     q.others_percent = 61.5;
-    q.display_server_percent = 4.25;
+    q.display_server_percent = 4.5;
     q.reasons = {"covered", "late"};
     q.checks = {{"redraw", "", "", 1.5}, {"load", "", "", 0.2}};
     for (std::uint32_t i = 0; i < results::kHistogramBins; ++i) q.histogram.push_back(i);
     EXPECT_EQ(now->passes[0], q);
     EXPECT_EQ(now->histogram_edges_us.size(), results::kHistogramBins - 1);
+
+    // The form before the display server's share had its own column: the share is unknown.
+    std::string before_header = results::csv_header();
+    before_header.erase(before_header.find(",display_server_share"), 21);
+    std::string before_row = row;
+    before_row.erase(before_row.find(",4.5,"), 4);
+    const results::Expected<results::Run> before =
+        results::load_run_text(before_header + "\n" + before_row + "\n", "before.csv");
+    ASSERT_TRUE(before) << results::error_text(before.error());
+    q.display_server_percent = -1;
+    EXPECT_EQ(before->passes.at(0), q);
 }
 
 TEST(LoadErrors, NameTheFileTheLineAndTheField) {
@@ -241,16 +235,6 @@ TEST(LoadErrors, NameTheFileTheLineAndTheField) {
          "f: passes[1].frames: is negative"},
         {"a share over the whole", replaced("\"others_share\":12.5", "\"others_share\":120"),
          "f: passes[1].others_share: is outside 0 to 100"},
-        {"a display server's share over the whole",
-         replaced("\"display_server_share\":3.75", "\"display_server_share\":101"),
-         "f: passes[1].display_server_share: is outside 0 to 100"},
-        {"json lines with a display server's share over the whole",
-         std::string(kStressLines).replace(std::string(kStressLines).find("1.25"), 4, "150"),
-         "f: line 2: display_server_share: is outside 0 to 100"},
-        {"csv with a display server's share that is no percent",
-         results::csv_header_1_0() + ",display_server_share\nt,v,p,d,r,c,1,6000,9,1,1,1,1,1,1,1,1,"
-                                     "x\n",
-         "f: row 2: display_server_share: 'x' is not a percent"},
         {"no date", replaced("\"date\":", "\"day\":"), "f: date: is missing"},
         {"a date without an offset", replaced("2026-12-14T05:02:07+09:00", "2026-12-14T05:02:07"),
          "f: date: '2026-12-14T05:02:07' is not ISO 8601 with an offset"},
