@@ -100,7 +100,7 @@ leak-check: test-deps build
 # The libFuzzer targets (clang, ASan + UBSan) on their committed seed corpora: briefly in
 # `make test`, for FUZZ_SECONDS each with `make fuzz`.
 FUZZ_BUILD ?= build-fuzz
-FUZZ_TARGETS = lzss archive images save startup submission
+FUZZ_TARGETS = lzss archive images save startup submission results_history results_json_lines results_csv
 FUZZ_SECONDS ?= 1800
 SMOKE_SECONDS ?= 15
 

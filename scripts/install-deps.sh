@@ -17,6 +17,7 @@ case $target in
       build-essential cmake ninja-build pkg-config
       libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpng-dev
       nettle-dev  # SHA-256 of the data teskarn-score measures
+      nlohmann-json3-dev  # the results' JSON, read and written (header-only)
       fonts-ipafont-gothic fonts-ipafont-mincho
       xfonts-base  # core X fonts: the toolkit's message boxes need them on a bare X server
       libcurl4-openssl-dev  # teskarn-score --submit sends runs to a results server with it
@@ -52,6 +53,7 @@ case $target in
       cmake ninja-build zip
       g++-mingw-w64-x86-64-posix  # the cross compiler (posix threads, for std::thread)
       googletest                  # its sources, built with the cross compiler for the tests
+      nlohmann-json3-dev          # the results' JSON (header-only: the same headers serve)
       wine64                      # runs the Windows tests
       fonts-ipafont-gothic fonts-ipafont-mincho  # Wine finds the program's faces among these
       xvfb xdotool xauth          # the end-to-end run of the real window under Wine

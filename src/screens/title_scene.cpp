@@ -11,6 +11,7 @@
 #include "data/save_data.h"
 #include "host/host.h"
 #include "host/sjis.h"
+#include "host/system_info.h"
 #include "render/back_buffer.h"
 #include "render/blit.h"
 #include "render/dissolve.h"
@@ -270,12 +271,15 @@ int run_title_scene(int) {
 
     for (;;) {
         std::uint32_t count = 0;
+        // Read once either side of the pass, never inside it.
+        const host::CpuTimes before = host::cpu_times();
         if (measure_frames(kMeasurePassMs, &count) == -1) return -1;
+        const double others = host::others_share(before, host::cpu_times());
         char text[1024];
         format_score_text(count, text, sizeof text);
         host::backend().note("score", std::to_string(count));
         // Kept once the pass is over: nothing of it runs while frames are counted.
-        keep_title_score(count, kMeasurePassMs);
+        keep_title_score(count, kMeasurePassMs, others);
         if (show_message_window(0, text, kMessageOneButton, kEffectConfirm) == -1) return -1;
         clear_input();
         answer = show_message_window(0, again_prompt(), kMessageTwoButtons, kEffectConfirm);

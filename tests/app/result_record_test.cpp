@@ -2,6 +2,7 @@
 // environment, the history's folder, and one file per score only where the backend keeps results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,9 @@
 #include "host/backend.h"
 #include "host/folders.h"
 #include "host/headless/headless_backend.h"
+#include "host/sha256.h"
 #include "host/user_folders.h"
+#include "results/history_file.h"
 #include "support/platform.h"
 #include "support/scoped_env.h"
 
@@ -66,14 +69,17 @@ TEST(TitleScore, IsKeptOnlyWhereTheBackendKeepsResults) {
     {
         host::HeadlessBackend scripted;
         host::set_backend(&scripted);
-        keep_title_score(131, 6000);
+        keep_title_score(131, 6000, 0.1);
         host::set_backend(nullptr);
     }
     EXPECT_FALSE(fs::exists(folder));
     KeepingBackend desktop;
     host::set_backend(&desktop);
-    keep_title_score(131, 6000);
-    keep_title_score(129, 6000);
+    // The scene checks only what other programs took of the processors; its validity it does
+    // not check, and says so.
+    keep_title_score(131, 6000, 0.1);
+    keep_title_score(129, 6000, 0.65);
+    keep_title_score(127, 6000, -1);
     host::set_backend(nullptr);
     std::vector<std::string> texts;
     for (const auto& e : fs::directory_iterator(folder)) {
@@ -86,14 +92,32 @@ TEST(TitleScore, IsKeptOnlyWhereTheBackendKeepsResults) {
         s << in.rdbuf();
         texts.push_back(s.str());
     }
-    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts.size(), 3u);
+    std::vector<results::Pass> kept;
     for (const std::string& t : texts) {
-        EXPECT_NE(t.find("\"program\":\"teskarn-bench\""), std::string::npos) << t;
-        EXPECT_NE(t.find("\"pass_ms\":6000"), std::string::npos) << t;
-        EXPECT_TRUE(t.find("\"frames\":131,") != std::string::npos ||
-                    t.find("\"frames\":129,") != std::string::npos)
-            << t;
+        const results::Expected<results::Run> r = results::parse_run(t, "title.json");
+        ASSERT_TRUE(r) << results::error_text(r.error());
+        EXPECT_EQ(r->program, "teskarn-bench");
+        EXPECT_EQ(r->pass_ms, 6000u);
+        EXPECT_EQ(r->label, r->date);
+        EXPECT_EQ(r->machine, machine_identity());
+        ASSERT_EQ(r->passes.size(), 1u);
+        kept.push_back(r->passes[0]);
     }
+    std::sort(kept.begin(), kept.end(),
+              [](const results::Pass& a, const results::Pass& b) { return a.frames < b.frames; });
+    results::Pass unknown, idle, busy;
+    unknown.frames = 127;
+    unknown.valid = unknown.busy = results::Checked::not_checked;
+    idle.frames = 131;
+    idle.valid = results::Checked::not_checked;
+    idle.busy = results::Checked::no;
+    idle.others_percent = 10;
+    busy = idle;
+    busy.frames = 129;
+    busy.busy = results::Checked::yes;
+    busy.others_percent = 65;
+    EXPECT_EQ(kept, (std::vector<results::Pass>{unknown, busy, idle}));
     fs::remove_all(folder.parent_path());
 }
 
@@ -124,6 +148,9 @@ TEST(MachineIdentity, IsADigestNeverTheId) {
         return;
     }
     EXPECT_TRUE(std::regex_match(identity, std::regex("[0-9a-f]{16}"))) << identity;
+    // Its value, not only its shape: another salt would split every machine's history in two.
+    const std::string salted = "teskarn-bench machine " + id;
+    EXPECT_EQ(identity, host::sha256_hex(salted.data(), salted.size()).substr(0, 16));
     EXPECT_EQ(id.find(identity), std::string::npos);
     EXPECT_EQ(identity.find(id.substr(0, 8)), std::string::npos);
 }

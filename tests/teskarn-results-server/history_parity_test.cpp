@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "json_reader.h"
+#include "host/json.h"
 #include "server_case.h"
 
 namespace server_test {
@@ -47,18 +47,18 @@ TEST_F(ServerCase, TheServerShowsWhatHistoryAndCompareSayOfTheSameFiles) {
     const test_support::ProgramOutput listed =
         test_support::run_captured(score, {"--history", history.string()}, env);
     ASSERT_EQ(listed.status, 0) << listed.err;
-    JsonValue machine;
-    std::string error;
-    ASSERT_TRUE(parse_json(http(server.port(), "GET", "/api/machines/lab-a").body, machine, error))
-        << error;
-    const JsonValue* runs = machine.find("runs");
-    ASSERT_NE(runs, nullptr);
-    ASSERT_EQ(runs->items.size(), fixtures.size());
-    for (const JsonValue& run : runs->items) {
-        const std::string label = run.find("label")->text;
-        const std::string counts =
-            std::to_string(static_cast<int>(run.find("valid_passes")->number)) + "/" +
-            std::to_string(static_cast<int>(run.find("passes")->number));
+    host::Json machine;
+    host::JsonFault fault;
+    ASSERT_TRUE(
+        host::parse_json(http(server.port(), "GET", "/api/machines/lab-a").body, machine, fault))
+        << fault.what;
+    ASSERT_TRUE(machine.contains("runs"));
+    const host::Json& runs = machine["runs"];
+    ASSERT_EQ(runs.size(), fixtures.size());
+    for (const host::Json& run : runs) {
+        const std::string label = run.value("label", "");
+        const std::string counts = std::to_string(run.value("valid_passes", -1)) + "/" +
+                                   std::to_string(run.value("passes", -1));
         bool found = false;
         std::istringstream lines(listed.out);
         for (std::string line; std::getline(lines, line);)
@@ -71,14 +71,13 @@ TEST_F(ServerCase, TheServerShowsWhatHistoryAndCompareSayOfTheSameFiles) {
     const test_support::ProgramOutput compared = test_support::run_captured(
         score, {"--compare", "base", "slower", "same", "--history-dir", history.string()}, env);
     ASSERT_EQ(compared.status, 0) << compared.err;
-    JsonValue api;
-    ASSERT_TRUE(parse_json(
-        http(server.port(), "GET", "/api/compare?run=base&run=slower&run=same").body, api, error))
-        << error;
-    const JsonValue* lines = api.find("lines");
-    ASSERT_NE(lines, nullptr);
+    host::Json api;
+    ASSERT_TRUE(host::parse_json(
+        http(server.port(), "GET", "/api/compare?run=base&run=slower&run=same").body, api, fault))
+        << fault.what;
+    ASSERT_TRUE(api.contains("lines") && api["lines"].is_array());
     std::string server_text;
-    for (const JsonValue& line : lines->items) server_text += line.text + "\n";
+    for (const host::Json& line : api["lines"]) server_text += line.get<std::string>() + "\n";
     EXPECT_NE(server_text.find("beyond the noise"), std::string::npos) << server_text;
     EXPECT_EQ(server_text, compared.out);
     std::error_code ec;

@@ -22,10 +22,10 @@ std::string key(int n) {
 
 // A run of `passes` plain passes (no histograms or checks), as text.
 std::string many_passes(std::size_t passes) {
-    ResultRecord r = sample_run(kMachineA, kDate, "long", {});
+    results::Run r = sample_run(kMachineA, kDate, "long", {});
     r.histogram_edges_us.clear();
-    r.passes.assign(passes, ResultPass{});
-    for (ResultPass& p : r.passes) p.frames = 700;
+    r.passes.assign(passes, results::Pass{});
+    for (results::Pass& p : r.passes) p.frames = 700;
     return result_json(r);
 }
 
@@ -38,9 +38,10 @@ TEST_F(ServerCase, HostileRequestsAreRefusedWithTheirReasonAndNothingIsStored) {
     ASSERT_EQ(server_command(cluster.conninfo(), {"token", "revoke", revoked}).status, 0);
 
     std::string newer = run_body(kMachineA);
-    newer.replace(newer.find("\"format_version\":1"), 18, "\"format_version\":7");
+    newer.replace(newer.find("\"format_version\":2"), 18, "\"format_version\":7");
     const std::string whole = run_body(kMachineA);
-    std::string non_utf8 = run_body(kMachineA, "caf\xE9 \xFF");
+    const std::string non_utf8 =
+        result_json_with_raw_label(sample_run(kMachineA, kDate, "", {500, 510}), "caf\xE9 \xFF");
 
     struct Case {
         const char* what;

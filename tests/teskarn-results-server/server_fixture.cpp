@@ -256,34 +256,46 @@ HttpAnswer http(int port, const std::string& method, const std::string& target,
     return raw_http(port, raw);
 }
 
-ResultRecord sample_run(const std::string& machine, const std::string& date,
+results::Run sample_run(const std::string& machine, const std::string& date,
                         const std::string& label, const std::vector<std::uint32_t>& valid_counts,
                         std::size_t invalid) {
-    ResultRecord r;
+    results::Run r;
     r.program = "teskarn-score";
     r.date = date;
     r.label = label;
     r.machine = machine;
     r.pass_ms = 6000;
     r.histogram_edges_us = {8000, 16000, 33000};
-    r.description = {{"os", "Debian GNU/Linux 12"}, {"cpu", "Test CPU 3000"}, {"driver", "x11"}};
+    r.description = {
+        {"os", {"Debian GNU/Linux 12"}}, {"cpu", {"Test CPU 3000"}}, {"driver", {"x11"}}};
     for (const std::uint32_t frames : valid_counts) {
-        ResultPass p;
+        results::Pass p;
         p.frames = frames;
         p.histogram = {frames / 2, frames / 2, 0, 0};
         p.checks = {{"frame pacing", "passed", "steady", 0.5}};
         r.passes.push_back(p);
     }
     for (std::size_t i = 0; i < invalid; ++i) {
-        ResultPass p;
+        results::Pass p;
         p.frames = 10;
-        p.valid = false;
-        p.busy = true;
-        p.others_share = 0.5;
+        p.valid = results::Checked::no;
+        p.busy = results::Checked::yes;
+        p.others_percent = 50;
+        p.display_server_percent = 12.5;
         p.reasons = {"another program took the processor"};
         r.passes.push_back(p);
     }
     return r;
+}
+
+std::string result_json_with_raw_label(results::Run run, const std::string& label) {
+    const std::string placeholder = "\"label placeholder\"";
+    run.label = "label placeholder";
+    std::string body = results::run_json(run);
+    std::string raw;
+    for (const char c : label) raw += c == '\0' ? std::string("\\u0000") : std::string(1, c);
+    body.replace(body.find(placeholder), placeholder.size(), "\"" + raw + "\"");
+    return body;
 }
 
 std::string query_value(const std::string& conninfo, const std::string& sql) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/result_record.h"
+#include "results/history_file.h"
+#include "results/run.h"
 #include "support/platform.h"
 
 namespace server_test {
@@ -80,9 +82,16 @@ HttpAnswer http(int port, const std::string& method, const std::string& target,
                 const std::vector<std::string>& extra_headers = {});
 
 // A run as the history writes it: `valid_counts` valid passes and `invalid` invalid ones.
-ResultRecord sample_run(const std::string& machine, const std::string& date,
+results::Run sample_run(const std::string& machine, const std::string& date,
                         const std::string& label, const std::vector<std::uint32_t>& valid_counts,
                         std::size_t invalid = 0);
+// The run as the history's file holds it.
+inline std::string result_json(const results::Run& run) {
+    return results::run_json(run);
+}
+// The run's file with `label` put in as it is, byte for byte, NUL written as \u0000: a body
+// no writer of ours makes (the writer turns bytes that are not UTF-8 into U+FFFD).
+std::string result_json_with_raw_label(results::Run run, const std::string& label);
 
 // A single value from the cluster (first row, first column), or the error.
 std::string query_value(const std::string& conninfo, const std::string& sql);

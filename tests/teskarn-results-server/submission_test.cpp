@@ -12,7 +12,8 @@ using results_server::read_submission;
 using results_server::SubmittedRun;
 
 std::string body_with_label(const std::string& label) {
-    return result_json(sample_run("a1b2c3d4", "2026-12-01T00:00:00Z", label, {100, 101, 99}));
+    return result_json_with_raw_label(
+        sample_run("a1b2c3d4", "2026-12-01T00:00:00Z", label, {100, 101, 99}), label);
 }
 
 TEST(SubmissionReader, TakesRunsAndRefusesWhatTheDatabaseCouldNotKeep) {
@@ -49,9 +50,9 @@ TEST(SubmissionReader, TakesRunsAndRefusesWhatTheDatabaseCouldNotKeep) {
 
 TEST(SubmissionReader, AcceptedRunsCarryTheirFigures) {
     SubmittedRun run;
-    ResultRecord r =
+    results::Run r =
         sample_run("a1b2c3d4", "2026-12-01T01:00:00+01:00", "x", {100, 104, 98, 200}, 2);
-    r.description.emplace_back("note", "second");
+    r.description.push_back({"note", {"second"}});
     ASSERT_TRUE(read_submission("k", result_json(r), run).accepted());
     EXPECT_EQ(run.valid_passes, 4u);
     EXPECT_EQ(run.busy_passes, 2u);

@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kDate = "2026-12-01T10:00:00+01:00";
 
 TEST_F(ServerCase, ARunIsStoredOnceAndEveryPageShowsIt) {
-    const ResultRecord run = sample_run(kMachineA, kDate, "first <b>run</b>", {1000, 1010, 990}, 1);
+    const results::Run run = sample_run(kMachineA, kDate, "first <b>run</b>", {1000, 1010, 990}, 1);
     const std::string body = result_json(run);
     HttpAnswer a = submit("20261201T090000-a1b2c3d4-0000000000000001", body, token_a);
     EXPECT_EQ(a.status, 201) << a.body;
@@ -38,7 +38,20 @@ TEST_F(ServerCase, ARunIsStoredOnceAndEveryPageShowsIt) {
         http(server.port(), "GET", "/api/runs/20261201T090000-a1b2c3d4-0000000000000001");
     EXPECT_NE(api.body.find("\"frames\":1010"), std::string::npos) << api.body;
     EXPECT_NE(api.body.find("\"valid\":false"), std::string::npos);
+    // Both shares in percent, as the run's file has them.
+    EXPECT_NE(api.body.find("\"others_share\":50.0,\"display_server_share\":12.5"),
+              std::string::npos)
+        << api.body;
     EXPECT_EQ(http(server.port(), "GET", "/runs/nothing-here").status, 404);
+
+    // A pass never checked (the title scene's) is stored and shown so, not as valid or invalid.
+    results::Run title = sample_run(kMachineA, kDate, "title", {700});
+    title.passes[0].valid = title.passes[0].busy = results::Checked::not_checked;
+    const std::string title_key = "20261201T090000-a1b2c3d4-0000000000000002";
+    ASSERT_EQ(submit(title_key, result_json(title), token_a).status, 201);
+    const HttpAnswer title_api = http(server.port(), "GET", "/api/runs/" + title_key);
+    EXPECT_NE(title_api.body.find("\"valid\":null,\"busy\":null"), std::string::npos)
+        << title_api.body;
 }
 
 TEST_F(ServerCase, AStoredRunIsNeverChangedNorTakenByAnotherMachine) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/json.h"
 #include "support/platform.h"
 
 namespace {
@@ -86,16 +87,16 @@ TEST_F(HistoryCliTest, EveryRunIsKeptAndListedNewestFirst) {
     // The second run is labelled by its date; both carry their offset.
     const std::regex date_label(
         "^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d)  +\\1  +[0-9a-f]{12}  +"
-        "\\d+\\.\\d  +\\S+  +[0-2]/2  +[0-2]$");
+        "100 ms  +\\d+\\.\\d  +\\S+  +[0-2]/2  +[0-2]$");
     EXPECT_TRUE(std::regex_match(lines[1], date_label)) << lines[1];
     const std::regex labelled(
         "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d  +first run  +[0-9a-f]{12}  +"
-        "\\S+  +-  +[01]/1  +[01]$");
+        "100 ms  +\\S+  +-  +[01]/1  +[01]$");
     EXPECT_TRUE(std::regex_match(lines[2], labelled)) << lines[2];
     // Each file is whole JSON of its run.
     for (const fs::path& f : files_in(results_)) {
         const std::string text = contents(f);
-        EXPECT_EQ(text.rfind("{\"format\":\"teskarn-bench result\",\"format_version\":1,", 0), 0u);
+        EXPECT_EQ(text.rfind("{\"format\":\"teskarn-bench result\",\"format_version\":2,", 0), 0u);
         EXPECT_EQ(text.substr(text.size() - 3), "]}\n");
     }
 
@@ -152,7 +153,54 @@ TEST_F(HistoryCliTest, StressRunsThePassesAndJudgesTheirStability) {
     ASSERT_EQ(lines_in(listed.out).size(), 2u);
     EXPECT_NE(lines_in(listed.out)[1].find("/3 "), std::string::npos) << listed.out;
 }
+
+// Files as users keep them compare with two operands as with three: a stress run's saved --json
+// (the two-file wording, which scripts read) and a result file re-saved by a JSON tool with its
+// members sorted and indented (the comparison of runs).
+TEST_F(HistoryCliTest, SavedStressOutputAndReSavedResultsCompareAsTheyAre) {
+    const auto stress = run({"--stress", "2", "--pass-ms", "100", "--json", "--no-history"});
+    ASSERT_EQ(stress.status, 0) << stress.err;
+    std::ofstream(dir_ / "stress.json", std::ios::binary) << stress.out;
+    const auto plain = run({"--pass-ms", "100", "--passes", "2", "--json"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::ofstream(dir_ / "plain.json", std::ios::binary) << plain.out;
+    const auto two_files =
+        run({"--compare", (dir_ / "stress.json").string(), (dir_ / "plain.json").string()});
+    ASSERT_EQ(two_files.status, 0) << two_files.err;
+    EXPECT_NE(two_files.out.find("A " + (dir_ / "stress.json").string() + ": mean "),
+              std::string::npos)
+        << two_files.out;
+
+    const std::vector<fs::path> kept = files_in(results_);
+    ASSERT_EQ(kept.size(), 1u);
+    host::Json doc;
+    host::JsonFault fault;
+    ASSERT_TRUE(host::parse_json(contents(kept[0]), doc, fault)) << fault.what;
+    std::ofstream(dir_ / "saved.json", std::ios::binary) << nlohmann::json(doc).dump(2) << "\n";
+    const auto saved =
+        run({"--compare", (dir_ / "saved.json").string(), (dir_ / "plain.json").string()});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(lines_in(saved.out)[0].rfind("A (baseline): " + (dir_ / "saved.json").string(), 0),
+              0u)
+        << saved.out;
+}
 #endif
+
+// A folder the user names must be there; a page that cannot be written is refused before the
+// listing is printed.
+TEST_F(HistoryCliTest, HistoryOfAMissingFolderOrToAnUnwritablePageIsRefused) {
+    const auto missing = run({"--history", (dir_ / "nowhere").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find((dir_ / "nowhere").string() + ": no such folder"), std::string::npos)
+        << missing.err;
+    fs::create_directories(results_);
+    const auto unwritable =
+        run({"--history", "--report", (dir_ / "no" / "such" / "page.html").string()});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.out, "");
+    EXPECT_EQ(lines_in(unwritable.err).size(), 1u) << unwritable.err;
+}
 
 TEST_F(HistoryCliTest, DamagedFilesAreNamedSkippedAndLeftByteForByte) {
     fs::create_directories(results_);
@@ -172,12 +220,13 @@ TEST_F(HistoryCliTest, DamagedFilesAreNamedSkippedAndLeftByteForByte) {
     ASSERT_EQ(listed.status, 0) << listed.err;
     const std::vector<std::string> err = lines_in(listed.err);
     ASSERT_EQ(err.size(), 2u) << listed.err;
-    EXPECT_EQ(err[0].rfind(
-                  "teskarn-score: skipped " + (results_ / "b-cut.json").string() + ": not JSON", 0),
+    EXPECT_EQ(err[0].rfind("teskarn-score: skipped " + (results_ / "b-cut.json").string() +
+                               ": line 1: not JSON",
+                           0),
               0u)
         << err[0];
     EXPECT_EQ(err[1], "teskarn-score: skipped " + (results_ / "c-foreign.json").string() +
-                          ": not a result of teskarn-bench");
+                          ": format: not a result of teskarn-bench");
     const std::vector<std::string> lines = lines_in(listed.out);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find("good"), std::string::npos);

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "app/result_record.h"
-#include "json_reader.h"
-#include "run_history.h"
+#include "results/history.h"
+#include "results/history_file.h"
+#include "results/history_text.h"
 #include "support/platform.h"
 
 namespace {
@@ -24,23 +25,25 @@ std::string contents(const fs::path& path) {
     return s.str();
 }
 
-ResultPass pass_of(std::uint32_t frames, bool valid = true, bool busy = false) {
-    ResultPass p;
+using results::Checked;
+
+results::Pass pass_of(std::uint32_t frames, bool valid = true, bool busy = false) {
+    results::Pass p;
     p.frames = frames;
-    p.valid = valid;
-    p.busy = busy;
+    p.valid = valid ? Checked::yes : Checked::no;
+    p.busy = busy ? Checked::yes : Checked::no;
     return p;
 }
 
-ResultRecord record(const std::string& date, const std::string& label, const std::string& machine,
-                    std::vector<ResultPass> passes) {
-    ResultRecord r;
+results::Run record(const std::string& date, const std::string& label, const std::string& machine,
+                    std::vector<results::Pass> passes, std::uint32_t pass_ms = 6000) {
+    results::Run r;
     r.program = "teskarn-score";
     r.date = date;
     r.label = label;
     r.machine = machine;
-    r.pass_ms = 6000;
-    r.description = {{"cpu", "Some CPU"}, {"driver", "offscreen"}};
+    r.pass_ms = pass_ms;
+    r.description = {{"cpu", {"Some CPU"}}, {"driver", {"offscreen"}}};
     r.passes = std::move(passes);
     return r;
 }
@@ -72,25 +75,25 @@ TEST_F(ResultsHistoryTest, TwoRunsAreWrittenWholeAndListedNewestFirst) {
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().string());
     EXPECT_EQ(names.size(), 2u);
 
-    std::vector<HistoryRun> runs;
-    std::vector<std::string> skipped;
-    ASSERT_TRUE(read_history(folder.string(), runs, skipped, error)) << error;
-    EXPECT_TRUE(skipped.empty());
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].path, path_2);
-    EXPECT_EQ(runs[0].record.label, "after driver update");
-    EXPECT_EQ(runs[1].record.date, "2026-12-01T10:00:00+01:00");
-    ASSERT_EQ(runs[1].record.passes.size(), 3u);
-    EXPECT_TRUE(runs[1].record.passes[2].busy);
+    const results::Expected<results::History> h = results::read_history(folder.string(), true);
+    ASSERT_TRUE(h) << results::error_text(h.error());
+    EXPECT_TRUE(h->skipped.empty());
+    ASSERT_EQ(h->runs.size(), 2u);
+    EXPECT_EQ(h->runs[0].path, path_2);
+    // Each run read back whole, as it was written.
+    EXPECT_EQ(h->runs[0].run, record("2026-12-01T05:00:00-05:00", "after driver update",
+                                     "0123456789abcdef", {pass_of(1200), pass_of(7, false)}));
+    EXPECT_EQ(h->runs[1].run, record("2026-12-01T10:00:00+01:00", "before", "0123456789abcdef",
+                                     {pass_of(1000), pass_of(1010), pass_of(990, true, true)}));
     const std::vector<std::string> expected = {
-        "date                       label                machine            mean   spread  "
-        "valid  busy",
-        "2026-12-01T05:00:00-05:00  after driver update  0123456789ab     1200.0        -    "
-        "1/2     0",
-        "2026-12-01T10:00:00+01:00  before               0123456789ab     1000.0     10.0    "
-        "3/3     1",
+        "date                       label                machine          pass       mean   "
+        "spread  valid  busy",
+        "2026-12-01T05:00:00-05:00  after driver update  0123456789ab  6000 ms     1200.0        "
+        "-    1/2     0",
+        "2026-12-01T10:00:00+01:00  before               0123456789ab  6000 ms     1000.0     "
+        "10.0    3/3     1",
     };
-    EXPECT_EQ(history_lines(runs), expected);
+    EXPECT_EQ(results::history_lines(h->runs), expected);
 }
 
 TEST_F(ResultsHistoryTest, DamagedForeignAndUnfinishedFilesAreSkippedAndLeftAlone) {
@@ -105,9 +108,9 @@ TEST_F(ResultsHistoryTest, DamagedForeignAndUnfinishedFilesAreSkippedAndLeftAlon
         {"cut.json", contents(path).substr(0, 120), "not JSON"},
         {"foreign.json", "{\"name\":\"another program\"}\n", "not a result of teskarn-bench"},
         {"newer.json", "{\"format\":\"teskarn-bench result\",\"format_version\":99}",
-         "format version 99 is newer"},
+         "format_version: version 99 is newer"},
         {"nodate.json", "{\"format\":\"teskarn-bench result\",\"format_version\":1,\"date\":\"x\"}",
-         "no date"},
+         "date: 'x' is not ISO 8601"},
         {"binary.json", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "not JSON"},
         // A write that was cut short by a kill, and a file of the user's.
         {".20261201T100000-aa-0011223344556677.json.tmp", "{\"format\":", ""},
@@ -115,11 +118,12 @@ TEST_F(ResultsHistoryTest, DamagedForeignAndUnfinishedFilesAreSkippedAndLeftAlon
     };
     for (const auto& f : files) std::ofstream(dir_ / f.name, std::ios::binary) << f.text;
 
-    std::vector<HistoryRun> runs;
+    const results::Expected<results::History> h = results::read_history(dir_.string(), true);
+    ASSERT_TRUE(h) << results::error_text(h.error());
+    ASSERT_EQ(h->runs.size(), 1u);
+    EXPECT_EQ(h->runs[0].run.label, "good");
     std::vector<std::string> skipped;
-    ASSERT_TRUE(read_history(dir_.string(), runs, skipped, error)) << error;
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].record.label, "good");
+    for (const results::LoadError& e : h->skipped) skipped.push_back(results::error_text(e));
     std::size_t looked_at = 0;
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
@@ -141,7 +145,7 @@ TEST_F(ResultsHistoryTest, DamagedForeignAndUnfinishedFilesAreSkippedAndLeftAlon
 }
 
 TEST(ResultRecord, FileNamesAreUniqueAndTellDateAndMachine) {
-    ResultRecord r = record("2026-12-01T10:00:00+01:00", "x", "0123456789abcdef", {});
+    results::Run r = record("2026-12-01T10:00:00+01:00", "x", "0123456789abcdef", {});
     EXPECT_EQ(result_file_name(r, 0x1122334455667788ull),
               "20261201T100000-01234567-1122334455667788.json");
     r.machine = "unknown";
@@ -167,7 +171,7 @@ TEST(ResultRecord, DatesAreIsoWithTheirOffset) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         long long s = -1;
-        EXPECT_EQ(iso_date_seconds(c.text, s), c.ok);
+        EXPECT_EQ(results::iso_date_seconds(c.text, s), c.ok);
         if (c.ok) {
             EXPECT_EQ(s, c.seconds);
         }
@@ -176,68 +180,41 @@ TEST(ResultRecord, DatesAreIsoWithTheirOffset) {
     const std::time_t now = 1796119200;
     const std::string local = iso_local_date(now);
     long long back = 0;
-    ASSERT_TRUE(iso_date_seconds(local, back)) << local;
+    ASSERT_TRUE(results::iso_date_seconds(local, back)) << local;
     EXPECT_EQ(back, static_cast<long long>(now)) << local;
 }
 
-TEST(ResultRecord, TheFileReadsBackAsWritten) {
-    ResultRecord r = record("2026-12-01T10:00:00+09:00", "tab\there \"quoted\" \xe6\x97\xa5", "ab",
-                            {pass_of(1234, false, true)});
-    r.histogram_edges_us = {500, 1000};
-    r.passes[0].others_share = 0.375;
-    r.passes[0].display_server_share = 0.125;
-    r.passes[0].reasons = {"the window showed another picture"};
-    r.passes[0].checks = {{"shown", "failed", "12 pixels differ", 1.5}};
-    r.passes[0].histogram = {3, 2, 1};
-    ResultRecord back;
-    std::string error;
-    ASSERT_TRUE(parse_result_record(result_json(r), "x.json", back, error)) << error;
-    EXPECT_EQ(back.label, r.label);
-    EXPECT_EQ(back.date, r.date);
-    EXPECT_EQ(back.machine, "ab");
-    EXPECT_EQ(back.histogram_edges_us, (std::vector<std::uint32_t>{500, 1000}));
-    EXPECT_EQ(back.description, r.description);
-    ASSERT_EQ(back.passes.size(), 1u);
-    EXPECT_EQ(back.passes[0].frames, 1234u);
-    EXPECT_FALSE(back.passes[0].valid);
-    EXPECT_TRUE(back.passes[0].busy);
-    EXPECT_DOUBLE_EQ(back.passes[0].others_share, 0.375);
-    EXPECT_DOUBLE_EQ(back.passes[0].display_server_share, 0.125);
-    EXPECT_EQ(back.passes[0].reasons, r.passes[0].reasons);
-    ASSERT_EQ(back.passes[0].checks.size(), 1u);
-    EXPECT_EQ(back.passes[0].checks[0].detail, "12 pixels differ");
-    EXPECT_EQ(back.passes[0].histogram, (std::vector<std::uint32_t>{3, 2, 1}));
-}
-
-TEST(JsonReader, RefusesWhatIsNotJson) {
-    const struct {
-        const char* text;
-        const char* error;  // empty: accepted
-    } cases[] = {
-        {"{\"a\":[1,2.5e3,-0,true,null,\"\\u00e9\\ud83d\\ude00\"]}", ""},
-        {"{\"a\":1,}", "expected a member name at byte 8"},
-        {"[1 2]", "expected ',' or ']' at byte 4"},
-        {"\"\\ud800\"", "a lone surrogate"},
-        {"01", "text after the value at byte 2"},
-        {"1.", "no digits after its point"},
-        {"\"a\nb\"", "a control character"},
-        {"{\"a\":1} x", "text after the value at byte 9"},
-        {"", "the text ends where a value should be"},
-        {"1e999", "out of range"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        JsonValue v;
-        std::string error;
-        EXPECT_EQ(parse_json(c.text, v, error), std::string(c.error).empty());
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+// Labels as users write them: long, on two lines, in Japanese; each row keeps every column, on
+// one line, under its header, whatever the label holds.
+TEST(HistoryListing, LabelsOfAnyLengthAndScriptKeepTheColumns) {
+    const std::string long_label(600, 'x');
+    std::vector<results::HistoryRun> runs(4);
+    runs[0].run = record("2026-12-01T10:00:00Z", long_label, "aa", {pass_of(100)});
+    runs[1].run = record("2026-12-01T10:00:00Z", "before\nafter", "aa", {pass_of(101)});
+    runs[2].run = record("2026-12-01T10:00:00Z", "\xe7\x94\xb0\xe4\xb8\xad", "aa", {pass_of(102)});
+    // A run of the title scene: one pass of another length, never checked.
+    runs[3].run = record("2026-12-01T10:00:00Z", "title", "aa", {pass_of(6741)}, 200);
+    runs[3].run.passes[0].valid = runs[3].run.passes[0].busy = Checked::not_checked;
+    const std::vector<std::string> lines = results::history_lines(runs);
+    ASSERT_EQ(lines.size(), 5u);
+    // The columns as wide as their widest value: "not checked" in both of the last two.
+    const std::string tail_of[] = {"    100.0        -          1/1            0",
+                                   "    101.0        -          1/1            0",
+                                   "    102.0        -          1/1            0"};
+    const std::size_t header_width = results::display_width(lines[0]);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i + 1].find('\n'), std::string::npos);
+        EXPECT_EQ(lines[i + 1].substr(lines[i + 1].size() - tail_of[i].size()), tail_of[i]);
+        // Every row as wide on the terminal as the header.
+        EXPECT_EQ(results::display_width(lines[i + 1]), header_width);
     }
-    JsonValue v;
-    std::string error;
-    ASSERT_TRUE(parse_json("[\"\\u00e9\\ud83d\\ude00\"]", v, error));
-    EXPECT_EQ(v.items[0].text, "\xc3\xa9\xf0\x9f\x98\x80");
-    EXPECT_FALSE(parse_json(std::string(kMaxJsonDepth + 2, '['), v, error));
-    EXPECT_NE(error.find("nested too deeply"), std::string::npos);
+    EXPECT_NE(lines[1].find(long_label + "  aa"), std::string::npos);
+    EXPECT_NE(lines[2].find("before\\nafter"), std::string::npos);
+    const std::string title_tail = " 200 ms     6741.0        -  not checked  not checked";
+    EXPECT_EQ(lines[4].substr(lines[4].size() - title_tail.size()), title_tail);
+    EXPECT_EQ(results::display_width("\xe7\x94\xb0\xe4\xb8\xad"), 4u);
+    EXPECT_EQ(results::display_width("e\xcc\x81"), 1u);  // e and a combining acute
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ TEST(ResultsOutput, NamesWhatAFileOfAnotherFormHolds) {
     const std::string header_100 = csv_header_1_0();
     const std::string header = csv_header();
     const auto columns = std::count(header.begin(), header.end(), ',') + 1;
+    // The form before the display server's share had a column of its own.
+    std::string before_display_server = csv_header();
+    before_display_server.erase(before_display_server.find(",display_server_share"), 21);
     const struct {
         std::string header;
         std::string holds;
@@ -24,6 +27,8 @@ TEST(ResultsOutput, NamesWhatAFileOfAnotherFormHolds) {
         {header_100 + ",os,kernel", "results of another form (19 columns, with no format version)"},
         {csv_header() + ",later",
          "results of another form (" + std::to_string(columns + 1) + " columns)"},
+        {before_display_server,
+         "results of another form (" + std::to_string(columns - 1) + " columns)"},
         {"name,score", "no teskarn-score results (its first row is not their header)"},
         {"", "no teskarn-score results (its first row is not their header)"},
     };

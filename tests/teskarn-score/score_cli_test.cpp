@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "json_fields.h"
+#include "host/json.h"
 #include "score_report.h"
 #include "support/platform.h"
 #include "teskarn-score/short_run.h"
@@ -105,9 +105,10 @@ TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     ASSERT_EQ(r.out.size(), 4u);  // description, two passes, mean and spread
     // Standard output is JSON alone: every line one object.
     for (const std::string& line : r.out) {
-        JsonFields fields;
-        std::string error;
-        EXPECT_TRUE(parse_json_fields(line, fields, error)) << error << ": " << line;
+        host::Json object;
+        host::JsonFault fault;
+        EXPECT_TRUE(host::parse_json(line, object, fault)) << fault.what << ": " << line;
+        EXPECT_TRUE(object.is_object()) << line;
     }
     // The description first, an object of its own, dated with the offset.
     const std::regex iso8601(
@@ -460,8 +461,8 @@ TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
              std::string(static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')),
                          ',') +
              "\n",
-         "row 2: the frame count"},
-        {"not-json.json", "{\"pass\":1,\n", "line 1 is not a JSON object"},
+         "row 2: frames: '' is not a whole number"},
+        {"not-json.json", "{\"pass\":1,\n", "line 1: not JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

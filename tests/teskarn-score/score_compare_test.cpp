@@ -1,7 +1,8 @@
 // --compare's arithmetic on literal counts: means, the difference in percent, Welch's t, its
 // degrees of freedom and p-value (expected values worked out independently, by numerical
 // integration of the t density), and the printed verdict.
-#include "score_compare.h"
+#include "results/compare.h"
+#include "results/compare_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using namespace results;
 
 TEST(ScoreCompare, TwoSidedPOfStudentsT) {
     struct Case {
@@ -148,7 +151,7 @@ TEST(ScoreCompare, PrintedLines) {
 }
 
 TEST(ScoreCompare, NamesTheFactsThatDiffer) {
-    ResultsFile a, b;
+    results::Run a, b;
     a.description = {{"version", {"1.0.0"}},
                      {"driver", {"x11"}},
                      {"data_sha256", {"aa"}},
@@ -167,7 +170,7 @@ TEST(ScoreCompare, NamesTheFactsThatDiffer) {
     };
     EXPECT_EQ(description_difference_lines(a, b), expected);
     // One fact alone is said in the singular.
-    ResultsFile one_a, one_b;
+    results::Run one_a, one_b;
     one_a.description = {{"version", {"1.0.0"}}, {"driver", {"x11"}}};
     one_b.description = {{"version", {"1.0.0"}}, {"driver", {"offscreen"}}};
     EXPECT_EQ(
@@ -181,12 +184,43 @@ TEST(ScoreCompare, NamesTheFactsThatDiffer) {
         std::vector<std::string>{"Description: the two files agree in every fact they record"});
 }
 
-TEST(ScoreCompare, SaysHowManyPassesItLeftOut) {
-    ResultsFile a, b;
-    EXPECT_EQ(ignored_passes_line(a, b), "");
-    a.invalid_passes = 1;
-    b.invalid_passes = 3;
-    EXPECT_EQ(ignored_passes_line(a, b), "Ignored, as not valid: 1 pass of A, 3 passes of B");
+// The two-file comparison's lines around its verdict: passes left out and busy ones said, a file
+// with nothing to compare refused after them.
+TEST(ScoreCompare, SaysHowManyPassesItLeftOutAndWhichWereBusy) {
+    auto run_of = [](std::vector<std::pair<std::uint32_t, Checked>> passes, Form form) {
+        NamedRun named{form == Form::csv ? "a.csv" : "b.json", "", {}};
+        named.run.form = form;
+        named.run.pass_ms = 6000;
+        for (const auto& [frames, valid] : passes) {
+            Pass p;
+            p.frames = frames;
+            p.valid = valid;
+            p.busy = frames == 99 ? Checked::yes : Checked::no;
+            named.run.passes.push_back(p);
+        }
+        return named;
+    };
+    const NamedRun a = run_of({{100, Checked::yes}, {5, Checked::no}}, Form::csv);
+    const NamedRun b = run_of({{99, Checked::yes},
+                               {1, Checked::no},
+                               {2, Checked::no},
+                               {3, Checked::no},
+                               {98, Checked::yes}},
+                              Form::json_lines);
+    EXPECT_TRUE(takes_two_file_wording({a, b}));
+    const TwoFileText t = two_file_text(a, b);
+    EXPECT_EQ(t.refusal, "");
+    ASSERT_EQ(t.lines.size(), 7u);
+    EXPECT_EQ(t.lines[1], "Ignored, as not valid: 1 pass of A, 3 passes of B");
+    EXPECT_EQ(t.lines[2],
+              "Busy, counted but likely low (other programs used more than a quarter of the "
+              "processors): 0 passes of A, 1 pass of B");
+    EXPECT_EQ(t.lines[3].rfind("A a.csv: mean 100.0 frames over 1 passes", 0), 0u) << t.lines[3];
+    // A baseline with no valid pass: the facts and what was left out, then the refusal.
+    const NamedRun none = run_of({{5, Checked::no}}, Form::csv);
+    const TwoFileText refused = two_file_text(none, b);
+    EXPECT_EQ(refused.refusal, "a.csv: none of its passes is valid; nothing to compare");
+    EXPECT_EQ(refused.lines.size(), 3u);
 }
 
 }  // namespace

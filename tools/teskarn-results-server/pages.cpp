@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "app/result_record.h"
-#include "compare_runs.h"
+#include "compare_runs_page.h"
 #include "html_page.h"
-#include "html_report.h"
-#include "score_compare.h"
+#include "results/compare.h"
+#include "results/compare_text.h"
+#include "results/json_values.h"
 
 namespace results_server {
 namespace {
@@ -15,6 +15,13 @@ constexpr int kNotFound = 404;
 constexpr int kServerError = 503;
 // The machine's date and the receipt time are both shown when they differ by more than this.
 constexpr double kClockSkewSeconds = 60;
+constexpr double kPercent = 100;
+
+using results::Checked;
+
+std::string json_string(const std::string& s) {
+    return results::json_quoted(s);
+}
 
 std::string esc(const std::string& s) {
     return html_escape(s);
@@ -127,7 +134,7 @@ struct RunLine {
     std::string median, mean;
     std::vector<std::uint32_t> counts;  // valid passes
     bool drop = false;
-    Comparison against;
+    results::Comparison against;
 };
 
 const char* kRunColumns =
@@ -163,13 +170,13 @@ std::string dates_cell(const RunLine& l) {
     return "<td class=\"score\">" + cell + "</td>";
 }
 
-// The valid pass counts of the runs `ids`, by run.
+// The counts of the passes of the runs `ids` that count (not found invalid), by run.
 bool valid_counts(Database& db, const std::vector<long long>& ids,
                   std::map<long long, std::vector<std::uint32_t>>& out, std::string& error) {
     std::string list = "{";
     for (std::size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
     const QueryResult r = db.exec(
-        "SELECT run_id, frames FROM passes WHERE run_id = ANY($1::bigint[]) AND valid "
+        "SELECT run_id, frames FROM passes WHERE run_id = ANY($1::bigint[]) AND valid IS NOT FALSE "
         "ORDER BY run_id, number",
         {list + "}"});
     if (!r.ok()) {
@@ -215,7 +222,7 @@ bool machine_page(Database& db, const std::string& name, bool api, HttpResponse&
             ++taken;
         }
         if (before.empty() || lines[i].counts.empty()) continue;
-        lines[i].against = compare_counts(before, lines[i].counts);
+        lines[i].against = results::compare_counts(before, lines[i].counts);
         lines[i].drop =
             lines[i].against.beyond_noise && lines[i].against.b.mean < lines[i].against.a.mean;
     }
@@ -249,10 +256,11 @@ bool machine_page(Database& db, const std::string& name, bool api, HttpResponse&
         if (l.hidden)
             verdict = "hidden: " + esc(l.hidden_why);
         else if (l.drop)
-            verdict = "<strong>drop</strong>: " + esc(relative_text(l.against, "the runs before")) +
-                      ", " + esc(welch_text(l.against));
+            verdict = "<strong>drop</strong>: " +
+                      esc(results::relative_text(l.against, "the runs before")) + ", " +
+                      esc(results::welch_text(l.against));
         else if (l.against.passes_a > 0)
-            verdict = esc(relative_text(l.against, "the runs before"));
+            verdict = esc(results::relative_text(l.against, "the runs before"));
         out += std::string("<tr") + (l.drop ? " class=\"invalid\"" : "") + ">" + dates_cell(l) +
                "<td class=\"score\"><a href=\"/runs/" + url_part(l.key) + "\">" + esc(l.label) +
                "</a></td><td>" + (l.median.empty() ? "&#8212;" : l.median) + "</td><td>" +
@@ -266,7 +274,7 @@ bool machine_page(Database& db, const std::string& name, bool api, HttpResponse&
 // ---- one run, and runs compared ----
 
 // The run `key` as --compare takes a run; false when there is none.
-bool load_run(Database& db, const std::string& key, ComparedRun& run, RunLine& line,
+bool load_run(Database& db, const std::string& key, results::NamedRun& named, RunLine& line,
               std::string& machine, std::string& bad) {
     const QueryResult r = db.exec(std::string("SELECT ") + kRunColumns +
                                       ", m.name, r.program, r.pass_ms, "
@@ -281,9 +289,11 @@ bool load_run(Database& db, const std::string& key, ComparedRun& run, RunLine& l
     if (r.rows() == 0) return false;
     line = run_line(r, 0);
     machine = r.text(0, 12);
-    run = ComparedRun{};
-    run.name = line.label;
-    run.source = key;
+    named = results::NamedRun{};
+    named.name = line.label;
+    named.source = key;
+    results::Run& run = named.run;
+    run.program = r.text(0, 13);
     run.label = line.label;
     run.date = line.machine_date;
     // The identity the history wrote, as --compare shows it.
@@ -311,7 +321,8 @@ bool load_run(Database& db, const std::string& key, ComparedRun& run, RunLine& l
         "SELECT key, value FROM run_descriptions WHERE run_id = $1 ORDER BY position", {id});
     const QueryResult p = db.exec(
         "SELECT number, frames, valid, busy, coalesce(others_share, -1), array_to_json(reasons), "
-        "histogram::text FROM passes WHERE run_id = $1 ORDER BY number",
+        "histogram::text, coalesce(display_server_share, -1) FROM passes WHERE run_id = $1 ORDER "
+        "BY number",
         {id});
     const QueryResult c = db.exec(
         "SELECT pass_number, name, state, detail, cost_ms FROM checks WHERE run_id = $1 ORDER BY "
@@ -322,13 +333,24 @@ bool load_run(Database& db, const std::string& key, ComparedRun& run, RunLine& l
             bad = q->error();
             return false;
         }
-    for (int i = 0; i < d.rows(); ++i) run.description.emplace_back(d.text(i, 0), d.text(i, 1));
+    for (int i = 0; i < d.rows(); ++i) run.description.push_back({d.text(i, 0), {d.text(i, 1)}});
+    // A pass never checked (the title scene's) keeps its flags null.
+    auto checked = [&p](int row, int col) {
+        return p.null(row, col) ? Checked::not_checked
+                                : (p.boolean(row, col) ? Checked::yes : Checked::no);
+    };
+    // The database keeps shares as fractions of 1, the model in percent.
+    auto percent = [&p](int row, int col) {
+        const double share = p.number(row, col);
+        return share < 0 ? -1 : share * kPercent;
+    };
     for (int i = 0; i < p.rows(); ++i) {
-        ResultPass pass;
+        results::Pass pass;
         pass.frames = static_cast<std::uint32_t>(p.integer(i, 1));
-        pass.valid = p.boolean(i, 2);
-        pass.busy = p.boolean(i, 3);
-        pass.others_share = p.number(i, 4);
+        pass.valid = checked(i, 2);
+        pass.busy = checked(i, 3);
+        pass.others_percent = percent(i, 4);
+        pass.display_server_percent = percent(i, 7);
         pass.histogram = ints(p.text(i, 6));
         run.passes.push_back(std::move(pass));
     }
@@ -341,11 +363,20 @@ bool load_run(Database& db, const std::string& key, ComparedRun& run, RunLine& l
     return true;
 }
 
+std::string flag_json(Checked c) {
+    return c == Checked::not_checked ? "null" : c == Checked::yes ? "true" : "false";
+}
+
+std::string flag_words(Checked c) {
+    return c == Checked::not_checked ? "not checked" : c == Checked::yes ? "yes" : "no";
+}
+
 bool run_page(Database& db, const std::string& key, bool api, HttpResponse& page) {
-    ComparedRun run;
+    results::NamedRun named;
     RunLine line;
     std::string machine, bad;
-    if (!load_run(db, key, run, line, machine, bad)) return database_failed(bad, page);
+    if (!load_run(db, key, named, line, machine, bad)) return database_failed(bad, page);
+    const results::Run& run = named.run;
     if (api) {
         std::string out = "{\"id\":" + json_string(key) + ",\"machine\":" + json_string(machine) +
                           ",\"label\":" + json_string(line.label) +
@@ -355,14 +386,19 @@ bool run_page(Database& db, const std::string& key, bool api, HttpResponse& page
                           ",\"hidden_why\":" + json_string(line.hidden_why) +
                           ",\"pass_ms\":" + std::to_string(run.pass_ms) + ",\"description\":{";
         for (std::size_t i = 0; i < run.description.size(); ++i)
-            out += std::string(i ? "," : "") + json_string(run.description[i].first) + ":" +
-                   json_string(run.description[i].second);
+            out += std::string(i ? "," : "") + json_string(run.description[i].key) + ":" +
+                   json_string(results::fact_text(run.description[i]));
         out += "},\"passes\":[";
         for (std::size_t i = 0; i < run.passes.size(); ++i) {
-            const ResultPass& p = run.passes[i];
-            out += std::string(i ? "," : "") + "{\"frames\":" + std::to_string(p.frames) +
-                   ",\"valid\":" + (p.valid ? "true" : "false") +
-                   ",\"busy\":" + (p.busy ? "true" : "false") + ",\"checks\":[";
+            const results::Pass& p = run.passes[i];
+            out +=
+                std::string(i ? "," : "") + "{\"frames\":" + std::to_string(p.frames) +
+                ",\"valid\":" + flag_json(p.valid) + ",\"busy\":" + flag_json(p.busy) +
+                ",\"others_share\":" +
+                (p.others_percent < 0 ? "null" : fixed_text(p.others_percent, 1)) +
+                ",\"display_server_share\":" +
+                (p.display_server_percent < 0 ? "null" : fixed_text(p.display_server_percent, 1)) +
+                ",\"checks\":[";
             for (std::size_t k = 0; k < p.checks.size(); ++k)
                 out += std::string(k ? "," : "") + "{\"name\":" + json_string(p.checks[k].name) +
                        ",\"state\":" + json_string(p.checks[k].state) +
@@ -376,7 +412,7 @@ bool run_page(Database& db, const std::string& key, bool api, HttpResponse& page
         return true;
     }
     // The run's own page is the comparison page of one run: the same tables and charts.
-    std::string body = compare_runs_page({run});
+    std::string body = compare_runs_page({named});
     std::string head = nav() + "<p>Machine <a href=\"/machines/" + url_part(machine) + "\">" +
                        esc(machine) + "</a> &#183; run <code>" + esc(key) + "</code> &#183; " +
                        "measured " + esc(line.machine_date) +
@@ -398,16 +434,17 @@ bool run_page(Database& db, const std::string& key, bool api, HttpResponse& page
         "<h2>Passes and checks</h2>\n<table id=\"passes\">\n<tr><th>pass</th><th>frames</th>"
         "<th>counts</th><th>busy</th><th>checks</th><th>why not</th></tr>\n";
     for (std::size_t i = 0; i < run.passes.size(); ++i) {
-        const ResultPass& p = run.passes[i];
+        const results::Pass& p = run.passes[i];
+        const bool counts = results::counts(p);
         std::string checks, reasons;
-        for (const ResultCheck& c : p.checks)
+        for (const results::Check& c : p.checks)
             checks += esc(c.name) + ": " + esc(c.state) +
                       (c.detail.empty() ? "" : " (" + esc(c.detail) + ")") + "<br>";
         for (const std::string& r : p.reasons) reasons += esc(r) + "<br>";
-        passes += std::string("<tr") + (p.valid ? "" : " class=\"invalid\"") + "><td>" +
+        passes += std::string("<tr") + (counts ? "" : " class=\"invalid\"") + "><td>" +
                   std::to_string(i + 1) + "</td><td>" + std::to_string(p.frames) +
-                  "</td><td class=\"" + (p.valid ? "valid\">yes" : "invalid\">no") + "</td><td>" +
-                  (p.busy ? "yes" : "no") + "</td><td class=\"score\">" + checks +
+                  "</td><td class=\"" + (counts ? "valid\">yes" : "invalid\">no") + "</td><td>" +
+                  flag_words(p.busy) + "</td><td class=\"score\">" + checks +
                   "</td><td class=\"score\">" + reasons + "</td></tr>\n";
     }
     passes += "</table>\n";
@@ -418,7 +455,7 @@ bool run_page(Database& db, const std::string& key, bool api, HttpResponse& page
 }
 
 bool compare_page(Database& db, const HttpRequest& q, bool api, HttpResponse& page) {
-    std::vector<ComparedRun> runs;
+    std::vector<results::NamedRun> runs;
     for (const std::string& pick : q.args("run")) {
         // By id, else by label when one visible run has it.
         std::string key = pick;
@@ -438,7 +475,7 @@ bool compare_page(Database& db, const HttpRequest& q, bool api, HttpResponse& pa
             }
             key = bylabel.text(0, 0);
         }
-        ComparedRun run;
+        results::NamedRun run;
         RunLine line;
         std::string machine, bad;
         if (!load_run(db, key, run, line, machine, bad)) return database_failed(bad, page);
@@ -450,24 +487,25 @@ bool compare_page(Database& db, const HttpRequest& q, bool api, HttpResponse& pa
         return true;
     }
     if (api) {
-        const std::vector<RunAgainstBaseline> against = compare_runs(runs);
+        const std::vector<results::AgainstBaseline> against = results::compare_runs(runs);
         // The lines --compare prints for the same runs.
         std::string out = "{\"lines\":[";
-        const std::vector<std::string> lines = compare_runs_lines(runs);
+        const std::vector<std::string> lines = results::compare_runs_lines(runs);
         for (std::size_t i = 0; i < lines.size(); ++i)
             out += (i ? "," : "") + json_string(lines[i]);
         out += "],\"runs\":[";
         for (std::size_t i = 0; i < runs.size(); ++i) {
-            const RunAgainstBaseline& a = against[i];
+            const results::AgainstBaseline& a = against[i];
             out += std::string(i ? "," : "") + "{\"name\":" + json_string(runs[i].name) +
                    ",\"id\":" + json_string(runs[i].source) +
                    ",\"mean\":" + fixed_text(a.figures.spread.mean, 3) +
-                   ",\"valid_passes\":" + std::to_string(a.figures.valid_counts.size()) +
+                   ",\"valid_passes\":" + std::to_string(a.figures.counted.size()) +
                    ",\"passes\":" + std::to_string(a.figures.passes);
             if (i > 0)
-                out += ",\"against_first\":" + json_string(relative_text(a.comparison, "A")) +
-                       ",\"p\":" + fixed_text(a.comparison.p, 6) +
-                       ",\"beyond_noise\":" + (a.comparison.beyond_noise ? "true" : "false");
+                out +=
+                    ",\"against_first\":" + json_string(results::relative_text(a.comparison, "A")) +
+                    ",\"p\":" + fixed_text(a.comparison.p, 6) +
+                    ",\"beyond_noise\":" + (a.comparison.beyond_noise ? "true" : "false");
             out += "}";
         }
         page = json(out + "]}\n");

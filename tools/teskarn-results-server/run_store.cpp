@@ -6,6 +6,8 @@ namespace results_server {
 namespace {
 
 constexpr const char* kUniqueViolation = "23505";
+// The database keeps shares as fractions of 1, as the first runs stored had them.
+constexpr double kPercent = 100;
 
 std::string number_text(double v) {
     char text[40];
@@ -31,13 +33,22 @@ StoreOutcome failed(const std::string& what, const QueryResult& r) {
     return {503, "the database could not " + what + ": " + r.error(), 0};
 }
 
-bool store_rows(Database& db, long long run_id, const ResultRecord& r, QueryResult& bad) {
+// A pass's flag as an element of a bool[]: NULL for a pass never checked (the title scene's).
+const char* flag_element(results::Checked c) {
+    return c == results::Checked::not_checked ? "NULL" : c == results::Checked::yes ? "t" : "f";
+}
+
+std::string share_element(double percent) {
+    return percent < 0 ? "NULL" : number_text(percent / kPercent);
+}
+
+bool store_rows(Database& db, long long run_id, const results::Run& r, QueryResult& bad) {
     const std::string id = std::to_string(run_id);
     std::vector<std::string> positions, keys, values;
     for (std::size_t i = 0; i < r.description.size(); ++i) {
         positions.push_back(std::to_string(i));
-        keys.push_back(r.description[i].first);
-        values.push_back(r.description[i].second);
+        keys.push_back(r.description[i].key);
+        values.push_back(results::fact_text(r.description[i]));
     }
     bad = db.exec(
         "INSERT INTO run_descriptions (run_id, position, key, value) "
@@ -46,16 +57,17 @@ bool store_rows(Database& db, long long run_id, const ResultRecord& r, QueryResu
          text_array(values)});
     if (!bad.ok()) return false;
 
-    std::vector<std::string> number, frames, valid, busy, share, reasons, histogram;
+    std::vector<std::string> number, frames, valid, busy, share, display_server, reasons, histogram;
     std::vector<std::string> check_pass, check_position, check_name, check_state, check_detail,
         check_cost;
     for (std::size_t i = 0; i < r.passes.size(); ++i) {
-        const ResultPass& p = r.passes[i];
+        const results::Pass& p = r.passes[i];
         number.push_back(std::to_string(i + 1));
         frames.push_back(std::to_string(p.frames));
-        valid.push_back(p.valid ? "t" : "f");
-        busy.push_back(p.busy ? "t" : "f");
-        share.push_back(p.others_share < 0 ? "NULL" : number_text(p.others_share));
+        valid.push_back(flag_element(p.valid));
+        busy.push_back(flag_element(p.busy));
+        share.push_back(share_element(p.others_percent));
+        display_server.push_back(share_element(p.display_server_percent));
         reasons.push_back(text_array(p.reasons));
         histogram.push_back(counts_array(p.histogram));
         for (std::size_t c = 0; c < p.checks.size(); ++c) {
@@ -72,11 +84,11 @@ bool store_rows(Database& db, long long run_id, const ResultRecord& r, QueryResu
     };
     bad = db.exec(
         "INSERT INTO passes (run_id, number, frames, valid, busy, others_share, reasons, "
-        "histogram) SELECT $1, n, f, v, b, s, r::text[], h::int[] FROM unnest($2::int[], "
-        "$3::bigint[], $4::bool[], $5::bool[], $6::float8[], $7::text[], $8::text[]) "
-        "AS t(n, f, v, b, s, r, h)",
+        "histogram, display_server_share) SELECT $1, n, f, v, b, s, r::text[], h::int[], d "
+        "FROM unnest($2::int[], $3::bigint[], $4::bool[], $5::bool[], $6::float8[], $7::text[], "
+        "$8::text[], $9::float8[]) AS t(n, f, v, b, s, r, h, d)",
         {id, raw(number), raw(frames), raw(valid), raw(busy), raw(share), text_array(reasons),
-         text_array(histogram)});
+         text_array(histogram), raw(display_server)});
     if (!bad.ok()) return false;
     if (check_pass.empty()) return true;
     bad = db.exec(
@@ -91,7 +103,7 @@ bool store_rows(Database& db, long long run_id, const ResultRecord& r, QueryResu
 }  // namespace
 
 StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedRun& run) {
-    const ResultRecord& r = run.record;
+    const results::Run& r = run.record;
     if (!holder.machine_identity.empty() && holder.machine_identity != r.machine)
         return {403,
                 "this token is machine " + holder.machine_name +

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "pages.h"
+#include "results/json_values.h"
 #include "run_store.h"
 #include "submission.h"
 #include "tokens.h"
@@ -19,8 +20,8 @@ HttpResponse json_answer(int status, const std::string& reason, const std::strin
     HttpResponse r;
     r.status = status;
     r.type = "application/json";
-    r.body = "{\"status\":" + std::to_string(status) + ",\"reason\":" + json_string(reason) +
-             extra + "}\n";
+    r.body = "{\"status\":" + std::to_string(status) +
+             ",\"reason\":" + results::json_quoted(reason) + extra + "}\n";
     return r;
 }
 
@@ -70,8 +71,9 @@ HttpResponse submit(const ServiceSettings& settings, const HttpRequest& q) {
     const SubmissionVerdict verdict = read_submission(q.arg("id"), q.body, run);
     if (!verdict.accepted()) return json_answer(verdict.status, verdict.reason);
     const StoreOutcome out = store_run(*db, holder, run);
-    return json_answer(out.status, out.reason,
-                       out.run_id ? ",\"run\":" + json_string(run.run_key) : std::string());
+    return json_answer(
+        out.status, out.reason,
+        out.run_id ? ",\"run\":" + results::json_quoted(run.run_key) : std::string());
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "host/json.h"
 #include "host/sha256.h"
-#include "json_reader.h"
-#include "run_history.h"
+#include "results/figures.h"
+#include "results/history_file.h"
 
 namespace results_server {
 namespace {
@@ -51,26 +52,21 @@ bool keepable(const std::string& text) {
     return text.size() <= kMaxText && text.find('\0') == std::string::npos;
 }
 
-bool all_keepable(const ResultRecord& r, std::string& what) {
+bool all_keepable(const results::Run& r, std::string& what) {
     if (!keepable(r.label)) return what = "the label", false;
     if (!keepable(r.program)) return what = "the program's name", false;
     if (!keepable(r.machine)) return what = "the machine", false;
-    for (const auto& [key, value] : r.description)
-        if (!keepable(key) || !keepable(value)) return what = "the description", false;
-    for (const ResultPass& p : r.passes) {
+    for (const results::Fact& f : r.description)
+        if (!keepable(f.key) || !keepable(results::fact_text(f)))
+            return what = "the description", false;
+    for (const results::Pass& p : r.passes) {
         for (const std::string& reason : p.reasons)
             if (!keepable(reason)) return what = "a pass's reasons", false;
-        for (const ResultCheck& c : p.checks)
+        for (const results::Check& c : p.checks)
             if (!keepable(c.name) || !keepable(c.state) || !keepable(c.detail))
                 return what = "a pass's checks", false;
     }
     return true;
-}
-
-std::string described(const ResultRecord& r, const char* key) {
-    for (const auto& [k, v] : r.description)
-        if (k == key) return v;
-    return {};
 }
 
 SubmissionVerdict refuse(int status, std::string reason) {
@@ -97,23 +93,29 @@ SubmissionVerdict read_submission(const std::string& run_key, const std::string&
     if (body.size() > kMaxBodyBytes)
         return refuse(413, "the run is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
     if (!valid_utf8(body)) return refuse(kBadRequest, "the run is not UTF-8 text");
-    JsonValue root;
-    std::string why;
-    if (!parse_json(body, root, why)) return refuse(kBadRequest, "the run is not JSON: " + why);
-    const JsonValue* version = root.find("format_version");
-    if (version != nullptr && version->is(JsonValue::Kind::number) &&
-        version->number > kResultFormatVersion && version->number < 1e9)
-        return refuse(kUnprocessable, "the run's format version " +
-                                          std::to_string(static_cast<long long>(version->number)) +
-                                          " is newer than this server's " +
-                                          std::to_string(kResultFormatVersion));
-    if (const JsonValue* passes = root.find("passes"); passes != nullptr &&
-                                                       passes->is(JsonValue::Kind::array) &&
-                                                       passes->items.size() > kMaxPasses)
-        return refuse(kUnprocessable, "the run has " + std::to_string(passes->items.size()) +
+    // The one reader of a history file, whose faults say where; the version and the count of
+    // passes are looked at first, to answer a newer format and an oversized run as such.
+    host::Json root;
+    host::JsonFault fault;
+    if (!host::parse_json(body, root, fault))
+        return refuse(kBadRequest, "the run is not JSON: " + fault.what);
+    const host::Json* version =
+        root.is_object() && root.contains("format_version") ? &root["format_version"] : nullptr;
+    if (version != nullptr && version->is_number() &&
+        version->get<double>() > results::kHistoryFormatVersion && version->get<double>() < 1e9)
+        return refuse(kUnprocessable,
+                      "the run's format version " +
+                          std::to_string(static_cast<long long>(version->get<double>())) +
+                          " is newer than this server's " +
+                          std::to_string(results::kHistoryFormatVersion));
+    if (root.is_object() && root.contains("passes") && root["passes"].is_array() &&
+        root["passes"].size() > kMaxPasses)
+        return refuse(kUnprocessable, "the run has " + std::to_string(root["passes"].size()) +
                                           " passes, more than the " + std::to_string(kMaxPasses) +
                                           " a run may have");
-    if (!parse_result_record(body, "the run", run.record, why)) return refuse(kBadRequest, why);
+    results::Expected<results::Run> parsed = results::parse_run(body, "the run");
+    if (!parsed) return refuse(kBadRequest, results::error_text(parsed.error()));
+    run.record = std::move(*parsed);
     std::string what;
     if (!all_keepable(run.record, what))
         return refuse(kBadRequest, what + " holds a NUL character or is longer than " +
@@ -122,21 +124,20 @@ SubmissionVerdict read_submission(const std::string& run_key, const std::string&
         return refuse(kBadRequest, "the run does not say which machine measured it");
     run.run_key = run_key;
     run.body_sha256 = host::sha256_hex(body.data(), body.size());
-    run.format_version = static_cast<int>(version->number);
-    iso_date_seconds(run.record.date, run.machine_seconds);
-    run.processor = described(run.record, "cpu");
-    run.system = described(run.record, "os");
-    const RunFigures f = run_figures(run.record);
-    run.valid_passes = f.valid_counts.size();
-    run.busy_passes = f.busy;
+    // parse_run refuses a run without its version.
+    run.format_version = static_cast<int>(version->get<double>());
+    results::iso_date_seconds(run.record.date, run.machine_seconds);
+    run.processor = results::fact_value(run.record, "cpu");
+    run.system = results::fact_value(run.record, "os");
+    const results::Figures f = results::figures_of(run.record);
+    run.valid_passes = f.counted.size();
+    // Busy among all passes, counted or not, as the runs stored before were.
+    run.busy_passes = static_cast<std::size_t>(
+        std::count_if(run.record.passes.begin(), run.record.passes.end(),
+                      [](const results::Pass& p) { return p.busy == results::Checked::yes; }));
     run.mean_valid = f.spread.mean;
     run.stdev_valid = f.spread.stdev;
-    if (!f.valid_counts.empty()) {
-        std::vector<std::uint32_t> sorted = f.valid_counts;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t mid = sorted.size() / 2;
-        run.median_valid = sorted.size() % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2.0;
-    }
+    run.median_valid = results::median_of(f.counted);
     return {};
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_record.h"
+#include "results/run.h"
 
 namespace results_server {
 
@@ -24,7 +24,7 @@ struct SubmittedRun {
     std::string run_key;
     std::string body_sha256;
     int format_version = 0;
-    ResultRecord record;
+    results::Run record;
     long long machine_seconds = 0;  // the machine's date, UTC seconds
     std::string processor;
     std::string system;

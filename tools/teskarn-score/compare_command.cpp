@@ -1,9 +1,12 @@
 #include "compare_command.h"
 
-#include "compared_file.h"
+#include <cstdio>
+
+#include "compare_runs_page.h"
 #include "html_report.h"
-#include "results_file.h"
-#include "score_compare.h"
+#include "results/compare_text.h"
+#include "results/operand.h"
+#include "results_output.h"
 #include "score_console.h"
 
 namespace {
@@ -13,35 +16,49 @@ int refuse(const std::string& message) {
     return kStatusCompareRefused;
 }
 
-void print_lines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) print_line(line);
+// What the comparison prints and shows: its lines (and why it stops, when it does), and its page.
+struct Rendered {
+    results::TwoFileText text;
+    std::string (*page)(const std::vector<results::NamedRun>&);
+};
+
+std::string two_file_page(const std::vector<results::NamedRun>& runs) {
+    return html_compare_report(compared_side(runs[0]), compared_side(runs[1]));
+}
+
+// The one place that picks the wording: two results files keep the two-file comparison that
+// scripts read; anything else is the comparison of runs.
+Rendered render(const std::vector<results::NamedRun>& runs) {
+    if (results::takes_two_file_wording(runs))
+        return {results::two_file_text(runs[0], runs[1]), two_file_page};
+    Rendered r{{}, compare_runs_page};
+    for (const results::NamedRun& run : runs) {
+        if (run.run.pass_ms == runs.front().run.pass_ms) continue;
+        r.text.refusal = run.name + " has passes of " + std::to_string(run.run.pass_ms) + " ms, " +
+                         runs.front().name + " of " + std::to_string(runs.front().run.pass_ms) +
+                         " ms; their counts cannot be compared";
+        return r;
+    }
+    r.text.lines = results::compare_runs_lines(runs);
+    return r;
 }
 
 }  // namespace
 
-int compare_command(const std::string& path_a, const std::string& path_b,
+int compare_command(const std::vector<std::string>& operands, const std::string& history,
                     const std::string& report) {
-    ResultsFile a, b;
     std::string error;
-    if (!read_results_file(path_a, a, error) || !read_results_file(path_b, b, error))
-        return refuse(error);
-    if (a.pass_ms != b.pass_ms) {
-        return refuse(path_a + " has passes of " + std::to_string(a.pass_ms) + " ms, " + path_b +
-                      " of " + std::to_string(b.pass_ms) + " ms; their counts cannot be compared");
+    if (!report.empty() && !check_report_path(report, error)) return refuse(error);
+    std::vector<results::NamedRun> runs;
+    for (const std::string& operand : operands) {
+        results::Expected<results::NamedRun> run = results::find_run(operand, history);
+        if (!run) return refuse(results::error_text(run.error()));
+        runs.push_back(std::move(*run));
     }
-    print_lines(description_difference_lines(a, b));
-    const std::string ignored = ignored_passes_line(a, b);
-    if (!ignored.empty()) print_line(ignored);
-    const std::string busy = busy_passes_line(a, b);
-    if (!busy.empty()) print_line(busy);
-    for (const auto& [file, path] : {std::pair{&a, &path_a}, std::pair{&b, &path_b}}) {
-        if (file->frames.empty())
-            return refuse(*path + ": none of its passes is valid; nothing to compare");
-    }
-    print_lines(comparison_lines(compare_counts(a.frames, b.frames), path_a, path_b));
-    if (!report.empty() &&
-        !write_report_file(
-            report, html_compare_report(compared_file(path_a, a), compared_file(path_b, b)), error))
-        return refuse(error);
+    const Rendered r = render(runs);
+    for (const std::string& line : r.text.lines) print_line(line);
+    if (!r.text.refusal.empty()) return refuse(r.text.refusal);
+    std::fflush(stdout);
+    if (!report.empty() && !write_report_file(report, r.page(runs), error)) return refuse(error);
     return 0;
 }

@@ -8,7 +8,8 @@
 #include "html_page.h"
 #include "html_report.h"
 #include "report_svg.h"
-#include "score_compare.h"
+#include "results/compare.h"
+#include "results/figures.h"
 
 namespace {
 
@@ -39,17 +40,6 @@ std::uint64_t total_of(const FrameHistogram& h) {
     return total;
 }
 
-// The upper edge of the bin in which 99.9 % of the frames are reached.
-double edge_of_999(const FrameHistogram& h) {
-    const std::uint64_t total = total_of(h);
-    std::uint64_t seen = 0;
-    for (std::size_t i = 0; i < h.counts.size(); ++i) {
-        seen += h.counts[i];
-        if (seen * 1000 >= total * 999) return h.edges_ms[i + 1];
-    }
-    return h.edges_ms.back();
-}
-
 struct Summary {
     std::size_t valid = 0;
     std::size_t busy = 0;  // of the valid
@@ -77,6 +67,9 @@ Summary summary_of(const ComparedFile& f) {
     return s;
 }
 
+// The frame histograms' last bin has no upper edge; the page draws it up to this.
+constexpr double kTopEdgeMs = 1000;
+
 std::vector<std::uint32_t> valid_counts(const ComparedFile& f) {
     std::vector<std::uint32_t> counts;
     for (const ComparedPass& p : f.passes)
@@ -97,6 +90,16 @@ std::string score_row(const ComparedFile& f, const char* colour) {
 }
 
 }  // namespace
+
+ComparedFile compared_side(const results::NamedRun& named) {
+    ComparedFile side;
+    side.name = named.name;
+    side.description = run_description_rows(named.run);
+    for (const results::Pass& p : named.run.passes)
+        side.passes.push_back({p.frames, results::counts(p), p.busy == results::Checked::yes});
+    side.frame_times = run_frame_times(named.run, kTopEdgeMs);
+    return side;
+}
 
 std::string html_compare_report(const ComparedFile& a, const ComparedFile& b) {
     std::string page = page_start("teskarn-score comparison");
@@ -123,10 +126,11 @@ std::string html_compare_report(const ComparedFile& a, const ComparedFile& b) {
     page += score_row(a, kColourA) + score_row(b, kColourB) + "</table>\n";
     const Summary sa = summary_of(a), sb = summary_of(b);
     if (sa.valid > 0 && sb.valid > 0) {
-        const Comparison c = compare_counts(valid_counts(a), valid_counts(b));
+        const results::Comparison c = results::compare_counts(valid_counts(a), valid_counts(b));
         if (c.has_percent)
-            page += "<p id=\"difference\">B's mean is " + relative_text(c, "A") + "'s.</p>\n";
-        page += "<p id=\"verdict\">" + html_escape(welch_text(c)) + "</p>\n";
+            page +=
+                "<p id=\"difference\">B's mean is " + results::relative_text(c, "A") + "'s.</p>\n";
+        page += "<p id=\"verdict\">" + html_escape(results::welch_text(c)) + "</p>\n";
     }
     if (sa.busy + sb.busy > 0) {
         page += "<p id=\"busy\" class=\"busy\">Busy: " + std::to_string(sa.busy) + " of A's and " +

@@ -2,11 +2,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compare_runs.h"
+#include "compare_runs_page.h"
 #include "html_page.h"
 #include "html_report.h"
 #include "report_svg.h"
-#include "run_description.h"
+#include "results/facts.h"
+#include "results/history_text.h"
 
 namespace {
 
@@ -18,53 +19,25 @@ constexpr const char* kColours[] = {"#1f77b4", "#e6550d", "#2ca02c", "#9467bd", 
 // The frame histograms' last bin has no upper edge; the page draws it up to this.
 constexpr double kTopEdgeMs = 1000;
 
+using results::run_letter;
+
 const char* colour_of(std::size_t i) {
     return kColours[i % std::size(kColours)];
 }
 
-FrameHistogram histogram_of(const ComparedRun& run) {
-    FrameHistogram h;
-    if (run.histogram_edges_us.empty()) return h;
-    h.edges_ms.push_back(0);
-    for (const std::uint32_t us : run.histogram_edges_us) h.edges_ms.push_back(us / 1000.0);
-    h.edges_ms.push_back(std::max(kTopEdgeMs, h.edges_ms.back() * 2));
-    h.counts.assign(h.edges_ms.size() - 1, 0);
-    for (const ResultPass& p : run.passes) {
-        if (!p.valid) continue;
-        for (std::size_t i = 0; i < p.histogram.size() && i < h.counts.size(); ++i)
-            h.counts[i] += p.histogram[i];
-    }
-    std::uint64_t total = 0;
-    for (const std::uint64_t c : h.counts) total += c;
-    if (total == 0) return {};
-    return h;
-}
-
-// The upper edge of the bin in which 99.9 % of the frames are reached.
-double edge_of_999(const FrameHistogram& h) {
-    std::uint64_t total = 0, seen = 0;
-    for (const std::uint64_t c : h.counts) total += c;
-    for (std::size_t i = 0; i < h.counts.size(); ++i) {
-        seen += h.counts[i];
-        if (seen * 1000 >= total * 999) return h.edges_ms[i + 1];
-    }
-    return h.edges_ms.back();
-}
-
-std::string descriptions_table(const std::vector<ComparedRun>& runs) {
+std::string descriptions_table(const std::vector<results::NamedRun>& runs) {
     std::vector<std::string> keys;
-    for (const ComparedRun& run : runs)
-        for (const auto& [k, v] : run.description)
-            if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+    for (const results::NamedRun& named : runs)
+        for (const results::Fact& f : named.run.description)
+            if (std::find(keys.begin(), keys.end(), f.key) == keys.end()) keys.push_back(f.key);
     // In the description's groups, so that each heading comes once.
     struct Row {
         std::string group, label, key;
     };
     std::vector<Row> rows;
     for (const std::string& k : keys) {
-        Row r{"", k, k};
-        if (!description_key_label(k, r.group, r.label) && k == "renderer") r.label = "Renderer";
-        rows.push_back(r);
+        const results::FactInfo* info = results::fact_info(k);
+        rows.push_back({info ? info->group : "", info ? info->label : k, k});
     }
     static const std::vector<std::string> order = {"System", "Display", "Build", "Data", ""};
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
@@ -81,20 +54,20 @@ std::string descriptions_table(const std::vector<ComparedRun>& runs) {
             html += "<tr class=\"group\"><th colspan=\"" + std::to_string(runs.size() + 1) + "\">" +
                     html_escape(r.group) + "</th></tr>\n";
         group = &r.group;
-        std::vector<const std::string*> values;
+        std::vector<const results::Fact*> values;
         bool differs = false;
-        for (const ComparedRun& run : runs) {
-            const std::string* v = nullptr;
-            for (const auto& [k, value] : run.description)
-                if (k == r.key) v = &value;
+        for (const results::NamedRun& named : runs) {
+            const results::Fact* v = results::find_fact(named.run, r.key);
             values.push_back(v);
-            differs |= v == nullptr || values.front() == nullptr || *v != *values.front();
+            differs |= v == nullptr || values.front() == nullptr ||
+                       results::fact_text(*v) != results::fact_text(*values.front());
         }
         html += std::string("<tr") + (differs ? " class=\"differs\"" : "") + "><th>" +
                 html_escape(r.label) + "</th>";
-        for (const std::string* v : values)
-            html += v == nullptr ? "<td class=\"value empty\">not given</td>"
-                                 : "<td class=\"value\">" + html_escape(*v) + "</td>";
+        for (const results::Fact* v : values)
+            html += v == nullptr
+                        ? "<td class=\"value empty\">not given</td>"
+                        : "<td class=\"value\">" + html_escape(results::fact_text(*v)) + "</td>";
         html += "</tr>\n";
     }
     return html + "</table>\n";
@@ -102,11 +75,11 @@ std::string descriptions_table(const std::vector<ComparedRun>& runs) {
 
 }  // namespace
 
-std::string compare_runs_page(const std::vector<ComparedRun>& runs) {
+std::string compare_runs_page(const std::vector<results::NamedRun>& runs) {
     std::string page =
         page_start("teskarn-score comparison of " + std::to_string(runs.size()) + " runs");
     page += kWrapStyle;
-    const std::vector<RunAgainstBaseline> compared = compare_runs(runs);
+    const std::vector<results::AgainstBaseline> compared = results::compare_runs(runs);
     page +=
         "<p>A is the baseline. Counts of valid passes only; a pass that is not valid is "
         "drawn hollow and left out. Welch's t-test, two-sided, 5 % level.</p>\n";
@@ -115,29 +88,35 @@ std::string compare_runs_page(const std::vector<ComparedRun>& runs) {
         "<th>Valid</th><th>Busy</th><th>Mean</th><th>Standard deviation</th>"
         "<th>Against A</th><th>Welch's t-test</th></tr>\n";
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const ComparedRun& run = runs[i];
-        const RunFigures& f = compared[i].figures;
-        const Comparison& c = compared[i].comparison;
-        std::string name = run.name;
-        if (!run.label.empty() && run.label != run.name) name += " (" + run.label + ")";
+        const results::Run& run = runs[i].run;
+        const results::Figures& f = compared[i].figures;
+        const results::Comparison& c = compared[i].comparison;
+        std::string name = runs[i].name;
+        if (!run.label.empty() && run.label != runs[i].name) name += " (" + run.label + ")";
         page += "<tr class=\"run\"><th style=\"color:" + std::string(colour_of(i)) + "\">" +
                 run_letter(i) + "</th><td class=\"value\">" + html_escape(name) +
                 "</td><td class=\"value\">" + html_escape(run.date.empty() ? "-" : run.date) +
                 "</td><td class=\"value\">" +
                 html_escape(run.machine.empty() ? "-" : run.machine.substr(0, 12)) + "</td><td>" +
-                std::to_string(f.valid_counts.size()) + "/" + std::to_string(f.passes) +
-                "</td><td" + (f.busy > 0 ? " class=\"busy\"" : "") + ">" + std::to_string(f.busy) +
+                html_escape(results::valid_text(f)) + "</td><td" +
+                (f.busy > 0 ? " class=\"busy\"" : "") + ">" + html_escape(results::busy_text(f)) +
                 "</td>";
-        if (f.valid_counts.empty()) {
+        if (f.counted.empty()) {
             page += "<td colspan=\"4\" class=\"invalid\">no valid pass</td></tr>\n";
             continue;
         }
-        page +=
-            "<td>" + fixed_text(f.spread.mean, 1) + "</td><td>" +
-            (f.valid_counts.size() > 1 ? fixed_text(f.spread.stdev, 1) : std::string("&#8212;")) +
-            "</td>";
+        page += "<td>" + fixed_text(f.spread.mean, 1) + "</td><td>" +
+                (f.counted.size() > 1 ? fixed_text(f.spread.stdev, 1) : std::string("&#8212;")) +
+                "</td>";
         if (i == 0) {
             page += "<td class=\"value\">baseline</td><td>&#8212;</td></tr>\n";
+            continue;
+        }
+        // A baseline with no pass that counts has no mean to stand against.
+        if (!compared[i].comparable) {
+            page +=
+                "<td colspan=\"2\" class=\"value invalid\">nothing to compare: A has no "
+                "valid pass</td></tr>\n";
             continue;
         }
         const double frames = c.b.mean - c.a.mean;
@@ -168,9 +147,9 @@ std::string compare_runs_page(const std::vector<ComparedRun>& runs) {
     std::vector<CountSeries> series;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         CountSeries s{run_letter(i), colour_of(i), {}, {}};
-        for (const ResultPass& p : runs[i].passes) {
+        for (const results::Pass& p : runs[i].run.passes) {
             s.counts.push_back(p.frames);
-            s.valid.push_back(p.valid);
+            s.valid.push_back(results::counts(p));
         }
         series.push_back(std::move(s));
     }
@@ -183,7 +162,7 @@ std::string compare_runs_page(const std::vector<ComparedRun>& runs) {
     std::string missing;
     double right_ms = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        histograms.push_back(histogram_of(runs[i]));
+        histograms.push_back(run_frame_times(runs[i].run, kTopEdgeMs));
         if (histograms.back().counts.empty()) {
             missing += "<li>" + run_letter(i) + ": no frame times recorded</li>\n";
             continue;

@@ -2,75 +2,43 @@
 
 #include <cstdio>
 
-#include "compare_runs.h"
 #include "history_page.h"
-#include "host/file_io.h"
 #include "html_report.h"
-#include "run_history.h"
+#include "results/history.h"
+#include "results/history_text.h"
+#include "results_output.h"
 #include "score_console.h"
 
 namespace {
 
 int refuse(const std::string& message) {
     print_error(message);
-    return 2;
+    return kStatusCompareRefused;
 }
 
 }  // namespace
 
-bool is_csv_pair(const std::vector<std::string>& operands) {
-    if (operands.size() != 2) return false;
-    for (const std::string& path : operands) {
-        if (host::path_kind(path.c_str()) != host::PathKind::file) return false;
-        // A result file of the history is one object that names its format; the two-file
-        // comparison reads CSV and the lines of --json.
-        std::FILE* f = host::open_stdio(path.c_str(), "rb");
-        if (f == nullptr) return false;
-        char head[64] = {};
-        const std::size_t n = std::fread(head, 1, sizeof head - 1, f);
-        std::fclose(f);
-        if (std::string(head, n).find("\"format\":\"teskarn-bench result\"") != std::string::npos)
-            return false;
-    }
-    return true;
-}
-
-int list_history(const std::string& folder, const std::string& report) {
+int list_history(const std::string& folder, bool named, const std::string& report) {
     if (folder.empty())
         return refuse("no results folder: set HOME, or name one with --history DIR");
-    std::vector<HistoryRun> runs;
-    std::vector<std::string> skipped;
     std::string error;
-    if (!read_history(folder, runs, skipped, error)) return refuse(error);
+    // Before the listing, so that a page that cannot be written is not found out after it.
+    if (!report.empty() && !check_report_path(report, error)) return refuse(error);
+    const results::Expected<results::History> history = results::read_history(folder, named);
+    if (!history) return refuse("results history: " + results::error_text(history.error()));
     // What is not a result is named, never read further nor touched.
+    std::vector<std::string> skipped;
+    for (const results::LoadError& s : history->skipped)
+        skipped.push_back("skipped " + results::error_text(s));
     for (const std::string& s : skipped) print_error(s);
-    if (runs.empty()) {
+    if (history->runs.empty()) {
         print_line("no runs in " + folder);
     } else {
-        for (const std::string& line : history_lines(runs)) print_line(line);
+        for (const std::string& line : results::history_lines(history->runs)) print_line(line);
     }
     std::fflush(stdout);
-    if (!report.empty() && !write_report_file(report, history_page(folder, runs, skipped), error))
-        return refuse(error);
-    return 0;
-}
-
-int compare_runs_command(const std::vector<std::string>& operands, const std::string& folder,
-                         const std::string& report) {
-    std::vector<ComparedRun> runs;
-    std::string error;
-    for (const std::string& operand : operands) {
-        ComparedRun run;
-        if (!load_compared_run(operand, folder, run, error)) return refuse(error);
-        if (!runs.empty() && run.pass_ms != runs.front().pass_ms)
-            return refuse(operand + " has passes of " + std::to_string(run.pass_ms) + " ms, " +
-                          runs.front().name + " of " + std::to_string(runs.front().pass_ms) +
-                          " ms; their counts cannot be compared");
-        runs.push_back(std::move(run));
-    }
-    for (const std::string& line : compare_runs_lines(runs)) print_line(line);
-    std::fflush(stdout);
-    if (!report.empty() && !write_report_file(report, compare_runs_page(runs), error))
+    if (!report.empty() &&
+        !write_report_file(report, history_page(folder, history->runs, skipped), error))
         return refuse(error);
     return 0;
 }

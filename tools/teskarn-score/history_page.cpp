@@ -8,7 +8,9 @@
 #include "html_report.h"
 #include "report_stats.h"
 #include "report_svg.h"
-#include "run_description.h"
+#include "results/facts.h"
+#include "results/figures.h"
+#include "results/history_text.h"
 
 namespace {
 
@@ -31,88 +33,64 @@ std::string short_machine(const std::string& machine) {
     return machine.substr(0, 12);
 }
 
-Description description_of(const ResultRecord& r) {
-    Description rows;
-    for (const auto& [key, value] : r.description) {
-        DescriptionRow row;
-        if (!description_key_label(key, row.group, row.label)) row.label = key;
-        row.value = value;
-        rows.push_back(std::move(row));
-    }
-    // Grouped as the description groups them, in its order within a group.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const DescriptionRow& a, const DescriptionRow& b) {
-                         static const std::vector<std::string> order = {"System", "Display",
-                                                                        "Build", "Data", ""};
-                         auto rank = [&](const std::string& g) {
-                             return std::find(order.begin(), order.end(), g) - order.begin();
-                         };
-                         return rank(a.group) < rank(b.group);
-                     });
-    return rows;
+std::string fact(const results::Run& r, const std::string& key) {
+    return results::fact_value(r, key);
 }
 
-std::string fact(const ResultRecord& r, const std::string& key) {
-    for (const auto& [k, v] : r.description)
-        if (k == key) return v;
-    return {};
+std::string pass_length(std::uint32_t pass_ms) {
+    return results::pass_length_text(pass_ms) + " passes";
 }
 
-std::string run_row(const HistoryRun& run, bool with_machine) {
-    const RunFigures f = run_figures(run.record);
-    std::string row = "<tr" + std::string(f.valid_counts.empty() ? " class=\"invalid\"" : "") +
-                      "><td class=\"value\">" + html_escape(run.record.date) +
-                      "</td><td class=\"value\">" + html_escape(run.record.label) + "</td>";
+std::string run_row(const results::HistoryRun& run, bool with_machine) {
+    const results::Figures f = results::figures_of(run.run);
+    std::string row = "<tr" + std::string(f.counted.empty() ? " class=\"invalid\"" : "") +
+                      "><td class=\"value\">" + html_escape(run.run.date) +
+                      "</td><td class=\"value\">" + html_escape(run.run.label) + "</td>";
     if (with_machine)
-        row += "<td class=\"value\">" + html_escape(short_machine(run.record.machine)) + "</td>";
-    row += f.valid_counts.empty()
-               ? std::string("<td class=\"invalid\">no valid pass</td><td>&#8212;</td>")
-               : "<td>" + fixed_text(f.spread.mean, 1) + "</td><td>" +
-                     (f.valid_counts.size() > 1 ? fixed_text(f.spread.stdev, 1)
-                                                : std::string("&#8212;")) +
-                     "</td>";
-    row += "<td>" + std::to_string(f.valid_counts.size()) + "/" + std::to_string(f.passes) +
-           "</td><td" + (f.busy > 0 ? " class=\"busy\"" : "") + ">" + std::to_string(f.busy) +
+        row += "<td class=\"value\">" + html_escape(short_machine(run.run.machine)) + "</td>";
+    row += "<td>" + html_escape(results::pass_length_text(run.run.pass_ms)) + "</td>";
+    row +=
+        f.counted.empty()
+            ? std::string("<td class=\"invalid\">no valid pass</td><td>&#8212;</td>")
+            : "<td>" + fixed_text(f.spread.mean, 1) + "</td><td>" +
+                  (f.counted.size() > 1 ? fixed_text(f.spread.stdev, 1) : std::string("&#8212;")) +
+                  "</td>";
+    row += "<td>" + html_escape(results::valid_text(f)) + "</td><td" +
+           (f.busy > 0 ? " class=\"busy\"" : "") + ">" + html_escape(results::busy_text(f)) +
            "</td><td class=\"value\">" + html_escape(run.name) + "</td></tr>\n";
     return row;
 }
 
-std::string runs_table(const std::vector<const HistoryRun*>& runs, bool with_machine,
+std::string runs_table(const std::vector<const results::HistoryRun*>& runs, bool with_machine,
                        const std::string& id) {
     std::string html = "<table class=\"runs\" id=\"" + id + "\">\n<tr><th>Date</th><th>Label</th>" +
                        (with_machine ? "<th>Machine</th>" : "") +
-                       "<th>Mean</th><th>Standard deviation</th><th>Valid</th><th>Busy</th>"
-                       "<th>File</th></tr>\n";
-    for (const HistoryRun* run : runs) html += run_row(*run, with_machine);
+                       "<th>Pass</th><th>Mean</th><th>Standard deviation</th><th>Valid</th>"
+                       "<th>Busy</th><th>File</th></tr>\n";
+    for (const results::HistoryRun* run : runs) html += run_row(*run, with_machine);
     return html + "</table>\n";
 }
 
 }  // namespace
 
-double median_of(std::vector<std::uint32_t> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    if (values.size() % 2 == 1) return values[mid];
-    return (static_cast<double>(values[mid - 1]) + values[mid]) / 2;
-}
-
-std::vector<MachineRuns> machines_of(const std::vector<HistoryRun>& runs) {
-    std::map<std::string, MachineRuns> by_machine;
+std::vector<MachineRuns> machines_of(const std::vector<results::HistoryRun>& runs) {
+    std::map<std::pair<std::string, std::uint32_t>, MachineRuns> by_machine;
     // `runs` is newest first; each machine's runs are kept oldest first.
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        MachineRuns& m = by_machine[it->record.machine];
-        m.machine = it->record.machine;
+        MachineRuns& m = by_machine[{it->run.machine, it->run.pass_ms}];
+        m.machine = it->run.machine;
+        m.pass_ms = it->run.pass_ms;
         m.runs.push_back(&*it);
-        for (const ResultPass& p : it->record.passes)
-            if (p.valid) m.valid_counts.push_back(p.frames);
+        const std::vector<std::uint32_t> counted = results::figures_of(it->run).counted;
+        m.valid_counts.insert(m.valid_counts.end(), counted.begin(), counted.end());
     }
     std::vector<MachineRuns> out;
-    for (auto& [id, m] : by_machine) {
-        m.median = median_of(m.valid_counts);
+    for (auto& [key, m] : by_machine) {
+        m.median = results::median_of(m.valid_counts);
         out.push_back(std::move(m));
     }
     std::stable_sort(out.begin(), out.end(), [](const MachineRuns& a, const MachineRuns& b) {
+        if (a.pass_ms != b.pass_ms) return a.pass_ms > b.pass_ms;
         if (a.valid_counts.empty() != b.valid_counts.empty()) return b.valid_counts.empty();
         return a.median > b.median;
     });
@@ -121,8 +99,8 @@ std::vector<MachineRuns> machines_of(const std::vector<HistoryRun>& runs) {
 
 std::string history_svg(const MachineRuns& m, std::size_t index) {
     std::uint32_t low = 0xFFFFFFFFu, high = 0;
-    for (const HistoryRun* run : m.runs)
-        for (const ResultPass& p : run->record.passes)
+    for (const results::HistoryRun* run : m.runs)
+        for (const results::Pass& p : run->run.passes)
             low = std::min(low, p.frames), high = std::max(high, p.frames);
     if (m.runs.empty() || high < low) return "";
     // The axis spans the counts with a tick's room; it does not start at 0.
@@ -158,8 +136,8 @@ std::string history_svg(const MachineRuns& m, std::size_t index) {
     // The runs' means, joined in the order the runs were made.
     std::string line;
     for (std::size_t i = 0; i < n; ++i) {
-        const RunFigures f = run_figures(m.runs[i]->record);
-        if (f.valid_counts.empty()) continue;
+        const results::Figures f = results::figures_of(m.runs[i]->run);
+        if (f.counted.empty()) continue;
         line += (line.empty() ? "" : " ") + px(x(i)) + "," + px(y(f.spread.mean));
     }
     if (!line.empty())
@@ -167,23 +145,25 @@ std::string history_svg(const MachineRuns& m, std::size_t index) {
                kMeanColour + "\" stroke-dasharray=\"5 3\"/>\n";
     double last_label = -1e9;
     for (std::size_t i = 0; i < n; ++i) {
-        const ResultRecord& r = m.runs[i]->record;
-        const RunFigures f = run_figures(r);
+        const results::Run& r = m.runs[i]->run;
+        const results::Figures f = results::figures_of(r);
         svg += "<g class=\"run\" data-label=\"" + html_escape(r.label) + "\"><title>" +
                html_escape(r.label + ", " + r.date + ": ") +
-               (f.valid_counts.empty() ? std::string("no valid pass")
-                                       : "mean " + fixed_text(f.spread.mean, 1) + " frames") +
-               ", " + std::to_string(f.valid_counts.size()) + " of " + std::to_string(f.passes) +
-               " passes valid, " + std::to_string(f.busy) + " busy</title>\n";
+               (f.counted.empty() ? std::string("no valid pass")
+                                  : "mean " + fixed_text(f.spread.mean, 1) + " frames") +
+               ", valid " + html_escape(results::valid_text(f)) + ", busy " +
+               html_escape(results::busy_text(f)) + "</title>\n";
         for (std::size_t p = 0; p < r.passes.size(); ++p) {
-            const ResultPass& pass = r.passes[p];
+            const results::Pass& pass = r.passes[p];
+            const bool counted = results::counts(pass);
+            const bool busy = pass.busy == results::Checked::yes;
             const std::string cls =
-                std::string("pass") + (pass.valid ? "" : " invalid") + (pass.busy ? " busy" : "");
+                std::string("pass") + (counted ? "" : " invalid") + (busy ? " busy" : "") +
+                (pass.valid == results::Checked::not_checked ? " unchecked" : "");
             svg += "<circle class=\"" + cls + "\" cx=\"" + px(x(i)) + "\" cy=\"" +
-                   px(y(pass.frames)) + "\" r=\"4\" fill=\"" +
-                   (pass.valid ? kValidColour : "#fff") + "\" stroke=\"" + kValidColour +
-                   "\" stroke-width=\"2\"/>\n";
-            if (pass.busy)
+                   px(y(pass.frames)) + "\" r=\"4\" fill=\"" + (counted ? kValidColour : "#fff") +
+                   "\" stroke=\"" + kValidColour + "\" stroke-width=\"2\"/>\n";
+            if (busy)
                 svg += "<circle class=\"busy-ring\" cx=\"" + px(x(i)) + "\" cy=\"" +
                        px(y(pass.frames)) + "\" r=\"7\" fill=\"none\" stroke=\"" + kBusyColour +
                        "\" stroke-width=\"1.5\"/>\n";
@@ -215,7 +195,7 @@ std::string history_svg(const MachineRuns& m, std::size_t index) {
     return svg + "</svg>\n";
 }
 
-std::string history_page(const std::string& folder, const std::vector<HistoryRun>& runs,
+std::string history_page(const std::string& folder, const std::vector<results::HistoryRun>& runs,
                          const std::vector<std::string>& skipped) {
     std::string page = page_start("teskarn-score results history");
     page += kWrapStyle;
@@ -229,14 +209,21 @@ std::string history_page(const std::string& folder, const std::vector<HistoryRun
         page += "</ul>\n";
     }
     if (machines.size() > 1) {
-        page +=
-            "<h2>Machines by median valid score</h2>\n<table id=\"machines\">\n<tr><th>Rank"
-            "</th><th>Machine</th><th>Processor</th><th>Operating system</th><th>Runs</th>"
-            "<th>Valid passes</th><th>Median</th></tr>\n";
+        std::size_t rank = 0;
         for (std::size_t i = 0; i < machines.size(); ++i) {
             const MachineRuns& m = machines[i];
-            const ResultRecord& newest = m.runs.back()->record;
-            page += "<tr><td>" + std::to_string(i + 1) +
+            // One ranking per pass length: a count is only like a count of the same length.
+            if (i == 0 || machines[i - 1].pass_ms != m.pass_ms) {
+                if (i > 0) page += "</table>\n";
+                rank = 0;
+                page += "<h2>Machines by median valid score, " + pass_length(m.pass_ms) +
+                        "</h2>\n<table class=\"machines\" id=\"machines-" +
+                        std::to_string(m.pass_ms) +
+                        "\">\n<tr><th>Rank</th><th>Machine</th><th>Processor</th><th>Operating "
+                        "system</th><th>Runs</th><th>Valid passes</th><th>Median</th></tr>\n";
+            }
+            const results::Run& newest = m.runs.back()->run;
+            page += "<tr><td>" + std::to_string(++rank) +
                     "</td><td class=\"value\"><a href=\"#machine-" + std::to_string(i + 1) + "\">" +
                     html_escape(short_machine(m.machine)) + "</a></td><td class=\"value\">" +
                     html_escape(fact(newest, "cpu")) + "</td><td class=\"value\">" +
@@ -251,14 +238,14 @@ std::string history_page(const std::string& folder, const std::vector<HistoryRun
         const MachineRuns& m = machines[i];
         page += "<section class=\"machine\" id=\"machine-" + std::to_string(i + 1) + "\">\n<h2>" +
                 (machines.size() > 1 ? std::to_string(i + 1) + ". " : std::string()) + "Machine " +
-                html_escape(short_machine(m.machine)) + "</h2>\n";
+                html_escape(short_machine(m.machine)) + ", " + pass_length(m.pass_ms) + "</h2>\n";
         page += "<p>" + std::to_string(m.runs.size()) + (m.runs.size() == 1 ? " run" : " runs") +
-                ", median of the valid passes " +
+                " of " + pass_length(m.pass_ms) + ", median of the valid passes " +
                 (m.valid_counts.empty() ? std::string("none") : fixed_text(m.median, 1)) +
                 ". Its newest run's description:</p>\n";
-        page += description_table(description_of(m.runs.back()->record));
+        page += description_table(run_description_rows(m.runs.back()->run));
         page += "<h3>Scores over time</h3>\n" + history_svg(m, i + 1);
-        std::vector<const HistoryRun*> newest_first(m.runs.rbegin(), m.runs.rend());
+        std::vector<const results::HistoryRun*> newest_first(m.runs.rbegin(), m.runs.rend());
         page += "<h3>Runs, newest first</h3>\n" +
                 runs_table(newest_first, false, "runs-" + std::to_string(i + 1));
         page += "</section>\n";

@@ -1,29 +1,31 @@
 // The page of --history --report: the runs of each machine over time, the machines ranked by
-// their median valid score with their descriptions, and the table of runs.
+// their median valid score among those measured with passes of the same length, with their
+// descriptions, and the table of runs.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "run_history.h"
+#include "results/history.h"
 
+// One machine's runs of one pass length: counts of passes of different lengths are not alike.
 struct MachineRuns {
     std::string machine;
-    std::vector<const HistoryRun*> runs;  // oldest first
+    std::uint32_t pass_ms = 0;
+    std::vector<const results::HistoryRun*> runs;  // oldest first
     std::vector<std::uint32_t> valid_counts;
     double median = 0;  // of every valid pass of its runs; 0 when none
 };
 
-// The history's runs by machine, machines ranked by their median valid score (highest first;
-// those without a valid pass last).
-std::vector<MachineRuns> machines_of(const std::vector<HistoryRun>& runs);
-// Middle of the sorted values (the mean of the middle two for an even count); 0 for none.
-double median_of(std::vector<std::uint32_t> values);
+// The history's runs by machine and pass length: the longest passes first, and within one
+// length the machines ranked by their median valid score (highest first; those without a valid
+// pass last).
+std::vector<MachineRuns> machines_of(const std::vector<results::HistoryRun>& runs);
 
 // One machine's runs in the order they ran: each pass a dot above its run (filled: valid,
 // hollow: not valid, ringed: busy), the runs' means joined by a line.
 std::string history_svg(const MachineRuns& m, std::size_t index);
 
-std::string history_page(const std::string& folder, const std::vector<HistoryRun>& runs,
+std::string history_page(const std::string& folder, const std::vector<results::HistoryRun>& runs,
                          const std::vector<std::string>& skipped);

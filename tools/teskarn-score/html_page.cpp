@@ -1,6 +1,10 @@
 #include "html_page.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "results/facts.h"
+#include "results/figures.h"
 
 namespace {
 
@@ -39,12 +43,6 @@ std::string page_start(const std::string& title) {
 
 std::string page_end() {
     return "</body>\n</html>\n";
-}
-
-std::string fixed_text(double value, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
 }
 
 std::string description_table(const Description& rows) {
@@ -105,4 +103,50 @@ std::string description_pair_table(const Description& a, const Description& b,
                 html_escape(l.label) + "</th>" + cell(l.a) + cell(l.b) + "</tr>\n";
     }
     return html + "</table>\n";
+}
+
+Description run_description_rows(const results::Run& run) {
+    Description rows;
+    for (const results::Fact& f : run.description) {
+        const results::FactInfo* info = results::fact_info(f.key);
+        rows.push_back(
+            {info ? info->group : "", info ? info->label : f.key, results::fact_text(f)});
+    }
+    const std::vector<std::string>& groups = results::fact_groups();
+    auto rank = [&groups](const DescriptionRow& row) {
+        return std::find(groups.begin(), groups.end(), row.group) - groups.begin();
+    };
+    std::stable_sort(
+        rows.begin(), rows.end(),
+        [&rank](const DescriptionRow& x, const DescriptionRow& y) { return rank(x) < rank(y); });
+    return rows;
+}
+
+FrameHistogram run_frame_times(const results::Run& run, double top_ms) {
+    FrameHistogram h;
+    if (run.histogram_edges_us.empty()) return h;
+    h.edges_ms.push_back(0);
+    for (const std::uint32_t us : run.histogram_edges_us) h.edges_ms.push_back(us / 1000.0);
+    h.edges_ms.push_back(std::max(top_ms, h.edges_ms.back() * 2));
+    h.counts.assign(h.edges_ms.size() - 1, 0);
+    std::uint64_t total = 0;
+    for (const results::Pass& p : run.passes) {
+        if (!results::counts(p)) continue;
+        for (std::size_t i = 0; i < p.histogram.size() && i < h.counts.size(); ++i) {
+            h.counts[i] += p.histogram[i];
+            total += p.histogram[i];
+        }
+    }
+    if (total == 0) return {};
+    return h;
+}
+
+double edge_of_999(const FrameHistogram& h) {
+    std::uint64_t total = 0, seen = 0;
+    for (const std::uint64_t c : h.counts) total += c;
+    for (std::size_t i = 0; i < h.counts.size(); ++i) {
+        seen += h.counts[i];
+        if (seen * 1000 >= total * 999) return h.edges_ms[i + 1];
+    }
+    return h.edges_ms.back();
 }

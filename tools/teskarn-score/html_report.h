@@ -9,6 +9,7 @@
 
 #include "pass_checks.h"
 #include "report_stats.h"
+#include "results/compare.h"
 #include "run_description.h"
 #include "score_pass.h"
 
@@ -73,6 +74,11 @@ struct ComparedFile {
     std::vector<ComparedPass> passes;
     FrameHistogram frame_times;
 };
+
+// `named` as one side of the comparison page: its description in the groups' order, every pass
+// with whether it counted, and the frame times of its counted passes summed into one histogram
+// (none when the run records none, as 1.0.0's files).
+ComparedFile compared_side(const results::NamedRun& named);
 
 // The comparison page: both descriptions side by side with the rows that differ marked, the
 // counts of both files' passes, and their frame-time distributions overlaid.

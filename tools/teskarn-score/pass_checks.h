@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "results/figures.h"
+
 struct PictureDifference {
     std::size_t compared = 0;   // pixels compared
     std::size_t differing = 0;  // pixels that differ
@@ -31,7 +33,7 @@ inline constexpr double kFrameClockStepMs = 1.0;
 bool clock_held(std::uint64_t frame_clock_ms, std::uint64_t monotonic_ns);
 
 // Other programs' share of the processors above which a pass is marked busy.
-inline constexpr double kBusyShare = 0.25;
+inline constexpr double kBusyShare = results::kBusyPercent / 100;
 
 enum class CheckState { passed, failed, not_run };
 

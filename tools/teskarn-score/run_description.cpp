@@ -1,6 +1,9 @@
 #include "run_description.h"
 
 #include <cstdio>
+#include <utility>
+
+#include "results/facts.h"
 
 namespace {
 
@@ -40,28 +43,34 @@ std::string memory_text(std::uint64_t bytes) {
 }
 
 std::vector<DescriptionField> description_fields(const RunDescription& d) {
-    return {
-        {"System", "os", "Operating system", d.os},
-        {"System", "kernel", "Kernel", d.kernel},
-        {"System", "cpu", "Processor", d.cpu},
-        {"System", "logical_processors", "Logical processors",
-         std::to_string(d.logical_processors)},
-        {"System", "memory", "Memory", memory_text(d.memory_bytes)},
-        {"Display", "platform", "Window system", d.platform},
-        {"Display", "driver", "Video driver", d.driver},
-        {"Display", "display_server", "Display server", or_none(d.display_server, "not named")},
-        {"Display", "window_manager", "Window manager", or_none(d.window_manager, "none")},
-        {"Display", "screen", "Screen", screen_text(d)},
-        {"Build", "version", "Program version", d.version},
-        {"Build", "revision", "Source revision", d.revision},
-        {"Build", "compiler", "Compiler", d.compiler},
-        {"Build", "build_type", "Build type", d.build_type},
-        {"Build", "cpu_path", "Drawing routines", d.avx2 ? "AVX2" : "plain"},
-        {"Build", "present_path", "Present path", d.present_path},
-        {"Build", "present_thread", "Present thread", present_thread_text(d.present_thread)},
-        {"Data", "data_sha256", "Data SHA-256", d.data_sha256},
-        {"Data", "data_default", "Default data", d.data_default ? "yes" : "no"},
+    // In the order and under the labels of the facts the results model knows.
+    const std::pair<const char*, std::string> values[] = {
+        {"os", d.os},
+        {"kernel", d.kernel},
+        {"cpu", d.cpu},
+        {"logical_processors", std::to_string(d.logical_processors)},
+        {"memory", memory_text(d.memory_bytes)},
+        {"platform", d.platform},
+        {"driver", d.driver},
+        {"display_server", or_none(d.display_server, "not named")},
+        {"window_manager", or_none(d.window_manager, "none")},
+        {"screen", screen_text(d)},
+        {"version", d.version},
+        {"revision", d.revision},
+        {"compiler", d.compiler},
+        {"build_type", d.build_type},
+        {"cpu_path", d.avx2 ? "AVX2" : "plain"},
+        {"present_path", d.present_path},
+        {"present_thread", present_thread_text(d.present_thread)},
+        {"data_sha256", d.data_sha256},
+        {"data_default", d.data_default ? "yes" : "no"},
     };
+    std::vector<DescriptionField> fields;
+    for (const auto& [key, value] : values) {
+        const results::FactInfo* f = results::fact_info(key);
+        fields.push_back({f->group, key, f->label, value});
+    }
+    return fields;
 }
 
 Description description_rows(const RunDescription& d) {
@@ -69,36 +78,6 @@ Description description_rows(const RunDescription& d) {
     for (const DescriptionField& f : description_fields(d))
         rows.push_back({f.group, f.label, f.value});
     return rows;
-}
-
-bool description_key_label(const std::string& key, std::string& group, std::string& label) {
-    for (const DescriptionField& f : description_fields(RunDescription{})) {
-        if (f.key != key) continue;
-        group = f.group;
-        label = f.label;
-        return true;
-    }
-    return false;
-}
-
-const std::vector<std::string>& description_columns() {
-    // cpu, platform, driver and version were columns already.
-    static const std::vector<std::string> columns = {"os",
-                                                     "kernel",
-                                                     "logical_processors",
-                                                     "memory",
-                                                     "display_server",
-                                                     "window_manager",
-                                                     "screen",
-                                                     "revision",
-                                                     "compiler",
-                                                     "build_type",
-                                                     "cpu_path",
-                                                     "present_path",
-                                                     "present_thread",
-                                                     "data_sha256",
-                                                     "data_default"};
-    return columns;
 }
 
 std::string presenter_text(const RunDescription& d) {

@@ -61,13 +61,6 @@ using Description = std::vector<DescriptionRow>;
 std::vector<DescriptionField> description_fields(const RunDescription& d);
 // The same as rows for a table, under the headings System, Display, Build and Data.
 Description description_rows(const RunDescription& d);
-// The group and label of the fact stored under `key` (a CSV column); false for a key that is
-// not a fact of the description.
-bool description_key_label(const std::string& key, std::string& group, std::string& label);
-// The CSV columns the description adds after those of 1.0.0 (the keys of description_fields
-// that 1.0.0 did not have), in order.
-const std::vector<std::string>& description_columns();
-
 // How frames reach the window, the present thread included: the 1.0.0 field "renderer" and the
 // first line's part.
 std::string presenter_text(const RunDescription& d);

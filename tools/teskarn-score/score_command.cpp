@@ -14,7 +14,7 @@
 #include "render/back_buffer.h"
 #include "results_output.h"
 #include "run_description.h"
-#include "run_history.h"
+#include "run_record.h"
 #include "score_console.h"
 #include "score_measure.h"
 #include "score_program.h"
@@ -63,7 +63,7 @@ int measure_passes(ScoreProgram& program, const ScoreOptions& options,
                    const RunDescription& description, ResultsOutput& results,
                    const std::string& history) {
     const std::string date = iso_local_date(std::time(nullptr));
-    std::vector<ResultPass> kept;
+    std::vector<results::Pass> kept;
     std::vector<StressPass> stress_passes;
     FrameTimes times(frame_capacity_for(options.pass_ms));
     std::vector<std::uint16_t> redrawn(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
@@ -153,11 +153,9 @@ int run_score_command(const ScoreOptions& options) {
         return 0;
     }
     const std::string history = history_folder(options.history_dir);
-    if (options.list_history) return list_history(history, options.report);
+    if (options.list_history)
+        return list_history(history, !options.history_dir.empty(), options.report);
     if (options.submit) return submit_command(options.submit_url, history);
-    if (!options.compare.empty() && !is_csv_pair(options.compare))
-        return compare_runs_command(options.compare, history, options.report);
-    if (!options.compare_a.empty())
-        return compare_command(options.compare_a, options.compare_b, options.report);
+    if (!options.compare.empty()) return compare_command(options.compare, history, options.report);
     return measure_command(options, history);
 }

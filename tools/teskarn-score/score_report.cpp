@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "host/sjis.h"
+#include "results/json_values.h"
 #include "screens/title_scene.h"
 
 namespace {
@@ -41,16 +42,6 @@ std::string ratio_text(std::uint32_t frames) {
     return text;
 }
 
-std::string csv_field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (const char ch : text) {
-        if (ch == '"') out += '"';
-        out += ch;
-    }
-    return out + "\"";
-}
-
 std::string histogram_text(const std::vector<std::uint32_t>& counts) {
     std::string text;
     for (const std::uint32_t c : counts) text += (text.empty() ? "" : " ") + std::to_string(c);
@@ -66,8 +57,8 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
     // The count second, as 1.0.0 wrote it, for readers that look for it there.
     s += ",\"frames\":" + std::to_string(r.frames);
     s += ",\"format\":" + std::to_string(kResultsFormat);
-    s += ",\"date\":" + json_string(r.date);
-    s += ",\"ratio\":" + json_string(ratio_text(r.frames));
+    s += ",\"date\":" + results::json_quoted(r.date);
+    s += ",\"ratio\":" + results::json_quoted(ratio_text(r.frames));
     s += ",\"whole\":" + std::to_string(whole);
     s += ",\"pass_ms\":" + std::to_string(pass_ms);
     s += ",\"timed_frames\":" + std::to_string(r.timed_frames);
@@ -77,13 +68,13 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
     s += ",\"draw_p99_us\":" + fixed(r.draw.p99_us, 3);
     s += ",\"present_median_us\":" + fixed(r.present.median_us, 3);
     s += ",\"present_p99_us\":" + fixed(r.present.p99_us, 3);
-    s += ",\"renderer\":" + json_string(presenter_text(d));
+    s += ",\"renderer\":" + results::json_quoted(presenter_text(d));
     for (const DescriptionField& f : description_fields(d))
-        s += ",\"" + f.key + "\":" + json_string(f.value);
+        s += ",\"" + f.key + "\":" + results::json_quoted(f.value);
     s += std::string(",\"valid\":") + (v.valid ? "true" : "false");
     s += ",\"reasons\":[";
     for (std::size_t i = 0; i < v.reasons.size(); ++i)
-        s += (i > 0 ? "," : "") + json_string(v.reasons[i]);
+        s += (i > 0 ? "," : "") + results::json_quoted(v.reasons[i]);
     s += "]";
     s += std::string(",\"busy\":") + (v.busy ? "true" : "false");
     // A percent, as in the CSV.
@@ -103,31 +94,11 @@ std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, 
 
 std::string json_description(const RunDescription& d, const std::string& date) {
     std::string s = "{\"format\":" + std::to_string(kResultsFormat);
-    s += ",\"date\":" + json_string(date);
-    s += ",\"description\":{\"renderer\":" + json_string(presenter_text(d));
+    s += ",\"date\":" + results::json_quoted(date);
+    s += ",\"description\":{\"renderer\":" + results::json_quoted(presenter_text(d));
     for (const DescriptionField& f : description_fields(d))
-        s += ",\"" + f.key + "\":" + json_string(f.value);
+        s += ",\"" + f.key + "\":" + results::json_quoted(f.value);
     return s + "}}";
-}
-
-std::string csv_header_1_0() {
-    return "time,version,platform,driver,renderer,cpu,pass,pass_ms,frames,ratio,whole,frame_median_"
-           "us,"
-           "frame_p99_us,draw_median_us,draw_p99_us,present_median_us,present_p99_us";
-}
-
-const std::vector<std::string>& pass_columns() {
-    static const std::vector<std::string> columns = {
-        "valid",    "reasons",         "busy",  "others_share", "display_server_share",
-        "check_ms", "frame_histogram", "format"};
-    return columns;
-}
-
-std::string csv_header() {
-    std::string header = csv_header_1_0();
-    for (const std::string& c : description_columns()) header += "," + c;
-    for (const std::string& c : pass_columns()) header += "," + c;
-    return header;
 }
 
 std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, const PassResult& r,
@@ -152,7 +123,7 @@ std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, co
                                        fixed(r.present.median_us, 3),
                                        fixed(r.present.p99_us, 3)};
     const std::vector<DescriptionField> facts = description_fields(d);
-    for (const std::string& column : description_columns()) {
+    for (const std::string& column : results::csv_description_columns()) {
         for (const DescriptionField& f : facts) {
             if (f.key == column) fields.push_back(f.value);
         }
@@ -169,25 +140,6 @@ std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, co
     for (std::size_t i = 0; i < fields.size(); ++i)
         row += (i > 0 ? "," : "") + csv_field(fields[i]);
     return row;
-}
-
-CountSpread spread_of(const std::vector<std::uint32_t>& counts) {
-    CountSpread s;
-    if (counts.empty()) return s;
-    double sum = 0;
-    s.min = s.max = counts.front();
-    for (const std::uint32_t c : counts) {
-        sum += c;
-        if (c < s.min) s.min = c;
-        if (c > s.max) s.max = c;
-    }
-    s.mean = sum / static_cast<double>(counts.size());
-    if (counts.size() > 1) {
-        double squares = 0;
-        for (const std::uint32_t c : counts) squares += (c - s.mean) * (c - s.mean);
-        s.stdev = std::sqrt(squares / static_cast<double>(counts.size() - 1));
-    }
-    return s;
 }
 
 std::string spread_line(const CountSpread& s, std::size_t passes, bool json) {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/result_record.h"
 #include "pass_checks.h"
+#include "results/csv_form.h"
+#include "results/figures.h"
 #include "run_description.h"
 #include "score_pass.h"
 
@@ -28,24 +29,17 @@ std::string json_description(const RunDescription& d, const std::string& date);
 // whether the pass is valid.
 std::string json_pass(const RunDescription& d, int pass, std::uint32_t pass_ms, const PassResult& r,
                       const PassValidity& v);
-// The header of a results file: the columns of 1.0.0 first, then the description's
-// (description_columns()), then the pass's validity and histogram (pass_columns()).
-std::string csv_header();
-// The header that 1.0.0 wrote, which every results file starts with.
-std::string csv_header_1_0();
-const std::vector<std::string>& pass_columns();
+// The header of a results file: the columns of 1.0.0 first, then the description's, then the
+// pass's validity and histogram (results/csv_form.h keeps the form).
+using results::csv_header;
+using results::csv_header_1_0;
 std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, const PassResult& r,
                     const PassValidity& v);
 // A histogram as one field: its counts with a space between them.
 std::string histogram_text(const std::vector<std::uint32_t>& counts);
 
-struct CountSpread {
-    double mean = 0;
-    double stdev = 0;  // sample standard deviation
-    std::uint32_t min = 0;
-    std::uint32_t max = 0;
-};
-CountSpread spread_of(const std::vector<std::uint32_t>& counts);
+using CountSpread = results::Spread;
+using results::spread_of;
 std::string spread_line(const CountSpread& s, std::size_t passes, bool json);
 
 // One pass's count and whether it counts, as the closing line takes them.
@@ -57,5 +51,4 @@ struct CountedPass {
 // fewer than two passes are valid.
 std::string closing_line(const std::vector<CountedPass>& passes, bool json);
 
-// CSV field of `text`, quoted when it holds a separator, a quote or a line break.
-std::string csv_field(const std::string& text);
+using results::csv_field;

@@ -14,8 +14,8 @@
 #include "host/http_client.h"
 #include "host/sha256.h"
 #include "host/user_folders.h"
-#include "json_reader.h"
-#include "run_history.h"
+#include "host/json.h"
+#include "results/history.h"
 #include "score_console.h"
 #include "text_file.h"
 
@@ -43,12 +43,11 @@ std::string env(const char* name) {
 
 // The reason in the server's answer ({"status":..,"reason":"..."}), else its first line.
 std::string reason_of(const std::string& body) {
-    JsonValue answer;
-    std::string not_json;
-    if (parse_json(body, answer, not_json)) {
-        if (const JsonValue* reason = answer.find("reason");
-            reason != nullptr && reason->is(JsonValue::Kind::string))
-            return reason->text;
+    host::Json answer;
+    host::JsonFault not_json;
+    if (host::parse_json(body, answer, not_json) && answer.is_object()) {
+        const auto reason = answer.find("reason");
+        if (reason != answer.end() && reason->is_string()) return reason->get<std::string>();
     }
     return trimmed(body.substr(0, body.find('\n')));
 }
@@ -126,17 +125,17 @@ int submit_command(const std::string& url_option, const std::string& history) {
         return fail("--submit needs the server's address: --submit URL, or TESKARN_SERVER");
     if (settings.token.empty())
         return fail("--submit needs the machine's token in TESKARN_SERVER_TOKEN or server.conf");
-    std::vector<HistoryRun> runs;
-    std::vector<std::string> skipped;
-    std::string error;
-    if (!read_history(history, runs, skipped, error)) return fail(error);
+    // A history not made yet has nothing to send.
+    const results::Expected<results::History> read = results::read_history(history, false);
+    if (!read) return fail(results::error_text(read.error()));
+    const std::vector<results::HistoryRun>& runs = read->runs;
     const std::string ack_path = acknowledged_file(history, settings.url);
     std::set<std::string> acknowledged = read_acknowledged(ack_path);
-    std::vector<const HistoryRun*> pending;
+    std::vector<const results::HistoryRun*> pending;
     // Oldest first, as they were measured.
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
         const std::string key =
-            it->name.substr(0, it->name.size() - std::string(kResultSuffix).size());
+            it->name.substr(0, it->name.size() - std::string(results::kResultSuffix).size());
         if (!acknowledged.count(key)) pending.push_back(&*it);
     }
     const std::vector<std::string> headers = {"Authorization: Bearer " + settings.token,
@@ -148,9 +147,9 @@ int submit_command(const std::string& url_option, const std::string& history) {
     std::size_t stored = 0, before = 0;
     bool stop = false;
     for (std::size_t i = 0; i < pending.size() && !stop; ++i) {
-        const HistoryRun& run = *pending[i];
+        const results::HistoryRun& run = *pending[i];
         const std::string key =
-            run.name.substr(0, run.name.size() - std::string(kResultSuffix).size());
+            run.name.substr(0, run.name.size() - std::string(results::kResultSuffix).size());
         std::string body;
         if (!read_text_file(run.path, body)) {
             print_line("cannot read " + run.path + "; it stays pending");

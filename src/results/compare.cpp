@@ -1,8 +1,12 @@
-#include "score_compare.h"
+#include "results/compare.h"
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "results/facts.h"
+
+namespace results {
 
 namespace {
 
@@ -10,10 +14,6 @@ std::string fixed(double v, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
     return text;
-}
-
-std::string signed_fixed(double v, int decimals) {
-    return (v > 0 ? "+" : "") + fixed(v, decimals);
 }
 
 // Continued fraction of the regularized incomplete beta function, evaluated by the modified
@@ -122,77 +122,50 @@ std::string welch_text(const Comparison& c) {
     return test + (c.beyond_noise ? "larger than the noise" : "within the noise");
 }
 
-std::vector<std::string> comparison_lines(const Comparison& c, const std::string& name_a,
-                                          const std::string& name_b) {
-    std::vector<std::string> lines;
-    lines.push_back("A " + name_a + ": " + spread_line(c.a, c.passes_a, false));
-    lines.push_back("B " + name_b + ": " + spread_line(c.b, c.passes_b, false));
-    lines.push_back("difference B - A: " + signed_fixed(c.b.mean - c.a.mean, 1) + " frames (" +
-                    relative_text(c, "A") + ")");
-    lines.push_back(welch_text(c));
-    return lines;
+std::string fixed_text(double value, int decimals) {
+    return fixed(value, decimals);
 }
 
-namespace {
-
-std::string label_of(const std::string& key) {
-    if (key == "renderer") return "Renderer";
-    for (const DescriptionField& f : description_fields(RunDescription{})) {
-        if (f.key == key) return f.label;
+std::string run_letter(std::size_t index) {
+    std::string letters;
+    ++index;
+    while (index > 0) {
+        --index;
+        letters.insert(letters.begin(), static_cast<char>('A' + index % 26));
+        index /= 26;
     }
-    return key;
+    return letters;
 }
 
-std::string values_text(const std::vector<std::string>& values) {
-    std::string text;
-    for (const std::string& v : values)
-        text += (text.empty() ? "" : " and ") + (v.empty() ? "(empty)" : v);
-    return text;
-}
-
-}  // namespace
-
-std::vector<std::string> description_difference_lines(const ResultsFile& a, const ResultsFile& b) {
-    std::vector<std::string> differences;
-    auto note = [&](const std::string& key, const std::vector<std::string>* va,
-                    const std::vector<std::string>* vb) {
-        if (va != nullptr && vb != nullptr && *va == *vb && va->size() <= 1) return;
-        std::string line = "  " + label_of(key) + ": ";
-        line += va != nullptr ? "A " + values_text(*va) : "A does not record it";
-        line += vb != nullptr ? ", B " + values_text(*vb) : ", B does not record it";
-        differences.push_back(line);
-    };
-    for (const auto& [key, values] : a.description) note(key, &values, description_values(b, key));
-    for (const auto& [key, values] : b.description) {
-        if (description_values(a, key) == nullptr) note(key, nullptr, &values);
+std::vector<AgainstBaseline> compare_runs(const std::vector<NamedRun>& runs) {
+    std::vector<AgainstBaseline> out;
+    if (runs.empty()) return out;
+    const Run& base = runs.front().run;
+    const Figures base_figures = figures_of(base);
+    for (const NamedRun& named : runs) {
+        AgainstBaseline c;
+        c.figures = figures_of(named.run);
+        c.comparison = compare_counts(base_figures.counted, c.figures.counted);
+        c.comparable = !base_figures.counted.empty() && !c.figures.counted.empty();
+        out.push_back(std::move(c));
+        if (&named == &runs.front()) continue;
+        std::vector<std::string> keys;
+        for (const Fact& f : base.description) keys.push_back(f.key);
+        for (const Fact& f : named.run.description) {
+            bool known = false;
+            for (const std::string& key : keys) known = known || key == f.key;
+            if (!known) keys.push_back(f.key);
+        }
+        for (const std::string& key : keys) {
+            const Fact* a = find_fact(base, key);
+            const Fact* b = find_fact(named.run, key);
+            if (a != nullptr && b != nullptr && fact_text(*a) == fact_text(*b)) continue;
+            out.back().differs.push_back(
+                fact_label(key) + ": " + (b ? fact_text(*b) : "(not recorded)") +
+                " (baseline: " + (a ? fact_text(*a) : "not recorded") + ")");
+        }
     }
-    std::vector<std::string> lines;
-    if (differences.empty()) {
-        lines.push_back("Description: the two files agree in every fact they record");
-        return lines;
-    }
-    lines.push_back("Description: " + std::to_string(differences.size()) +
-                    (differences.size() == 1 ? " fact differs" : " facts differ") +
-                    " between the files (or within one):");
-    lines.insert(lines.end(), differences.begin(), differences.end());
-    return lines;
+    return out;
 }
 
-std::string busy_passes_line(const ResultsFile& a, const ResultsFile& b) {
-    const std::size_t busy_a = busy_valid_passes(a), busy_b = busy_valid_passes(b);
-    if (busy_a == 0 && busy_b == 0) return {};
-    auto of = [](std::size_t n, const char* file) {
-        return std::to_string(n) + (n == 1 ? " pass" : " passes") + " of " + file;
-    };
-    return "Busy, counted but likely low (other programs used more than a quarter of the "
-           "processors): " +
-           of(busy_a, "A") + ", " + of(busy_b, "B");
-}
-
-std::string ignored_passes_line(const ResultsFile& a, const ResultsFile& b) {
-    if (a.invalid_passes == 0 && b.invalid_passes == 0) return {};
-    auto of = [](std::size_t n, const char* file) {
-        return std::to_string(n) + (n == 1 ? " pass" : " passes") + " of " + file;
-    };
-    return "Ignored, as not valid: " + of(a.invalid_passes, "A") + ", " + of(b.invalid_passes, "B");
-}
+}  // namespace results

@@ -1,18 +1,22 @@
-// Two sets of pass counts side by side, and whether their difference stands out of the noise.
+// The comparison of runs: each against the first (the baseline), by Welch's t-test on the counts
+// of their passes that count, with the facts of their descriptions that differ.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "results_file.h"
-#include "score_report.h"
+#include "results/figures.h"
+#include "results/run.h"
+
+namespace results {
 
 // The rule, as printed: Welch's t-test (unequal variances), two-sided, at the 5 % level.
 inline constexpr double kSignificanceLevel = 0.05;
 
 struct Comparison {
-    CountSpread a, b;
+    Spread a, b;
     std::size_t passes_a = 0, passes_b = 0;
     bool has_percent = false;       // false when A's mean is 0
     double difference_percent = 0;  // (mean B - mean A) / mean A, in %
@@ -28,21 +32,34 @@ Comparison compare_counts(const std::vector<std::uint32_t>& a, const std::vector
 // Two-sided p-value of Student's t distribution with `df` > 0 degrees of freedom.
 double student_t_two_sided_p(double t, double df);
 
+// A run as the command line named it.
+struct NamedRun {
+    std::string name;    // as the user named it
+    std::string source;  // the file it was read from
+    Run run;
+};
+
+// Each run against the first.
+struct AgainstBaseline {
+    Figures figures;
+    // Of the counted passes, the baseline as A. Meaningless when either side has no counted pass
+    // (`comparable` false): there is nothing to compare.
+    Comparison comparison;
+    bool comparable = false;
+    std::vector<std::string> differs;  // "Video driver: x11 (baseline: offscreen)"
+};
+std::vector<AgainstBaseline> compare_runs(const std::vector<NamedRun>& runs);
+
+// "A", "B", ... "Z", "AA", ...
+std::string run_letter(std::size_t index);
+
 // B's difference from A in words: "21.5 % below A", "3.0 % above A", "the same as A"; `a` names
 // the baseline.
 std::string relative_text(const Comparison& c, const std::string& a);
-// The verdict of Welch's test in words, as --compare prints it and its page shows it.
+// The verdict of Welch's test in words, as the two-file comparison prints it.
 std::string welch_text(const Comparison& c);
 
-// The lines --compare prints for files `name_a` and `name_b`.
-std::vector<std::string> comparison_lines(const Comparison& c, const std::string& name_a,
-                                          const std::string& name_b);
+// "12.35" for `value` with `decimals` decimals.
+std::string fixed_text(double value, int decimals);
 
-// Before the verdict: each fact of the description whose values differ between the two files,
-// one line each ("Video driver: A x11, B offscreen"), under a line that counts them; a fact
-// only one file records is named as such.
-std::vector<std::string> description_difference_lines(const ResultsFile& a, const ResultsFile& b);
-// How many valid passes of each file were busy; empty when none.
-std::string busy_passes_line(const ResultsFile& a, const ResultsFile& b);
-// How many passes of each file did not count and were left out; empty when none.
-std::string ignored_passes_line(const ResultsFile& a, const ResultsFile& b);
+}  // namespace results

@@ -1,6 +1,7 @@
 // One results file as a side of the comparison page: its description under the report's
 // headings, its passes in order with their validity, its valid passes' frame times summed.
-#include "compared_file.h"
+#include "html_report.h"
+#include "results/csv_form.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,10 @@
 
 namespace {
 
-ResultsFile parsed(const std::string& text) {
-    ResultsFile f;
-    std::string error;
-    EXPECT_TRUE(parse_results_text(text, "x.csv", f, error)) << error;
-    return f;
+ComparedFile compared_file(const std::string& name, const std::string& text) {
+    const results::Expected<results::Run> run = results::parse_csv(text, name);
+    EXPECT_TRUE(run) << results::error_text(run.error());
+    return compared_side({name, name, run ? *run : results::Run{}});
 }
 
 const std::string kHeader100 =
@@ -28,7 +28,7 @@ const std::string kHeader100 =
 TEST(ComparedFile, AFileOf100HasItsFactsAndCountsButNoFrameTimes) {
     const ComparedFile side = compared_file(
         "old.csv",
-        parsed(kHeader100 +
+        (kHeader100 +
                "2026-12-01T10:00:00Z,1.0.0,SDL 2.26.5,offscreen,window surface,cpu,1,6000,2432,"
                "20.26,20,1,2,3,4,5,6\n"
                "2026-12-01T10:00:06Z,1.0.0,SDL 2.26.5,x11,window surface,cpu,2,6000,2417,20.14,"
@@ -63,7 +63,7 @@ TEST(ComparedFile, SumsTheHistogramsOfValidPassesOnTheFixedEdges) {
     };
     const ComparedFile side = compared_file(
         "new.csv",
-        parsed(csv_header() + "\n" +
+        (csv_header() + "\n" +
                row(2400, valid, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}) +
                row(50, invalid, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}) +
                row(2300, valid, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})));
