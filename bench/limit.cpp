@@ -37,7 +37,8 @@
 // and each stops by itself after kBusyLimitSeconds of processor time anyway).
 //
 // BM_FrameParts times draw_title_frame, the headline and the RGB555 -> 32-bit conversion against
-// memcpy of the bytes they write, alternately on one thread's CPU clock.
+// memcpy of the bytes they write, alternately on one thread's CPU clock; BM_MessagePump, on X,
+// the hand-out of messages between frames against memcpy of the back buffer.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -614,6 +615,38 @@ void BM_FrameParts(benchmark::State& state) {
     state.counters["floor_work_per_memcpy1920k"] = floor_work;
 }
 
+// Times the program's hand-out of messages between frames (drain_messages, nothing waiting) on
+// the main window of the X server in DISPLAY against memcpy of the back buffer's bytes,
+// alternately on one thread's CPU clock: the part of the frame that ours_sequential adds to
+// step_full_frame.
+void BM_MessagePump(benchmark::State& state) {
+    unsetenv("SDL_VIDEODRIVER");
+    host::SdlBackend backend;
+    if (!backend.ok() || backend.video_driver() != "x11") {
+        state.SkipWithError(backend.ok() ? "not on an X server" : backend.error().c_str());
+        return;
+    }
+    MeasuredScene scene(backend);
+    const SceneFailure failure = scene.start(TESKARN_BINARY_DIR "/");
+    if (failure != SceneFailure::none) {
+        state.SkipWithError(describe(failure));
+        return;
+    }
+    std::vector<std::uint8_t> a(kBackBufferBytes, 1), b(kBackBufferBytes, 2);
+    constexpr int kIterations = 20000;
+    double drain = 0, drain_us = 0, memcpy_us = 0;
+    bool quit = false;
+    for (auto _ : state) {
+        drain = time_pair(
+            kIterations, [&quit] { quit = drain_messages() != 0 || quit; },
+            [&] { std::memcpy(b.data(), a.data(), kBackBufferBytes); }, &drain_us, &memcpy_us);
+    }
+    if (quit) state.SkipWithError("the window was closed");
+    state.counters["drain_us"] = drain_us;
+    state.counters["memcpy960k_us"] = memcpy_us;
+    state.counters["drain_per_memcpy960k"] = drain;
+}
+
 constexpr rlim_t kBusyLimitSeconds = 600;
 constexpr int kMaxBusy = 64;
 
@@ -701,6 +734,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     const char* display = getenv("DISPLAY");
     if (display != nullptr && display[0] != '\0') {
+        benchmark::RegisterBenchmark("BM_MessagePump/x11", BM_MessagePump)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Limit/x11", BM_Limit, nullptr)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);

@@ -27,6 +27,10 @@ namespace {
 constexpr int kDefaultCaptionHeight = 23;
 // How long an idle program sleeps before it looks for events again.
 constexpr Uint32 kIdleWaitMs = 5;
+// SDL's pump looks at least this often while messages are asked for, whatever the X connection
+// says (see pump_events).
+constexpr std::int64_t kLookAtLeastMs = 10;
+constexpr std::int64_t kNsPerMs = 1000000;
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -348,6 +352,7 @@ bool SdlBackend::create_native_window(HWND hwnd, const char* title, int x, int y
         return false;
     }
     if (first_window_ == nullptr || find(first_window_) == nullptr) first_window_ = hwnd;
+    if (!x11_events_.watching()) x11_events_ = X11EventWatch(w->window.get());
     windows_.push_back(std::move(w));
     return true;
 }
@@ -449,6 +454,15 @@ void SdlBackend::deliver(const Translation& t) {
 
 void SdlBackend::pump_events() {
     if (!ok_) return;
+    // The measured pass hands messages out after every frame, and most turns find none. On X,
+    // SDL's pump looks only when SDL's queue or its connection holds something, and at least
+    // every kLookAtLeastMs for what it does on its own time (keeping the screen saver off while
+    // the program runs) and events the X library may hold further down than its queue.
+    const std::int64_t now = steady_ns();
+    if (x11_events_.watching() && now - last_look_ns_ < kLookAtLeastMs * kNsPerMs &&
+        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && !x11_events_.maybe_waiting())
+        return;
+    last_look_ns_ = now;
     // One look at the window system a turn, as the program's own peek makes: SDL_PollEvent would
     // look again before handing out each event, and once more to find none left.
     SDL_PumpEvents();

@@ -12,6 +12,7 @@
 #include "host/sdl/event_translate.h"
 #include "host/sdl/present_chooser.h"
 #include "host/sdl/sdl_handles.h"
+#include "host/sdl/x11_event_watch.h"
 #include "host/sdl/x11_shm_presenter.h"
 
 namespace host {
@@ -146,6 +147,9 @@ class SdlBackend : public Backend {
     PresentChooser chooser_;
     FrameInFlight in_flight_;  // its target: the SDL window id
     std::int64_t sent_[2] = {0, 0};
+    // SDL's X connection, once a window is on it; when SDL's pump last looked (steady ns).
+    X11EventWatch x11_events_;
+    std::int64_t last_look_ns_ = 0;
 };
 
 }  // namespace host
