@@ -475,7 +475,10 @@ void BM_Limit(benchmark::State& state, const char* driver) {
     const double floor_f = figure("floor_frame");
     std::printf("\n%-22s %12s %s   (video driver %s, %d rounds of %.0f ms slices, %d busy)\n",
                 "loop", "frames/6000ms",
-                floor_loop != nullptr ? "  per floor_frame: all, by round (quartiles)" : "",
+                floor_loop != nullptr
+                    ? "  per floor_frame: all, by round (quartiles); thread's us a frame, per "
+                      "floor_frame's"
+                    : "",
                 be->video_driver().c_str(), rounds(), slice_seconds * 1000, g_busy);
     double floor = 0, naive = 0;
     std::string floor_name, naive_name;
@@ -483,8 +486,9 @@ void BM_Limit(benchmark::State& state, const char* driver) {
         const double f = l.per_6000ms();
         if (floor_loop != nullptr) {
             const bench::RoundRatio r = bench::round_ratio(l, *floor_loop);
-            std::printf("%-22s %12.0f %8.2f %8.2f (%.2f-%.2f)\n", l.name.c_str(), f,
-                        ratio(f, floor_f), r.median, r.low, r.high);
+            std::printf("%-22s %12.0f %8.2f %8.2f (%.2f-%.2f) %8.1f %6.2f\n", l.name.c_str(), f,
+                        ratio(f, floor_f), r.median, r.low, r.high, l.thread_us_per_frame(),
+                        ratio(l.thread_us_per_frame(), floor_loop->thread_us_per_frame()));
         } else {
             std::printf("%-22s %12.0f\n", l.name.c_str(), f);
         }

@@ -61,6 +61,7 @@ bool run_rounds(std::vector<Loop>& loops, int round_count, double slice_seconds)
             for (int warm = 0; warm < kWarmFrames; ++warm) {
                 if (!l.frame()) return false;
             }
+            const double thread_start = thread_seconds();
             const Clock::time_point start = Clock::now();
             const Clock::time_point end = start + slice;
             long frames = 0;
@@ -74,6 +75,7 @@ bool run_rounds(std::vector<Loop>& loops, int round_count, double slice_seconds)
                 l.finish();
                 now = Clock::now();
             }
+            l.thread_seconds += thread_seconds() - thread_start;
             const double seconds = std::chrono::duration<double>(now - start).count();
             l.seconds += seconds;
             l.frames += frames;

@@ -41,6 +41,10 @@ struct Loop {
     std::function<void()> finish;    // at the end of a slice: the last frame onto the window
     double seconds = 0;
     long frames = 0;
+    // The running thread's processor time over the slices: what the loop's own thread spends on
+    // a frame, which the load elsewhere moves far less than the frames it makes.
+    double thread_seconds = 0;
+    double thread_us_per_frame() const { return frames > 0 ? thread_seconds * 1e6 / frames : 0; }
     std::vector<double> slice_rates = {};  // frames per second of each slice, round by round
     double per_6000ms() const { return seconds > 0 ? frames * 6.0 / seconds : 0; }
 };
