@@ -1,8 +1,8 @@
 // Whether SDL's own connection to the X server may hold events that SDL has not taken yet, told
 // without a request to the server: events Xlib has read already, or bytes waiting on the
-// connection's socket. A look through SDL's pump asks the server each time (under Xvfb 7.5 µs of
-// processor a look against 1.4 µs for this), and the measured pass hands messages out after
-// every frame.
+// connection's socket. A look through SDL's pump reads the connection and does SDL's own upkeep
+// each time (under Xvfb 7.5 µs of processor a look against 1.4 µs for this), and the measured
+// pass hands messages out after every frame.
 #pragma once
 
 #include <SDL.h>
