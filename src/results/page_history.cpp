@@ -119,7 +119,7 @@ std::string history_svg(const MachineRuns& m, std::size_t index) {
     };
     const int height = static_cast<int>(kPlotBottom) + 70;
     std::string svg =
-        svg::open("history-" + std::to_string(index), height, " class=\"history\" role=\"img\"");
+        svg::open("history-" + std::to_string(index), height, " role=\"img\"", "history");
     svg += svg::plot_frame();
     const int decimals = tick_decimals(step);
     for (double v = lo; v <= hi + step / 2; v += step) {

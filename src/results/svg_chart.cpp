@@ -36,10 +36,12 @@ std::string frames_text(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " frame" : " frames");
 }
 
-std::string open(const std::string& id, int height, const std::string& extra) {
-    return "<svg id=\"" + id + "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-           std::to_string(kWidth) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
-           std::to_string(kWidth) + " " + std::to_string(height) + "\"" + extra + ">\n";
+std::string open(const std::string& id, int height, const std::string& extra,
+                 const std::string& cls) {
+    return "<svg" + (cls.empty() ? std::string() : " class=\"" + cls + "\"") + " id=\"" + id +
+           "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
+           "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
+           " " + std::to_string(height) + "\"" + extra + ">\n";
 }
 
 std::string text(double x, double y, const std::string& body, const char* anchor,

@@ -29,8 +29,9 @@ std::string fixed(double value, int decimals);
 std::string px(double v);
 std::string frames_text(std::size_t n);
 
-// The opening tag of a chart `height` tall, with `extra` attributes.
-std::string open(const std::string& id, int height, const std::string& extra = "");
+// The opening tag of a chart `height` tall, of class `cls` when given, with `extra` attributes.
+std::string open(const std::string& id, int height, const std::string& extra = "",
+                 const std::string& cls = "");
 std::string text(double x, double y, const std::string& body, const char* anchor = "start",
                  const std::string& cls = "");
 std::string hline(double x0, double x1, double y, const char* colour, const char* extra = "");

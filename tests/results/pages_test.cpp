@@ -210,8 +210,8 @@ TEST(ResultPages, AChartOfTwoThousandRunsStaysReadable) {
         history[kRuns - 1 - i].run = run_of("aa", 200, {{240 + i % 7, Checked::yes}});
         history[kRuns - 1 - i].run.date = date;
     }
-    const std::string chart =
-        element(results::history_page("/h", history, {}), "<svg id=\"history-1\"", "</svg>");
+    const std::string chart = element(results::history_page("/h", history, {}),
+                                      "<svg class=\"history\" id=\"history-1\"", "</svg>");
     ASSERT_FALSE(chart.empty());
     const std::regex view("viewBox=\"0 0 ([0-9.]+) ([0-9.]+)\"");
     std::smatch box;
