@@ -25,7 +25,7 @@ std::string letter_cell(std::size_t i) {
     return "<th style=\"color:" + std::string(colour_of(i)) + "\">" + run_letter(i) + "</th>";
 }
 
-// The run's own columns: who, when, where, of what length, how many passes counted.
+// The run's own columns: who, when, where, of what length, how many of its passes counted.
 std::string run_cells(const NamedRun& named, const Figures& f) {
     const Run& run = named.run;
     std::string name = named.name;
@@ -35,9 +35,8 @@ std::string run_cells(const NamedRun& named, const Figures& f) {
            "<td class=\"value\">" +
            html_escape(run.machine.empty() ? "-" : run.machine.substr(0, 12)) + "</td><td>" +
            (run.pass_ms ? html_escape(pass_length_text(run.pass_ms)) : std::string("-")) +
-           "</td><td>" + std::to_string(f.passes) + "</td><td>" + html_escape(valid_text(f)) +
-           "</td><td" + (f.busy > 0 ? " class=\"busy\"" : "") + ">" + html_escape(busy_text(f)) +
-           "</td>";
+           "</td><td>" + html_escape(valid_text(f)) + "</td><td" +
+           (f.busy > 0 ? " class=\"busy\"" : "") + ">" + html_escape(busy_text(f)) + "</td>";
 }
 
 std::string against_cells(std::size_t i, const AgainstBaseline& a) {
@@ -48,14 +47,15 @@ std::string against_cells(std::size_t i, const AgainstBaseline& a) {
                "pass</td>";
     const Comparison& c = a.comparison;
     const double frames = c.b.mean - c.a.mean;
-    std::string against = (frames >= 0 ? "+" : "") + fixed_text(frames, 1) + " frames";
+    // A figure and its unit stay on one line (&#160;), whatever the column's width.
+    std::string against = (frames >= 0 ? "+" : "") + fixed_text(frames, 1) + "&#160;frames";
     if (c.has_percent)
-        against += " (" + fixed_text(std::fabs(c.difference_percent), 1) + " % " +
+        against += " (" + fixed_text(std::fabs(c.difference_percent), 1) + "&#160;% " +
                    (c.difference_percent >= 0 ? "above" : "below") + " A)";
     return "<td class=\"value\">" + against + "</td><td class=\"value verdict\">" +
            (!c.testable ? std::string("needs 2 or more valid passes a side")
                         : std::string(c.beyond_noise ? "beyond the noise" : "within the noise") +
-                              " (p = " + fixed_text(c.p, 3) + ")") +
+                              " (p&#160;=&#160;" + fixed_text(c.p, 3) + ")") +
            "</td>";
 }
 
@@ -63,7 +63,7 @@ std::string runs_table(const std::vector<NamedRun>& runs,
                        const std::vector<AgainstBaseline>& compared) {
     std::string html =
         "<table id=\"runs\">\n<tr><th></th><th>Run</th><th>Date</th><th>Machine</th>"
-        "<th>Pass</th><th>Passes</th><th>Valid</th><th>Busy</th><th>Mean</th><th>Standard "
+        "<th>Pass</th><th>Valid</th><th>Busy</th><th>Mean</th><th>Standard "
         "deviation</th><th>Range</th><th>Against A</th><th>Welch's t-test</th></tr>\n";
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const Figures& f = compared[i].figures;

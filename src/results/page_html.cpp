@@ -12,8 +12,10 @@ constexpr const char* kStyle =
     "body{font-family:sans-serif;margin:2em;color:#222;max-width:60em}"
     "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.3em .6em;"
     "text-align:right}th{background:#eee}td.score,td.value,td.validity,td.date{text-align:left}"
-    // Lines break at spaces; a word breaks only where words_html lets it, a date never.
-    "td.value{overflow-wrap:break-word}.date{white-space:nowrap}"
+    // A figure ("6000 ms") or a date stays on one line; words break at spaces, and inside a
+    // word only where words_html lets them.
+    "td{white-space:nowrap}td.value,td.score,td.validity{white-space:normal;"
+    "overflow-wrap:break-word}.date{white-space:nowrap}"
     "p.busy{color:#9a5b00}"
     "tr.group th{background:#d7e3f0;text-align:left}"
     "td.empty{color:#888}tr.differs td{background:#fff3c4}tr.differs th{background:#f5dd8a}"

@@ -83,11 +83,11 @@ TEST(ComparePage, DescriptionsSideBySideWithTheDifferencesMarkedAndCounted) {
 TEST(ComparePage, ScoresOfValidPassesTheirVerdictAndTheirChart) {
     const std::string page = results::compare_page({run_a(), run_b()});
     EXPECT_HAS(page,
-               "<td>6000 ms</td><td>3</td><td>2/3</td><td>0</td><td>105.0</td><td>7.1</td>"
+               "<td>6000 ms</td><td>2/3</td><td>0</td><td>105.0</td><td>7.1</td>"
                "<td>100-110</td><td class=\"value\">baseline</td>");
     EXPECT_HAS(page,
-               "<td>6000 ms</td><td>2</td><td>2/2</td><td>0</td><td>126.5</td><td>7.8</td>"
-               "<td>121-132</td><td class=\"value\">+21.5 frames (20.5 % above A)</td>");
+               "<td>6000 ms</td><td>2/2</td><td>0</td><td>126.5</td><td>7.8</td>"
+               "<td>121-132</td><td class=\"value\">+21.5&#160;frames (20.5&#160;% above A)</td>");
     // The verdict the command line prints: 105.0 (sd 7.07) against 126.5 (sd 7.78), two each.
     EXPECT_HAS(page,
                "<li>B: B's mean is 20.5 % above A's. Welch&#39;s t-test, two-sided, at the 5 % "
@@ -104,7 +104,7 @@ TEST(ComparePage, ScoresOfValidPassesTheirVerdictAndTheirChart) {
          run_b({{80, Checked::yes, Checked::yes}, {85}, {70, Checked::no, Checked::yes}})});
     EXPECT_HAS(below, "B's mean is 21.4 % below A's.");
     EXPECT_HAS(below,
-               "<td>3</td><td>2/3</td><td class=\"busy\">1</td><td>82.5</td><td>3.5</td>"
+               "<td>2/3</td><td class=\"busy\">1</td><td>82.5</td><td>3.5</td>"
                "<td>80-85</td>");
     EXPECT_HAS(below,
                "<p id=\"busy\" class=\"busy\">Busy: 0 of A's and 1 of B's valid passes ran while "
@@ -114,8 +114,7 @@ TEST(ComparePage, ScoresOfValidPassesTheirVerdictAndTheirChart) {
     // One valid pass has no spread: a dash stands in the standard deviation's place, and the
     // test cannot be made.
     const std::string one = results::compare_page({run_a(), run_b({{121}, {40, Checked::no}})});
-    EXPECT_HAS(one,
-               "<td>2</td><td>1/2</td><td>0</td><td>121.0</td><td>&#8212;</td><td>121-121</td>");
+    EXPECT_HAS(one, "<td>1/2</td><td>0</td><td>121.0</td><td>&#8212;</td><td>121-121</td>");
     EXPECT_HAS(one, "needs 2 or more valid passes a side");
 }
 

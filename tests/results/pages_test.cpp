@@ -84,7 +84,7 @@ TEST(ResultPages, NoDifferenceAgainstABaselineWithoutAValidPass) {
         {"a.json", "a.json", run_of("aa", 200, {{240, Checked::no}})},
         {"b.json", "b.json", run_of("bb", 200, {{476, Checked::yes}, {478, Checked::yes}})}};
     const std::string page = results::compare_page(runs);
-    EXPECT_EQ(page.find("frames (", 0), std::string::npos);
+    EXPECT_EQ(page.find("&#160;frames"), std::string::npos);
     EXPECT_EQ(page.find("+476.0"), std::string::npos);
     EXPECT_NE(page.find("nothing to compare: A has no valid pass"), std::string::npos);
 }
@@ -185,6 +185,9 @@ TEST(ResultPages, WordsAndDatesStayWhole) {
         EXPECT_LACKS(style, "anywhere");
         EXPECT_LACKS(style, "break-all");
         EXPECT_HAS(style, ".date{white-space:nowrap}");
+        // A figure's cell ("200 ms") keeps it on one line too.
+        EXPECT_HAS(style, "td{white-space:nowrap}");
+        EXPECT_HAS(page, "<td>200 ms</td>");
         EXPECT_HAS(page, "<td class=\"date\">2026-12-01T10:00:00+05:30</td>");
         EXPECT_HAS(page, "before the driver update");
         // Every cell holding the date is a date cell.
