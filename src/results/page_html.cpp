@@ -15,7 +15,7 @@ constexpr const char* kStyle =
     // A figure ("6000 ms") or a date stays on one line; words break at spaces, and inside a
     // word only where words_html lets them.
     "td{white-space:nowrap}td.value,td.score,td.validity{white-space:normal;"
-    "overflow-wrap:break-word}.date{white-space:nowrap}"
+    "overflow-wrap:break-word}.date,.word{white-space:nowrap}"
     "p.busy{color:#9a5b00}"
     "tr.group th{background:#d7e3f0;text-align:left}"
     "td.empty{color:#888}tr.differs td{background:#fff3c4}tr.differs th{background:#f5dd8a}"
@@ -73,6 +73,11 @@ std::string words_html(const std::string& text) {
         const std::string word = text.substr(start, end - start);
         const auto characters =
             static_cast<std::size_t>(std::count_if(word.begin(), word.end(), starts_character));
+        // A browser also breaks after a hyphen or a slash ("run-/1999.json"): a word that has one
+        // is held whole, unless it is long enough to break anyway.
+        const bool held =
+            characters <= kLongestWord && word.find_first_of("-/") != std::string::npos;
+        if (held) out += "<span class=\"word\">";
         std::size_t piece = 0;
         for (const char c : word) {
             // A break goes before a character, never inside one of UTF-8's sequences.
@@ -85,6 +90,7 @@ std::string words_html(const std::string& text) {
             }
             out += html_escape(std::string(1, c));
         }
+        if (held) out += "</span>";
         if (end < text.size()) out += ' ';
         start = end + 1;
     }

@@ -163,7 +163,13 @@ TEST(ResultPages, WordsAndDatesStayWhole) {
     }
     const Case cases[] = {
         {"before the driver update", "before the driver update"},
-        {"2026-12-01T10:00:00+05:30", "2026-12-01T10:00:00+05:30"},
+        // Held whole where a browser would break after the hyphen or the slash.
+        {"run-1999.json a/b",
+         "<span class=\"word\">run-1999.json</span> <span "
+         "class=\"word\">a/b</span>"},
+        {"x-" + std::string(31, 'x'),
+         "x-" + std::string(14, 'x') + "<wbr>" + std::string(16, 'x') + "<wbr>x"},
+        {"2026-12-01T10:00:00+05:30", "<span class=\"word\">2026-12-01T10:00:00+05:30</span>"},
         {std::string(32, 'x') + " <b>", std::string(32, 'x') + " &lt;b&gt;"},
         {f16 + f16 + "f", f16 + "<wbr>" + f16 + "<wbr>f"},
         {"a " + f16 + f16 + f16 + f16, "a " + f16 + "<wbr>" + f16 + "<wbr>" + f16 + "<wbr>" + f16},
@@ -184,7 +190,7 @@ TEST(ResultPages, WordsAndDatesStayWhole) {
         ASSERT_FALSE(style.empty());
         EXPECT_LACKS(style, "anywhere");
         EXPECT_LACKS(style, "break-all");
-        EXPECT_HAS(style, ".date{white-space:nowrap}");
+        EXPECT_HAS(style, ".date,.word{white-space:nowrap}");
         // A figure's cell ("200 ms") keeps it on one line too.
         EXPECT_HAS(style, "td{white-space:nowrap}");
         EXPECT_HAS(page, "<td>200 ms</td>");
