@@ -475,7 +475,7 @@ TEST(ReportPage, LongValuesWrapInsideTheirCells) {
         6000, {});
     EXPECT_HAS(page, "<td class=\"value\">" + f16 + "<wbr>" + f16 + "<wbr>" + f16 + "<wbr>" + f16 +
                          "</td>");
-    EXPECT_HAS(page, "<td class=\"value\">Maker X-1</td>");
+    EXPECT_HAS(page, "<td class=\"value\">Maker <span class=\"word\">X-1</span></td>");
 }
 
 }  // namespace
