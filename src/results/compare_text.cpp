@@ -12,14 +12,6 @@ std::string signed_fixed(double v, int decimals) {
     return (v > 0 ? "+" : "") + fixed_text(v, decimals);
 }
 
-std::string spread_text(const Spread& s, std::size_t passes) {
-    const double relative = s.mean > 0 ? 100.0 * s.stdev / s.mean : 0;
-    return "mean " + fixed_text(s.mean, 1) + " frames over " + std::to_string(passes) +
-           " passes, spread " + std::to_string(s.min) + "-" + std::to_string(s.max) +
-           " (standard deviation " + fixed_text(s.stdev, 1) + ", " + fixed_text(relative, 1) +
-           " %)";
-}
-
 std::string values_text(const std::vector<std::string>& values) {
     std::string text;
     for (const std::string& v : values)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace results {
 
@@ -22,6 +23,18 @@ Spread spread_of(const std::vector<std::uint32_t>& counts) {
         s.stdev = std::sqrt(squares / static_cast<double>(counts.size() - 1));
     }
     return s;
+}
+
+std::string spread_text(const Spread& s, std::size_t passes) {
+    auto fixed = [](double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.1f", v);
+        return std::string(buf);
+    };
+    const double relative = s.mean > 0 ? 100.0 * s.stdev / s.mean : 0;
+    return "mean " + fixed(s.mean) + " frames over " + std::to_string(passes) + " passes, spread " +
+           std::to_string(s.min) + "-" + std::to_string(s.max) + " (standard deviation " +
+           fixed(s.stdev) + ", " + fixed(relative) + " %)";
 }
 
 bool counts(const Pass& p) {

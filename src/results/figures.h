@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "results/run.h"
@@ -21,6 +22,8 @@ struct Spread {
     std::uint32_t max = 0;
 };
 Spread spread_of(const std::vector<std::uint32_t>& counts);
+// "mean 110.0 frames over 3 passes, spread 100-120 (standard deviation 10.0, 9.1 %)"
+std::string spread_text(const Spread& s, std::size_t passes);
 
 // Whether a pass's count is a score: one found not valid is not; one never checked (the title
 // scene's, 1.0.0's) is, and is shown as not checked.

@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "server_case.h"
+#include "support/page_check.h"
 
 namespace server_test {
 namespace {
@@ -130,11 +131,13 @@ TEST_F(ServerCase, TextsThatLookLikeCodeAreStoredAsSentAndShownAsText) {
     ASSERT_EQ(stored.rows(), 1);
     EXPECT_EQ(stored.text(0, 0), label);
     for (const std::string& path :
-         {std::string("/machines/lab-a"), "/runs/" + key(4), "/search?label=" + std::string("x"),
-          "/compare?run=" + key(4)}) {
+         {std::string("/"), std::string("/machines/lab-a"), "/runs/" + key(4),
+          "/search?label=" + std::string("x"), "/compare?run=" + key(4)}) {
         const HttpAnswer page = http(server.port(), "GET", path);
         EXPECT_EQ(page.status, 200) << path;
         EXPECT_EQ(page.body.find("<script"), std::string::npos) << path;
+        // Each page a whole document, whatever the label holds.
+        EXPECT_EQ(page_check::well_formed(page.body), "") << path;
         EXPECT_NE(page.headers.find("Content-Security-Policy: default-src 'none'"),
                   std::string::npos);
     }

@@ -1,7 +1,7 @@
 // teskarn-score's HTML pages for literal frame times: nearest-rank percentiles, a pass cut into
 // buckets of time, axis ticks, the log count axis, the stall marks, the description and the
 // passes' checks, escaping, and the comparison page.
-#include "html_report.h"
+#include "results/page_report.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "report_stats.h"
+#include "results/chart_figures.h"
+#include "results/svg_charts.h"
+#include "results_output.h"
 #include "score_report.h"
 #include "support/platform.h"
 
 namespace {
+
+using namespace results;
 
 std::size_t occurrences(const std::string& page, const std::string& what) {
     std::size_t n = 0;
@@ -225,8 +229,9 @@ Description awkward_description() {
 // Frames of `draw` + `present` ns each, all valid, with `frames` counted.
 ReportPass pass_of(std::uint32_t frames, const std::vector<std::uint32_t>& frame_ns) {
     ReportPass p;
-    p.result.frames = frames;
-    p.result.timed_frames = frame_ns.size();
+    p.pass.frames = frames;
+    p.ratio = ratio_text(frames);
+    p.score_lines = score_message_lines(frames);
     for (const std::uint32_t ns : frame_ns) {
         p.draw_ns.push_back(ns - ns / 4);
         p.present_ns.push_back(ns / 4);
@@ -254,7 +259,7 @@ TEST(ReportFile, ANewPageReplacesTheOldOneWhole) {
 }
 
 TEST(ReportPage, DescriptionInGroupsEscapedAndNothingFetched) {
-    const std::string page = html_report(awkward_description(), 6000, {pass_of(120, {kMs})});
+    const std::string page = report_page(awkward_description(), 6000, {pass_of(120, {kMs})});
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_HAS(page,
                "<table id=\"description\">\n"
@@ -283,12 +288,12 @@ TEST(ReportPage, DescriptionInGroupsEscapedAndNothingFetched) {
 TEST(ReportPage, EachPassShowsItsChecksAndOnlyValidPassesMakeTheMean) {
     std::vector<ReportPass> passes = {pass_of(100, {kMs}), pass_of(110, {kMs}), pass_of(500, {kMs}),
                                       pass_of(120, {kMs})};
-    passes[1].validity.others_share = 0.04;
-    passes[2].validity.valid = false;
-    passes[2].validity.reasons = {"the window showed another picture", "the clock <jumped>"};
-    passes[3].validity.busy = true;
-    passes[3].validity.others_share = 0.31;
-    const std::string page = html_report({}, 6000, passes);
+    passes[1].pass.others_percent = 4;
+    passes[2].pass.valid = Checked::no;
+    passes[2].pass.reasons = {"the window showed another picture", "the clock <jumped>"};
+    passes[3].pass.busy = Checked::yes;
+    passes[3].pass.others_percent = 31;
+    const std::string page = report_page({}, 6000, passes);
     EXPECT_HAS(page,
                "<tr><td>1</td><td>100</td><td>0.83</td><td class=\"validity valid\">valid"
                "</td><td class=\"score\">");
@@ -303,9 +308,9 @@ TEST(ReportPage, EachPassShowsItsChecksAndOnlyValidPassesMakeTheMean) {
     for (const std::string& line : score_message_lines(500)) EXPECT_HAS(page, html_escape(line));
     // A pass both invalid and busy is shown invalid, its load said beside.
     ReportPass both = passes[2];
-    both.validity.busy = true;
-    both.validity.others_share = 0.6;
-    EXPECT_HAS(html_report({}, 6000, {both}),
+    both.pass.busy = Checked::yes;
+    both.pass.others_percent = 60;
+    EXPECT_HAS(report_page({}, 6000, {both}),
                "<td class=\"validity invalid\">not valid: the window showed another picture; "
                "the clock &lt;jumped&gt;<br>busy: other processes used 60 % of the "
                "processors</td>");
@@ -318,10 +323,10 @@ TEST(ReportPage, EachPassShowsItsChecksAndOnlyValidPassesMakeTheMean) {
     EXPECT_EQ(occurrences(page, "<circle class=\"pass invalid\""), 1u);
     EXPECT_HAS(page, "not valid: left out of the mean");
 
-    const std::string one = html_report({}, 6000, {passes[2]});
+    const std::string one = report_page({}, 6000, {passes[2]});
     EXPECT_HAS(one, "The pass is not valid: its score does not count.");
     EXPECT_LACKS(one, "<svg id=\"counts\"");  // one pass has no chart of counts
-    const std::string none_valid = html_report({}, 6000, {passes[2], passes[2]});
+    const std::string none_valid = report_page({}, 6000, {passes[2], passes[2]});
     EXPECT_HAS(none_valid, "<p id=\"spread\">No pass is valid: there is no mean.</p>");
 }
 
@@ -337,7 +342,7 @@ TEST(ReportFrameChart, ScaleEndsAtTheNinetyNinePointNinthPercentileWithStallsMar
     // 2052 ms in 30 buckets of 68.4 ms: frame 500 starts at 500 ms (bucket 7), frame 1500 at
     // 1533 ms (bucket 22); a bucket is 24.13 px wide from x = 60.
     const std::string page =
-        html_report({}, 6000, {pass_with_stalls({{500, 30 * kMs}, {1500, 20 * kMs}})});
+        report_page({}, 6000, {pass_with_stalls({{500, 30 * kMs}, {1500, 20 * kMs}})});
     EXPECT_HAS(page, "data-buckets=\"30\" data-top-ms=\"5.000\"");
     EXPECT_HAS(page,
                "2000 frames timed (drawing and presenting), over 2.05 s cut into 30 "
@@ -376,7 +381,7 @@ TEST(ReportFrameChart, ScaleEndsAtTheNinetyNinePointNinthPercentileWithStallsMar
 // The worst frame's band of a bucket holding a stall far above the scale stops at the plot's
 // top edge (y = 34) instead of running off the chart.
 TEST(ReportFrameChart, BandsAboveTheScaleStopAtTheTopEdge) {
-    const std::string page = html_report({}, 6000, {pass_with_stalls({{500, 30 * kMs}})});
+    const std::string page = report_page({}, 6000, {pass_with_stalls({{500, 30 * kMs}})});
     const std::size_t at = page.find("<polygon class=\"worst-band\"");
     ASSERT_NE(at, std::string::npos);
     const std::size_t points = page.find("points=\"", at) + 8;
@@ -414,7 +419,7 @@ TEST(ReportFrameChart, NearbyStallsShareALabelAndABucketSharesAMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string page = html_report({}, 6000, {pass_with_stalls(c.stalls)});
+        const std::string page = report_page({}, 6000, {pass_with_stalls(c.stalls)});
         EXPECT_EQ(occurrences(page, "<path class=\"stall\""), c.marks);
         EXPECT_EQ(occurrences(page, "class=\"stall-label\""), c.labels.size());
         for (const std::string& label : c.labels) EXPECT_HAS(page, label);
@@ -424,7 +429,7 @@ TEST(ReportFrameChart, NearbyStallsShareALabelAndABucketSharesAMark) {
 
 TEST(ReportHistogram, LogCountBarsUpToTheNinetyNinePointNinthPercentile) {
     const std::string page =
-        html_report({}, 6000, {pass_with_stalls({{500, 30 * kMs}, {1500, 20 * kMs}})});
+        report_page({}, 6000, {pass_with_stalls({{500, 30 * kMs}, {1500, 20 * kMs}})});
     EXPECT_HAS(page,
                "100 bins from 0 to 5.000 ms, the 99.9th percentile, counted on a log "
                "scale; the bar apart (&gt;) holds the 2 frames slower than that, up to "
@@ -455,156 +460,22 @@ TEST(ReportHistogram, LogCountBarsUpToTheNinetyNinePointNinthPercentile) {
 
 TEST(ReportPage, UntimedFramesAndTheLastPassAreSaid) {
     const std::string page =
-        html_report({}, 6000, {pass_of(120, {kMs, 2 * kMs}), pass_of(130, {kMs, 2 * kMs})});
+        report_page({}, 6000, {pass_of(120, {kMs, 2 * kMs}), pass_of(130, {kMs, 2 * kMs})});
     EXPECT_HAS(page, "Frame times of pass 2 (the last)");
     EXPECT_HAS(page, "128 frames were counted but not timed");
-    EXPECT_LACKS(html_report({}, 6000, {}), "<svg");
-}
-
-ComparedFile file_a() {
-    ComparedFile f;
-    f.name = "idle <a>.csv";
-    f.description = {
-        {"System", "CPU", "Fast"}, {"System", "Memory", "8 GB"}, {"Data", "SHA-256", "abc"}};
-    f.passes = {{100, true}, {110, true}, {900, false}};
-    f.frame_times = {{0, 1, 2, 3, 4}, {0, 900, 90, 10}};
-    return f;
-}
-
-ComparedFile file_b() {
-    ComparedFile f;
-    f.name = "busy.csv";
-    f.description = {
-        {"System", "CPU", "Fast"}, {"System", "Kernel", "6.1"}, {"Data", "SHA-256", "abd"}};
-    f.passes = {{121, true}, {132, true}};
-    f.frame_times = {{0, 1, 2, 3, 4}, {0, 500, 400, 100}};
-    return f;
-}
-
-TEST(ReportCompare, DescriptionsSideBySideWithTheDifferencesMarked) {
-    const std::string page = html_compare_report(file_a(), file_b());
-    EXPECT_HAS(page, "A: idle &lt;a&gt;.csv<br>B: busy.csv");
-    EXPECT_HAS(page, "<p id=\"differences\">3 lines differ (marked).</p>");
-    EXPECT_HAS(page,
-               "<tr class=\"group\"><th colspan=\"3\">System</th></tr>\n"
-               "<tr><th>CPU</th><td class=\"value\">Fast</td><td class=\"value\">Fast</td></tr>\n"
-               "<tr class=\"differs\"><th>Memory</th><td class=\"value\">8 GB</td><td "
-               "class=\"value empty\">not given</td></tr>\n"
-               "<tr class=\"differs\"><th>Kernel</th><td class=\"value empty\">not given</td>"
-               "<td class=\"value\">6.1</td></tr>\n"
-               "<tr class=\"group\"><th colspan=\"3\">Data</th></tr>\n"
-               "<tr class=\"differs\"><th>SHA-256</th><td class=\"value\">abc</td><td "
-               "class=\"value\">abd</td></tr>\n");
-    ComparedFile one = file_a();
-    one.description[1] = {"System", "Kernel", "6.1"};
-    EXPECT_HAS(html_compare_report(one, file_b()),
-               "<p id=\"differences\">1 line differs (marked).</p>");
-    ComparedFile same = file_a();
-    same.name = "again.csv";
-    EXPECT_HAS(html_compare_report(file_a(), same),
-               "<p id=\"differences\">The descriptions are the same.</p>");
-}
-
-TEST(ReportCompare, ScoresOfValidPassesAndTheirChart) {
-    const std::string page = html_compare_report(file_a(), file_b());
-    EXPECT_HAS(page, "<td>3</td><td>2</td><td>0</td><td>105.0</td><td>7.1</td><td>100-110</td>");
-    EXPECT_HAS(page, "<td>2</td><td>2</td><td>0</td><td>126.5</td><td>7.8</td><td>121-132</td>");
-    EXPECT_HAS(page, "<p id=\"difference\">B's mean is 20.5 % above A's.</p>");
-    // The verdict the command line prints: 105.0 (sd 7.07) against 126.5 (sd 7.78), two each.
-    EXPECT_HAS(page,
-               "<p id=\"verdict\">Welch&#39;s t-test, two-sided, at the 5 % level: t = 2.89, 2.0 "
-               "degrees of freedom");
-    EXPECT_LACKS(page, "id=\"busy\"");
-    // Below A in words; B's busy pass counted and marked.
-    ComparedFile slower = file_b();
-    slower.passes = {{80, true, true}, {85, true}, {70, false, true}};
-    const std::string below = html_compare_report(file_a(), slower);
-    EXPECT_HAS(below, "<p id=\"difference\">B's mean is 21.4 % below A's.</p>");
-    EXPECT_HAS(below,
-               "<td>3</td><td>2</td><td class=\"busy\">1</td><td>82.5</td><td>3.5</td>"
-               "<td>80-85</td>");
-    EXPECT_HAS(below,
-               "<p id=\"busy\" class=\"busy\">Busy: 0 of A's and 1 of B's valid passes ran while "
-               "other programs used more than a quarter of the processors; their counts are "
-               "likely low.</p>");
-    EXPECT_EQ(occurrences(page, "<circle class=\"pass\""), 4u);
-    EXPECT_EQ(occurrences(page, "<circle class=\"pass invalid\""), 1u);
-    EXPECT_HAS(page, "data-mean=\"105.0\"");
-    EXPECT_HAS(page, "data-mean=\"126.5\"");
-    // One valid pass has no spread: a dash stands in the standard deviation's place.
-    ComparedFile one_valid = file_b();
-    one_valid.passes = {{121, true}, {40, false}};
-    EXPECT_HAS(html_compare_report(file_a(), one_valid),
-               "<td>2</td><td>1</td><td>0</td><td>121.0</td><td>&#8212;</td><td>121-121</td>");
-}
-
-TEST(ReportCompare, DistributionsOverlaidOnALogShareAxis) {
-    // A: 90 %, 9 % and 1 % of its frames in 1-2, 2-3 and 3-4 ms; the axis spans 1 % to 100 %
-    // (two decades over 240 px), the width 0 to 4 ms (724 px from x = 60).
-    const std::string page = html_compare_report(file_a(), file_b());
-    EXPECT_HAS(page,
-               "<path class=\"distribution\" data-file=\"0\" d=\"M60.0 274.0L60.0 274.0"
-               "H241.0L241.0 39.5H422.0L422.0 159.5H603.0L603.0 274.0H784.0V274.0\"");
-    EXPECT_EQ(occurrences(page, "<path class=\"distribution\""), 2u);
-    EXPECT_HAS(page, "% of each file's frames per 1.000 ms");
-    EXPECT_HAS(page, "<li>A: 1000 frames</li>");
-
-    // B binned twice as finely: shares per 0.5 ms, its 2-4 ms bin (10 %) at 2.5 % per 0.5 ms,
-    // on an axis from 0.1 % (A's 3-4 ms bin: 0.5 %) to 100 %: three decades.
-    ComparedFile b = file_b();
-    b.frame_times = {{0, 0.5, 1, 1.5, 2, 4}, {0, 0, 500, 400, 100}};
-    const std::string finer = html_compare_report(file_a(), b);
-    EXPECT_HAS(finer, "per 0.500 ms");
-    EXPECT_HAS(finer, "L422.0 162.2H784.0V274.0\"");
-}
-
-TEST(ReportCompare, TheChartEndsWhere999PerMilleOfTheFramesAre) {
-    // A alone: 99.9 % of its frames are in by the end of 2-3 ms; the one frame of 3-4 ms lies
-    // right of the chart and is said.
-    ComparedFile a = file_a(), b = file_b();
-    a.frame_times.counts = {0, 9989, 10, 1};
-    b.frame_times = {};
-    EXPECT_HAS(html_compare_report(a, b),
-               "<li>A: 10000 frames, 1 of them (0.01 %) slower than 3.000 ms, right of the "
-               "chart</li>\n<li>B: not drawn, the file holds no frame times</li>");
-    // Exactly 99.9 % of the frames by the end of 1-2 ms: the chart ends there, and the ten
-    // frames after it are said.
-    a.frame_times.counts = {0, 9990, 9, 1};
-    EXPECT_HAS(html_compare_report(a, b),
-               "<li>A: 10000 frames, 10 of them (0.10 %) slower than 2.000 ms, right of the "
-               "chart</li>");
-    // A's 1 % of 3-4 ms is within the 99.9 %: the chart reaches 4 ms.
-    EXPECT_HAS(html_compare_report(file_a(), b), "<li>A: 1000 frames</li>");
-}
-
-TEST(ReportCompare, AFileWithoutUsableFrameTimesIsSaidAndLeftOut) {
-    struct Case {
-        FrameHistogram h;
-        const char* why;
-    };
-    const Case cases[] = {
-        {{}, "A: not drawn, the file holds no frame times"},
-        {{{0, 1, 2}, {5}}, "A: not drawn, 3 bin edges for 1 counts"},
-        {{{0, 2, 1}, {5, 5}}, "A: not drawn, bin edge 3 does not follow the one before"},
-        {{{-1, 2}, {5}}, "A: not drawn, bin edge 1 is not a time"},
-        {{{0, 1}, {0}}, "A: not drawn, no frame is counted in it"},
-    };
-    for (const Case& c : cases) {
-        ComparedFile a = file_a();
-        a.frame_times = c.h;
-        const std::string page = html_compare_report(a, file_b());
-        EXPECT_HAS(page, c.why);
-        EXPECT_EQ(occurrences(page, "<path class=\"distribution\""), 1u) << c.why;
-    }
+    EXPECT_LACKS(report_page({}, 6000, {}), "<svg");
 }
 
 // A 64-digit digest breaks inside its cell instead of pushing the second column off a 1280-pixel
-// window.
+// window; words of a usual length do not.
 TEST(ReportPage, LongValuesWrapInsideTheirCells) {
-    const std::string page =
-        html_report({{"Data", "Data SHA-256", std::string(64, 'f')}}, 6000, {});
-    EXPECT_HAS(page, "td.value{overflow-wrap:anywhere}");
-    EXPECT_HAS(page, "<td class=\"value\">" + std::string(64, 'f') + "</td>");
+    const std::string f16(16, 'f');
+    const std::string page = report_page(
+        {{"Data", "Data SHA-256", std::string(64, 'f')}, {"System", "Processor", "Maker X-1"}},
+        6000, {});
+    EXPECT_HAS(page, "<td class=\"value\">" + f16 + "<wbr>" + f16 + "<wbr>" + f16 + "<wbr>" + f16 +
+                         "</td>");
+    EXPECT_HAS(page, "<td class=\"value\">Maker <span class=\"word\">X-1</span></td>");
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "compare_runs_page.h"
-#include "html_page.h"
 #include "results/compare.h"
 #include "results/compare_text.h"
 #include "results/json_values.h"
+#include "results/page_compare.h"
+#include "results/page_html.h"
 
 namespace results_server {
 namespace {
@@ -18,13 +18,16 @@ constexpr double kClockSkewSeconds = 60;
 constexpr double kPercent = 100;
 
 using results::Checked;
+using results::fixed_text;
+using results::page_end;
+using results::page_start;
 
 std::string json_string(const std::string& s) {
     return results::json_quoted(s);
 }
 
 std::string esc(const std::string& s) {
-    return html_escape(s);
+    return results::html_escape(s);
 }
 
 // A path segment or query value as a link carries it.
@@ -167,7 +170,7 @@ bool skewed(const RunLine& l) {
 std::string dates_cell(const RunLine& l) {
     std::string cell = esc(l.machine_date);
     if (skewed(l)) cell += "<br><small>received " + esc(l.received) + "</small>";
-    return "<td class=\"score\">" + cell + "</td>";
+    return "<td class=\"date\">" + cell + "</td>";
 }
 
 // The counts of the passes of the runs `ids` that count (not found invalid), by run.
@@ -411,26 +414,23 @@ bool run_page(Database& db, const std::string& key, bool api, HttpResponse& page
         page = json(out + "]}\n");
         return true;
     }
-    // The run's own page is the comparison page of one run: the same tables and charts.
-    std::string body = compare_runs_page({named});
-    std::string head = nav() + "<p>Machine <a href=\"/machines/" + url_part(machine) + "\">" +
-                       esc(machine) + "</a> &#183; run <code>" + esc(key) + "</code> &#183; " +
-                       "measured " + esc(line.machine_date) +
-                       (skewed(line) ? " &#183; received " + esc(line.received) : "") + "</p>\n";
+    // The run's own page is the comparison page of one run: the same tables and charts, titled
+    // as the run, with its place in the lab above them and its passes' checks below.
+    results::ComparePageParts parts;
+    parts.title = "Run " + line.label;
+    parts.before =
+        nav() + "<p>Machine <a href=\"/machines/" + url_part(machine) + "\">" + esc(machine) +
+        "</a> &#183; run <code>" + esc(key) + "</code> &#183; " + "measured <span class=\"date\">" +
+        esc(line.machine_date) + "</span>" +
+        (skewed(line) ? " &#183; received <span class=\"date\">" + esc(line.received) + "</span>"
+                      : "") +
+        "</p>\n";
     if (line.hidden)
-        head += "<p class=\"busy\">Hidden by an administrator: " + esc(line.hidden_why) + "</p>\n";
-    // Titled as the run, with its place in the lab above the comparison's tables and charts.
-    const std::string title = "Run " + esc(line.label);
-    for (const auto& [open, close] :
-         {std::pair<std::string, std::string>{"<title>", "</title>"}, {"<h1>", "</h1>"}}) {
-        const std::size_t from = body.find(open), to = body.find(close);
-        if (from != std::string::npos && to != std::string::npos && to > from)
-            body.replace(from + open.size(), to - from - open.size(), title);
-    }
-    const std::size_t at = body.find("</h1>");
-    body.insert(at == std::string::npos ? 0 : at + 5, "\n" + head);
+        parts.before +=
+            "<p class=\"busy\">Hidden by an administrator: " + esc(line.hidden_why) + "</p>\n";
     // Each pass with its checks and why it did not count.
-    std::string passes =
+    std::string& passes = parts.after;
+    passes =
         "<h2>Passes and checks</h2>\n<table id=\"passes\">\n<tr><th>pass</th><th>frames</th>"
         "<th>counts</th><th>busy</th><th>checks</th><th>why not</th></tr>\n";
     for (std::size_t i = 0; i < run.passes.size(); ++i) {
@@ -448,9 +448,7 @@ bool run_page(Database& db, const std::string& key, bool api, HttpResponse& page
                   "</td><td class=\"score\">" + reasons + "</td></tr>\n";
     }
     passes += "</table>\n";
-    const std::size_t end = body.rfind("</body>");
-    body.insert(end == std::string::npos ? body.size() : end, passes);
-    page = html(std::move(body));
+    page = html(results::compare_page({named}, parts));
     return true;
 }
 
@@ -511,10 +509,7 @@ bool compare_page(Database& db, const HttpRequest& q, bool api, HttpResponse& pa
         page = json(out + "]}\n");
         return true;
     }
-    std::string body = compare_runs_page(runs);
-    const std::size_t at = body.find("</h1>");
-    body.insert(at == std::string::npos ? 0 : at + 5, "\n" + nav());
-    page = html(std::move(body));
+    page = html(results::compare_page(runs, {"", nav(), ""}));
     return true;
 }
 

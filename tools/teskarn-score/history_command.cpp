@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
-#include "history_page.h"
-#include "html_report.h"
 #include "results/history.h"
 #include "results/history_text.h"
+#include "results/page_history.h"
 #include "results_output.h"
 #include "score_console.h"
 
@@ -38,7 +37,7 @@ int list_history(const std::string& folder, bool named, const std::string& repor
     }
     std::fflush(stdout);
     if (!report.empty() &&
-        !write_report_file(report, history_page(folder, history->runs, skipped), error))
+        !write_report_file(report, results::history_page(folder, history->runs, skipped), error))
         return refuse(error);
     return 0;
 }

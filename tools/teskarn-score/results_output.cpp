@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -104,6 +105,30 @@ bool ResultsOutput::write_row(const std::string& row, std::string& error) {
     std::fprintf(file_, "%s\n", row.c_str());
     if (std::fflush(file_) != 0) {
         error = "cannot write " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool write_report_file(const std::string& path, const std::string& text, std::string& error) {
+    const std::string temp = path + ".tmp";
+    FILE* f = host::open_stdio(temp.c_str(), "wb");
+    if (f == nullptr) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int saved = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        error = "cannot write " + path + ": " + std::strerror(written ? errno : saved);
+        host::remove_file(temp.c_str());
+        return false;
+    }
+    // The whole page replaces an earlier one at once, or not at all.
+    if (!host::rename_file(temp.c_str(), path.c_str())) {
+        error = "cannot write " + path + ": cannot replace it with " + temp;
+        host::remove_file(temp.c_str());
         return false;
     }
     return true;

@@ -19,6 +19,10 @@ bool check_results_file(const std::string& path, std::string& error);
 // line in `error`.
 bool check_report_path(const std::string& path, std::string& error);
 
+// Writes `text` to `path` through a temporary file beside it, so that a failed write leaves no
+// half page; false with one line in `error`.
+bool write_report_file(const std::string& path, const std::string& text, std::string& error);
+
 class ResultsOutput {
   public:
     ResultsOutput() = default;

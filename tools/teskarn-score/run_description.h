@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/desktop.h"
+#include "results/page_html.h"
 
 struct RunDescription {
     // system
@@ -46,16 +47,9 @@ struct DescriptionField {
     std::string value;
 };
 
-// One line of a description as a table shows it, in order. A table starts a new section headed
-// `group` wherever a row's group differs from the row's before it (an empty group: no heading);
-// an empty value is shown as a dash.
-struct DescriptionRow {
-    std::string group;
-    std::string label;
-    std::string value;
-    bool operator==(const DescriptionRow&) const = default;
-};
-using Description = std::vector<DescriptionRow>;
+// One line of a description as a table shows it (results/page_html.h).
+using DescriptionRow = results::DescriptionRow;
+using Description = results::Description;
 
 // Every fact, in the order they are shown: system, display, build, data.
 std::vector<DescriptionField> description_fields(const RunDescription& d);

@@ -10,8 +10,8 @@
 #include "compare_command.h"
 #include "history_command.h"
 #include "host/folders.h"
-#include "html_report.h"
 #include "render/back_buffer.h"
+#include "results/page_report.h"
 #include "results_output.h"
 #include "run_description.h"
 #include "run_record.h"
@@ -49,10 +49,12 @@ void show_pass(const ScoreOptions& options, const RunDescription& description, i
 }
 
 // The pass as the report page keeps it: with the times of its timed frames.
-ReportPass report_pass(const MeasuredPass& m, const FrameTimes& times) {
-    ReportPass kept;
-    kept.result = m.result;
-    kept.validity = m.validity;
+results::ReportPass report_pass(const MeasuredPass& m, const FrameTimes& times) {
+    results::ReportPass kept;
+    kept.pass = result_pass(m.result, m.validity);
+    kept.date = m.result.date;
+    kept.ratio = ratio_text(m.result.frames);
+    kept.score_lines = score_message_lines(m.result.frames);
     kept.draw_ns.assign(times.draw_ns.begin(), times.draw_ns.begin() + times.recorded);
     kept.present_ns.assign(times.present_ns.begin(), times.present_ns.begin() + times.recorded);
     return kept;
@@ -68,7 +70,7 @@ int measure_passes(ScoreProgram& program, const ScoreOptions& options,
     FrameTimes times(frame_capacity_for(options.pass_ms));
     std::vector<std::uint16_t> redrawn(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
     std::vector<CountedPass> counted;
-    std::vector<ReportPass> report_passes;
+    std::vector<results::ReportPass> report_passes;
     std::string error;
     for (int pass = 1; pass <= options.passes; ++pass) {
         MeasuredPass m;
@@ -90,7 +92,7 @@ int measure_passes(ScoreProgram& program, const ScoreOptions& options,
         print_line(options.json ? stability_json(stability) : stability_line(stability));
     if (!options.report.empty()) {
         std::string page =
-            html_report(description_rows(description), options.pass_ms, report_passes);
+            results::report_page(description_rows(description), options.pass_ms, report_passes);
         if (options.stress != 0) page = with_stability(page, stability);
         if (!write_report_file(options.report, page, error)) return fail(error);
     }

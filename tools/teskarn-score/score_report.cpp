@@ -148,10 +148,7 @@ std::string spread_line(const CountSpread& s, std::size_t passes, bool json) {
                ",\"stdev\":" + fixed(s.stdev, 1) + ",\"min\":" + std::to_string(s.min) +
                ",\"max\":" + std::to_string(s.max) + "}";
     }
-    const double relative = s.mean > 0 ? 100.0 * s.stdev / s.mean : 0;
-    return "mean " + fixed(s.mean, 1) + " frames over " + std::to_string(passes) +
-           " passes, spread " + std::to_string(s.min) + "-" + std::to_string(s.max) +
-           " (standard deviation " + fixed(s.stdev, 1) + ", " + fixed(relative, 1) + " %)";
+    return results::spread_text(s, passes);
 }
 
 std::string closing_line(const std::vector<CountedPass>& passes, bool json) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "html_report.h"
+#include "results/page_html.h"
 
 Stability stability_of(const std::vector<StressPass>& passes) {
     Stability s;
@@ -71,7 +71,7 @@ std::string stability_json(const Stability& s) {
 std::string stability_section(const Stability& s) {
     return "<section id=\"stability\"><h2>Stability</h2><p class=\"" +
            std::string(s.known && !s.stable ? "verdict-unstable" : "verdict") + "\">" +
-           html_escape(stability_line(s)) + "</p></section>\n";
+           results::html_escape(stability_line(s)) + "</p></section>\n";
 }
 
 std::string with_stability(const std::string& page, const Stability& s) {

@@ -1,15 +1,14 @@
-#include "html_report.h"
+#include "results/page_report.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "host/file_io.h"
-#include "html_page.h"
-#include "report_svg.h"
-#include "score_report.h"
+#include "results/chart_figures.h"
+#include "results/compare.h"
+#include "results/figures.h"
+#include "results/svg_charts.h"
 
+namespace results {
 namespace {
 
 std::uint32_t sum_ns(std::uint32_t a, std::uint32_t b) {
@@ -21,25 +20,26 @@ std::string frames_text(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " frame" : " frames");
 }
 
-std::string score_cell(std::uint32_t frames) {
+std::string score_cell(const ReportPass& p) {
     std::string cell;
-    for (const std::string& line : score_message_lines(frames)) {
+    for (const std::string& line : p.score_lines) {
         if (!cell.empty()) cell += "<br>";
         cell += html_escape(line);
     }
     return cell;
 }
 
-std::string percent_text(double share) {
+std::string percent_text(double percent) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f %%", share * 100);
+    std::snprintf(buf, sizeof buf, "%.0f %%", percent);
     return buf;
 }
 
 // The validity of a pass in words, with the class that colours it.
-std::string validity_cell(const PassValidity& v) {
+std::string validity_cell(const Pass& v) {
     std::string words, cls;
-    if (v.valid) {
+    const bool valid = counts(v);
+    if (valid) {
         cls = "valid";
         words = "valid";
     } else {
@@ -48,13 +48,13 @@ std::string validity_cell(const PassValidity& v) {
         for (std::size_t i = 0; i < v.reasons.size(); ++i)
             words += (i == 0 ? ": " : "; ") + html_escape(v.reasons[i]);
     }
-    if (v.busy) {
-        if (v.valid) cls = "busy";
+    if (v.busy == Checked::yes) {
+        if (valid) cls = "busy";
         words += "<br>busy: other processes used " +
-                 (v.others_share >= 0 ? percent_text(v.others_share) : std::string("much")) +
+                 (v.others_percent >= 0 ? percent_text(v.others_percent) : std::string("much")) +
                  " of the processors";
-    } else if (v.others_share >= 0) {
-        words += "<br>other processes used " + percent_text(v.others_share);
+    } else if (v.others_percent >= 0) {
+        words += "<br>other processes used " + percent_text(v.others_percent);
     }
     return "<td class=\"validity " + cls + "\">" + words + "</td>";
 }
@@ -70,69 +70,15 @@ std::string percentile_row(const char* name, std::vector<std::uint32_t> values) 
 
 }  // namespace
 
-HistogramBins histogram_bins(const std::vector<std::uint32_t>& frames_ns, std::uint32_t top_ns) {
-    HistogramBins h;
-    h.top_ns = top_ns;
-    h.counts.assign(kHistogramBins, 0);
-    for (const std::uint32_t ns : frames_ns) {
-        if (ns > top_ns) {
-            ++h.over;
-            h.slowest_over_ns = std::max(h.slowest_over_ns, ns);
-        } else if (top_ns == 0) {
-            ++h.counts[0];
-        } else {
-            const std::uint64_t bin = std::uint64_t{ns} * kHistogramBins / top_ns;
-            ++h.counts[std::min<std::uint64_t>(kHistogramBins - 1, bin)];
-        }
-    }
-    return h;
-}
-
-std::uint32_t histogram_bin_start_ns(const HistogramBins& h, std::size_t bin) {
-    return static_cast<std::uint32_t>(std::uint64_t{h.top_ns} * bin / kHistogramBins);
-}
-
-std::size_t chart_buckets(std::size_t frames) {
-    const std::size_t wanted =
-        std::clamp(frames / kFramesPerChartBucket, kMinChartBuckets, kMaxChartBuckets);
-    return std::min(wanted, frames);
-}
-
-std::string html_escape(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::string html_report(const Description& description, std::uint32_t pass_ms,
+std::string report_page(const Description& description, std::uint32_t pass_ms,
                         const std::vector<ReportPass>& passes) {
     Description rows = description;
     rows.push_back({"Measurement", "Pass length", std::to_string(pass_ms) + " ms"});
     rows.push_back({"Measurement", "Passes", std::to_string(passes.size())});
     std::string page = page_start("teskarn-score report");
-    if (!passes.empty() && !passes.front().result.date.empty()) {
-        const std::string& first = passes.front().result.date;
-        const std::string& last = passes.back().result.date;
+    if (!passes.empty() && !passes.front().date.empty()) {
+        const std::string& first = passes.front().date;
+        const std::string& last = passes.back().date;
         page += "<p id=\"measured\">Measured " +
                 (passes.size() == 1 ? "on " + html_escape(first)
                                     : "from " + html_escape(first) + " to " + html_escape(last)) +
@@ -145,17 +91,18 @@ std::string html_report(const Description& description, std::uint32_t pass_ms,
         "<h2>Score</h2>\n<table id=\"passes\">\n<tr><th>Pass</th><th>Frames</th><th>Ratio</th>"
         "<th>Checks</th><th>Score</th></tr>\n";
     std::vector<std::uint32_t> valid_counts;
-    CountSeries series{"", "#1f77b4", {}, {}};
+    CountSeries series{"", "#1f77b4", {}, {}, {}};
     for (std::size_t i = 0; i < passes.size(); ++i) {
-        const std::uint32_t frames = passes[i].result.frames;
-        const PassValidity& v = passes[i].validity;
-        if (v.valid) valid_counts.push_back(frames);
+        const std::uint32_t frames = passes[i].pass.frames;
+        const Pass& v = passes[i].pass;
+        if (counts(v)) valid_counts.push_back(frames);
         series.counts.push_back(frames);
-        series.valid.push_back(v.valid);
-        page += std::string("<tr") + (v.valid ? "" : " class=\"invalid\"") + "><td>" +
+        series.valid.push_back(counts(v));
+        series.busy.push_back(v.busy == Checked::yes);
+        page += std::string("<tr") + (counts(v) ? "" : " class=\"invalid\"") + "><td>" +
                 std::to_string(i + 1) + "</td><td>" + std::to_string(frames) + "</td><td>" +
-                html_escape(ratio_text(frames)) + "</td>" + validity_cell(v) +
-                "<td class=\"score\">" + score_cell(frames) + "</td></tr>\n";
+                html_escape(passes[i].ratio) + "</td>" + validity_cell(v) + "<td class=\"score\">" +
+                score_cell(passes[i]) + "</td></tr>\n";
     }
     page += "</table>\n";
     const std::size_t left_out = passes.size() - valid_counts.size();
@@ -164,7 +111,7 @@ std::string html_report(const Description& description, std::uint32_t pass_ms,
         if (valid_counts.empty())
             page += "No pass is valid: there is no mean.";
         else
-            page += html_escape(spread_line(spread_of(valid_counts), valid_counts.size(), false));
+            page += html_escape(spread_text(spread_of(valid_counts), valid_counts.size()));
         if (left_out > 0 && !valid_counts.empty())
             page += "; " + std::to_string(left_out) + (left_out == 1 ? " pass" : " passes") +
                     " not valid left out";
@@ -197,13 +144,12 @@ std::string html_report(const Description& description, std::uint32_t pass_ms,
                 " ms, are marked at the top edge with the slowest of their bucket.";
     else
         page += ", the slowest frame.";
-    if (last.result.frames > n)
-        page +=
-            " " + std::to_string(last.result.frames - n) + " frames were counted but not timed.";
+    if (last.pass.frames > n)
+        page += " " + std::to_string(last.pass.frames - n) + " frames were counted but not timed.";
     page += "</p>\n" + frame_time_svg(timeline, top);
 
     page += "<h2>Histogram of frame times</h2>\n<p id=\"histogram-range\">" +
-            std::to_string(kHistogramBins) + " bins from 0 to " + ms_text(top) +
+            std::to_string(kChartHistogramBins) + " bins from 0 to " + ms_text(top) +
             " ms, the 99.9th percentile, counted on a log scale";
     if (bins.over > 0)
         page += "; the bar apart (&gt;) holds the " + frames_text(bins.over) +
@@ -221,26 +167,4 @@ std::string html_report(const Description& description, std::uint32_t pass_ms,
     return page + "</table>\n" + page_end();
 }
 
-bool write_report_file(const std::string& path, const std::string& text, std::string& error) {
-    const std::string temp = path + ".tmp";
-    FILE* f = host::open_stdio(temp.c_str(), "wb");
-    if (f == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int saved = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + path + ": " + std::strerror(written ? errno : saved);
-        host::remove_file(temp.c_str());
-        return false;
-    }
-    // The whole page replaces an earlier one at once, or not at all.
-    if (!host::rename_file(temp.c_str(), path.c_str())) {
-        error = "cannot write " + path + ": cannot replace it with " + temp;
-        host::remove_file(temp.c_str());
-        return false;
-    }
-    return true;
-}
+}  // namespace results

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace results {
+
 // Nearest rank: the smallest value that at least `permille` per mille of `values` do not
 // exceed; 0 for no values. 999 is the 99.9th percentile.
 std::uint32_t permille_ns(std::vector<std::uint32_t> values, unsigned permille);
@@ -46,3 +48,28 @@ inline constexpr double kLogFloor = 0.5;
 double log_axis_top(std::size_t most);
 // The height of a bar of `count` frames on a log axis `height` tall up to `top`; 0 for none.
 double log_bar_height(std::size_t count, double top, double height);
+
+// The histogram of frame times on the report page: kChartHistogramBins equal bins from 0 to
+// `top_ns` (a frame of exactly `top_ns` is in the last), and the frames slower than that counted
+// apart.
+inline constexpr std::size_t kChartHistogramBins = 100;
+struct HistogramBins {
+    std::uint32_t top_ns = 0;
+    std::vector<std::size_t> counts;  // kChartHistogramBins
+    std::size_t over = 0;
+    std::uint32_t slowest_over_ns = 0;
+};
+HistogramBins histogram_bins(const std::vector<std::uint32_t>& frames_ns, std::uint32_t top_ns);
+// Where bin `bin` starts (bin kChartHistogramBins: where the last ends), in ns.
+std::uint32_t histogram_bin_start_ns(const HistogramBins& h, std::size_t bin);
+
+// The frame-time chart cuts the last pass into buckets of equal time: one per
+// kFramesPerChartBucket frames, so that a bucket's 99th percentile is not simply its slowest
+// frame, but no fewer than kMinChartBuckets (nor more than the frames) and no more than
+// kMaxChartBuckets.
+inline constexpr std::size_t kFramesPerChartBucket = 100;
+inline constexpr std::size_t kMinChartBuckets = 30;
+inline constexpr std::size_t kMaxChartBuckets = 200;
+std::size_t chart_buckets(std::size_t frames);
+
+}  // namespace results

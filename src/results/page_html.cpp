@@ -1,19 +1,21 @@
-#include "html_page.h"
+#include "results/page_html.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "results/facts.h"
 #include "results/figures.h"
 
+namespace results {
 namespace {
 
 constexpr const char* kStyle =
     "body{font-family:sans-serif;margin:2em;color:#222;max-width:60em}"
     "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.3em .6em;"
-    "text-align:right}th{background:#eee}td.score,td.value,td.validity{text-align:left}"
-    // A 64-digit digest breaks inside its cell rather than push the table off the page.
-    "td.value{overflow-wrap:anywhere}"
+    "text-align:right}th{background:#eee}td.score,td.value,td.validity,td.date{text-align:left}"
+    // A figure ("6000 ms") or a date stays on one line; words break at spaces, and inside a
+    // word only where words_html lets them.
+    "td{white-space:nowrap}td.value,td.score,td.validity{white-space:normal;"
+    "overflow-wrap:break-word}.date,.word{white-space:nowrap}"
     "p.busy{color:#9a5b00}"
     "tr.group th{background:#d7e3f0;text-align:left}"
     "td.empty{color:#888}tr.differs td{background:#fff3c4}tr.differs th{background:#f5dd8a}"
@@ -25,7 +27,7 @@ constexpr const char* kStyle =
 
 std::string value_cell(const std::string& value) {
     if (value.empty()) return "<td class=\"value empty\">&#8212;</td>";
-    return "<td class=\"value\">" + html_escape(value) + "</td>";
+    return "<td class=\"value\">" + words_html(value) + "</td>";
 }
 
 std::string group_row(const std::string& group, int columns) {
@@ -34,6 +36,70 @@ std::string group_row(const std::string& group, int columns) {
 }
 
 }  // namespace
+
+std::string html_escape(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string words_html(const std::string& text) {
+    auto starts_character = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        const auto characters =
+            static_cast<std::size_t>(std::count_if(word.begin(), word.end(), starts_character));
+        // A browser also breaks after a hyphen or a slash ("run-/1999.json"): a word that has one
+        // is held whole, unless it is long enough to break anyway.
+        const bool held =
+            characters <= kLongestWord && word.find_first_of("-/") != std::string::npos;
+        if (held) out += "<span class=\"word\">";
+        std::size_t piece = 0;
+        for (const char c : word) {
+            // A break goes before a character, never inside one of UTF-8's sequences.
+            if (starts_character(c)) {
+                if (characters > kLongestWord && piece == kWordPiece) {
+                    out += "<wbr>";
+                    piece = 0;
+                }
+                ++piece;
+            }
+            out += html_escape(std::string(1, c));
+        }
+        if (held) out += "</span>";
+        if (end < text.size()) out += ' ';
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string date_cell(const std::string& date) {
+    return "<td class=\"date\">" + html_escape(date) + "</td>";
+}
 
 std::string page_start(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
@@ -53,54 +119,6 @@ std::string description_table(const Description& rows) {
             html += group_row(row.group, 2);
         group = &row.group;
         html += "<tr><th>" + html_escape(row.label) + "</th>" + value_cell(row.value) + "</tr>\n";
-    }
-    return html + "</table>\n";
-}
-
-std::string description_pair_table(const Description& a, const Description& b,
-                                   const std::string& name_a, const std::string& name_b) {
-    struct Line {
-        std::string group, label;
-        const std::string* a = nullptr;
-        const std::string* b = nullptr;
-    };
-    std::vector<Line> lines;
-    auto find = [&](const DescriptionRow& row) -> Line* {
-        for (Line& l : lines)
-            if (l.group == row.group && l.label == row.label) return &l;
-        return nullptr;
-    };
-    for (const DescriptionRow& row : a) {
-        Line* l = find(row);
-        if (l == nullptr) l = &lines.emplace_back(Line{row.group, row.label});
-        if (l->a == nullptr) l->a = &row.value;
-    }
-    for (const DescriptionRow& row : b) {
-        Line* l = find(row);
-        if (l == nullptr) {
-            // Beside the last row of its group, or at the end.
-            std::size_t at = lines.size();
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                if (lines[i].group == row.group) at = i + 1;
-            l = &*lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
-                               Line{row.group, row.label});
-        }
-        if (l->b == nullptr) l->b = &row.value;
-    }
-    std::string html = "<table id=\"descriptions\">\n<tr><th></th><th>" + html_escape(name_a) +
-                       "</th><th>" + html_escape(name_b) + "</th></tr>\n";
-    const std::string* group = nullptr;
-    for (const Line& l : lines) {
-        if ((group == nullptr || *group != l.group) && !l.group.empty())
-            html += group_row(l.group, 3);
-        group = &l.group;
-        const bool differs = l.a == nullptr || l.b == nullptr || *l.a != *l.b;
-        auto cell = [](const std::string* v) {
-            return v == nullptr ? std::string("<td class=\"value empty\">not given</td>")
-                                : value_cell(*v);
-        };
-        html += std::string("<tr") + (differs ? " class=\"differs\"" : "") + "><th>" +
-                html_escape(l.label) + "</th>" + cell(l.a) + cell(l.b) + "</tr>\n";
     }
     return html + "</table>\n";
 }
@@ -150,3 +168,5 @@ double edge_of_999(const FrameHistogram& h) {
     }
     return h.edges_ms.back();
 }
+
+}  // namespace results

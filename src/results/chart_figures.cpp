@@ -1,7 +1,9 @@
-#include "report_stats.h"
+#include "results/chart_figures.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace results {
 
 std::uint32_t permille_ns(std::vector<std::uint32_t> values, unsigned permille) {
     if (values.empty()) return 0;
@@ -73,3 +75,33 @@ double log_bar_height(std::size_t count, double top, double height) {
     const double h = height * std::log10(count / kLogFloor) / std::log10(top / kLogFloor);
     return std::clamp(h, 0.0, height);
 }
+
+HistogramBins histogram_bins(const std::vector<std::uint32_t>& frames_ns, std::uint32_t top_ns) {
+    HistogramBins h;
+    h.top_ns = top_ns;
+    h.counts.assign(kChartHistogramBins, 0);
+    for (const std::uint32_t ns : frames_ns) {
+        if (ns > top_ns) {
+            ++h.over;
+            h.slowest_over_ns = std::max(h.slowest_over_ns, ns);
+        } else if (top_ns == 0) {
+            ++h.counts[0];
+        } else {
+            const std::uint64_t bin = std::uint64_t{ns} * kChartHistogramBins / top_ns;
+            ++h.counts[std::min<std::uint64_t>(kChartHistogramBins - 1, bin)];
+        }
+    }
+    return h;
+}
+
+std::uint32_t histogram_bin_start_ns(const HistogramBins& h, std::size_t bin) {
+    return static_cast<std::uint32_t>(std::uint64_t{h.top_ns} * bin / kChartHistogramBins);
+}
+
+std::size_t chart_buckets(std::size_t frames) {
+    const std::size_t wanted =
+        std::clamp(frames / kFramesPerChartBucket, kMinChartBuckets, kMaxChartBuckets);
+    return std::min(wanted, frames);
+}
+
+}  // namespace results

@@ -1,79 +1,82 @@
-#include "history_page.h"
+#include "results/page_history.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "html_page.h"
-#include "html_report.h"
-#include "report_stats.h"
-#include "report_svg.h"
+#include "results/chart_figures.h"
+#include "results/compare.h"
 #include "results/facts.h"
 #include "results/figures.h"
 #include "results/history_text.h"
+#include "results/page_html.h"
+#include "results/svg_chart.h"
 
+namespace results {
 namespace {
 
-// A digest or a long name wraps inside its cell rather than pushing the table past the page.
-constexpr const char* kWrapStyle = "<style>td.value{overflow-wrap:anywhere}</style>\n";
-constexpr double kPlotWidth = kPlotRight - kPlotLeft;
-constexpr double kPlotBottom = kPlotTop + kPlotHeight;
+using svg::kPlotBottom;
+using svg::kPlotHeight;
+using svg::kPlotLeft;
+using svg::kPlotRight;
+using svg::kPlotTop;
+using svg::kPlotWidth;
+using svg::px;
+
 constexpr const char* kValidColour = "#1f77b4";
-constexpr const char* kBusyColour = "#e6550d";
+using svg::kBusyColour;
 constexpr const char* kMeanColour = "#444";
 constexpr int kCountTicks = 5;
-// Date labels under the chart stand at least this far apart.
-constexpr double kDateLabelGap = 120;
-
-std::string px(double v) {
-    return fixed_text(v, 1);
-}
+// A pass's dot, and the ring of a busy one, shrink to the room a run has, down to these.
+constexpr double kDotRadius = 4;
+constexpr double kSmallestDot = 1.5;
+constexpr double kRingBeyondDot = 3;
 
 std::string short_machine(const std::string& machine) {
     return machine.substr(0, 12);
 }
 
-std::string fact(const results::Run& r, const std::string& key) {
-    return results::fact_value(r, key);
+std::string fact(const Run& r, const std::string& key) {
+    return fact_value(r, key);
 }
 
 std::string pass_length(std::uint32_t pass_ms) {
-    return results::pass_length_text(pass_ms) + " passes";
+    return pass_length_text(pass_ms) + " passes";
 }
 
-std::string run_row(const results::HistoryRun& run, bool with_machine) {
-    const results::Figures f = results::figures_of(run.run);
-    std::string row = "<tr" + std::string(f.counted.empty() ? " class=\"invalid\"" : "") +
-                      "><td class=\"value\">" + html_escape(run.run.date) +
-                      "</td><td class=\"value\">" + html_escape(run.run.label) + "</td>";
+std::string run_row(const HistoryRun& run, bool with_machine) {
+    const Figures f = figures_of(run.run);
+    std::string row = "<tr" + std::string(f.counted.empty() ? " class=\"invalid\"" : "") + ">" +
+                      date_cell(run.run.date) + "<td class=\"value\">" + words_html(run.run.label) +
+                      "</td>";
     if (with_machine)
         row += "<td class=\"value\">" + html_escape(short_machine(run.run.machine)) + "</td>";
-    row += "<td>" + html_escape(results::pass_length_text(run.run.pass_ms)) + "</td>";
+    row += "<td>" + html_escape(pass_length_text(run.run.pass_ms)) + "</td>";
     row +=
         f.counted.empty()
             ? std::string("<td class=\"invalid\">no valid pass</td><td>&#8212;</td>")
             : "<td>" + fixed_text(f.spread.mean, 1) + "</td><td>" +
                   (f.counted.size() > 1 ? fixed_text(f.spread.stdev, 1) : std::string("&#8212;")) +
                   "</td>";
-    row += "<td>" + html_escape(results::valid_text(f)) + "</td><td" +
-           (f.busy > 0 ? " class=\"busy\"" : "") + ">" + html_escape(results::busy_text(f)) +
-           "</td><td class=\"value\">" + html_escape(run.name) + "</td></tr>\n";
+    row += "<td>" + html_escape(valid_text(f)) + "</td><td" +
+           (f.busy > 0 ? " class=\"busy\"" : "") + ">" + html_escape(busy_text(f)) +
+           "</td><td class=\"value\">" + words_html(run.name) + "</td></tr>\n";
     return row;
 }
 
-std::string runs_table(const std::vector<const results::HistoryRun*>& runs, bool with_machine,
+std::string runs_table(const std::vector<const HistoryRun*>& runs, bool with_machine,
                        const std::string& id) {
     std::string html = "<table class=\"runs\" id=\"" + id + "\">\n<tr><th>Date</th><th>Label</th>" +
                        (with_machine ? "<th>Machine</th>" : "") +
                        "<th>Pass</th><th>Mean</th><th>Standard deviation</th><th>Valid</th>"
                        "<th>Busy</th><th>File</th></tr>\n";
-    for (const results::HistoryRun* run : runs) html += run_row(*run, with_machine);
+    for (const HistoryRun* run : runs) html += run_row(*run, with_machine);
     return html + "</table>\n";
 }
 
 }  // namespace
 
-std::vector<MachineRuns> machines_of(const std::vector<results::HistoryRun>& runs) {
+std::vector<MachineRuns> machines_of(const std::vector<HistoryRun>& runs) {
     std::map<std::pair<std::string, std::uint32_t>, MachineRuns> by_machine;
     // `runs` is newest first; each machine's runs are kept oldest first.
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
@@ -81,12 +84,12 @@ std::vector<MachineRuns> machines_of(const std::vector<results::HistoryRun>& run
         m.machine = it->run.machine;
         m.pass_ms = it->run.pass_ms;
         m.runs.push_back(&*it);
-        const std::vector<std::uint32_t> counted = results::figures_of(it->run).counted;
+        const std::vector<std::uint32_t> counted = figures_of(it->run).counted;
         m.valid_counts.insert(m.valid_counts.end(), counted.begin(), counted.end());
     }
     std::vector<MachineRuns> out;
     for (auto& [key, m] : by_machine) {
-        m.median = results::median_of(m.valid_counts);
+        m.median = median_of(m.valid_counts);
         out.push_back(std::move(m));
     }
     std::stable_sort(out.begin(), out.end(), [](const MachineRuns& a, const MachineRuns& b) {
@@ -99,8 +102,8 @@ std::vector<MachineRuns> machines_of(const std::vector<results::HistoryRun>& run
 
 std::string history_svg(const MachineRuns& m, std::size_t index) {
     std::uint32_t low = 0xFFFFFFFFu, high = 0;
-    for (const results::HistoryRun* run : m.runs)
-        for (const results::Pass& p : run->run.passes)
+    for (const HistoryRun* run : m.runs)
+        for (const Pass& p : run->run.passes)
             low = std::min(low, p.frames), high = std::max(high, p.frames);
     if (m.runs.empty() || high < low) return "";
     // The axis spans the counts with a tick's room; it does not start at 0.
@@ -115,67 +118,70 @@ std::string history_svg(const MachineRuns& m, std::size_t index) {
         return kPlotLeft + kPlotWidth * (i + 0.5) / static_cast<double>(n);
     };
     const int height = static_cast<int>(kPlotBottom) + 70;
-    std::string svg = "<svg class=\"history\" id=\"history-" + std::to_string(index) +
-                      "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(kSvgWidth) + "\" height=\"" + std::to_string(height) +
-                      "\" viewBox=\"0 0 " + std::to_string(kSvgWidth) + " " +
-                      std::to_string(height) + "\" role=\"img\">\n";
-    svg += "<rect x=\"" + px(kPlotLeft) + "\" y=\"" + px(kPlotTop) + "\" width=\"" +
-           px(kPlotWidth) + "\" height=\"" + px(kPlotHeight) +
-           "\" fill=\"none\" stroke=\"#999\"/>\n";
+    std::string svg =
+        svg::open("history-" + std::to_string(index), height, " role=\"img\"", "history");
+    svg += svg::plot_frame();
     const int decimals = tick_decimals(step);
     for (double v = lo; v <= hi + step / 2; v += step) {
-        svg += "<line x1=\"" + px(kPlotLeft) + "\" x2=\"" + px(kPlotRight) + "\" y1=\"" + px(y(v)) +
-               "\" y2=\"" + px(y(v)) + "\" stroke=\"#ddd\"/>\n<text x=\"" + px(kPlotLeft - 6) +
-               "\" y=\"" + px(y(v) + 4) + "\" font-size=\"12\" text-anchor=\"end\" fill=\"#444\">" +
-               fixed_text(v, decimals) + "</text>\n";
+        svg += svg::hline(kPlotLeft, kPlotRight, y(v), svg::kGrid);
+        svg += "<text x=\"" + px(kPlotLeft - 6) + "\" y=\"" + px(y(v) + 4) +
+               "\" font-size=\"12\" text-anchor=\"end\" fill=\"#444\">" + fixed_text(v, decimals) +
+               "</text>\n";
     }
     svg += "<text x=\"14\" y=\"" + px(kPlotTop + kPlotHeight / 2) +
            "\" font-size=\"12\" fill=\"#444\" transform=\"rotate(-90 14 " +
            px(kPlotTop + kPlotHeight / 2) + ")\" text-anchor=\"middle\">frames</text>\n";
+    // Many runs share the width: their dots shrink so that they stay dots, not a blot.
+    const double dot =
+        std::clamp(kPlotWidth / static_cast<double>(n) / 2, kSmallestDot, kDotRadius);
+    const std::string r_dot = px(dot), r_ring = px(dot + kRingBeyondDot), stroke = px(dot / 2);
     // The runs' means, joined in the order the runs were made.
     std::string line;
     for (std::size_t i = 0; i < n; ++i) {
-        const results::Figures f = results::figures_of(m.runs[i]->run);
+        const Figures f = figures_of(m.runs[i]->run);
         if (f.counted.empty()) continue;
         line += (line.empty() ? "" : " ") + px(x(i)) + "," + px(y(f.spread.mean));
     }
     if (!line.empty())
         svg += "<polyline class=\"means\" points=\"" + line + "\" fill=\"none\" stroke=\"" +
                kMeanColour + "\" stroke-dasharray=\"5 3\"/>\n";
-    double last_label = -1e9;
+    std::vector<double> date_xs;
+    std::vector<std::string> dates;
     for (std::size_t i = 0; i < n; ++i) {
-        const results::Run& r = m.runs[i]->run;
-        const results::Figures f = results::figures_of(r);
+        const Run& r = m.runs[i]->run;
+        const Figures f = figures_of(r);
         svg += "<g class=\"run\" data-label=\"" + html_escape(r.label) + "\"><title>" +
                html_escape(r.label + ", " + r.date + ": ") +
                (f.counted.empty() ? std::string("no valid pass")
                                   : "mean " + fixed_text(f.spread.mean, 1) + " frames") +
-               ", valid " + html_escape(results::valid_text(f)) + ", busy " +
-               html_escape(results::busy_text(f)) + "</title>\n";
+               ", valid " + html_escape(valid_text(f)) + ", busy " + html_escape(busy_text(f)) +
+               "</title>\n";
         for (std::size_t p = 0; p < r.passes.size(); ++p) {
-            const results::Pass& pass = r.passes[p];
-            const bool counted = results::counts(pass);
-            const bool busy = pass.busy == results::Checked::yes;
-            const std::string cls =
-                std::string("pass") + (counted ? "" : " invalid") + (busy ? " busy" : "") +
-                (pass.valid == results::Checked::not_checked ? " unchecked" : "");
+            const Pass& pass = r.passes[p];
+            const bool counted = counts(pass);
+            const bool busy = pass.busy == Checked::yes;
+            const std::string cls = std::string("pass") + (counted ? "" : " invalid") +
+                                    (busy ? " busy" : "") +
+                                    (pass.valid == Checked::not_checked ? " unchecked" : "");
             svg += "<circle class=\"" + cls + "\" cx=\"" + px(x(i)) + "\" cy=\"" +
-                   px(y(pass.frames)) + "\" r=\"4\" fill=\"" + (counted ? kValidColour : "#fff") +
-                   "\" stroke=\"" + kValidColour + "\" stroke-width=\"2\"/>\n";
+                   px(y(pass.frames)) + "\" r=\"" + r_dot + "\" fill=\"" +
+                   (counted ? kValidColour : "#fff") + "\" stroke=\"" + kValidColour +
+                   "\" stroke-width=\"" + stroke + "\"/>\n";
             if (busy)
                 svg += "<circle class=\"busy-ring\" cx=\"" + px(x(i)) + "\" cy=\"" +
-                       px(y(pass.frames)) + "\" r=\"7\" fill=\"none\" stroke=\"" + kBusyColour +
-                       "\" stroke-width=\"1.5\"/>\n";
+                       px(y(pass.frames)) + "\" r=\"" + r_ring + "\" fill=\"none\" stroke=\"" +
+                       kBusyColour + "\" stroke-width=\"1.5\"/>\n";
         }
         svg += "</g>\n";
-        if (x(i) - last_label >= kDateLabelGap || i == 0) {
-            last_label = x(i);
-            svg += "<text class=\"date\" x=\"" + px(x(i)) + "\" y=\"" + px(kPlotBottom + 17) +
-                   "\" font-size=\"11\" text-anchor=\"middle\" fill=\"#444\">" +
-                   html_escape(r.date.substr(0, 10)) + "</text>\n";
-        }
+        date_xs.push_back(x(i));
+        dates.push_back(r.date.substr(0, 10));
     }
+    // As many dates as fit side by side, the newest always, none cut at the chart's edges.
+    svg += "<g class=\"dates\" font-size=\"" + px(kDateFontPx) + "\" fill=\"#444\">\n";
+    for (const svg::PlacedLabel& l :
+         svg::thin_labels(date_xs, dates, kDateFontPx, kDateLabelGap, 0, svg::kWidth))
+        svg += svg::text(l.x, kPlotBottom + 17, html_escape(dates[l.index]), "middle", "date");
+    svg += "</g>\n";
     const double ly = kPlotBottom + 44;
     svg +=
         "<g class=\"legend\" font-size=\"12\" fill=\"#222\">"
@@ -195,10 +201,9 @@ std::string history_svg(const MachineRuns& m, std::size_t index) {
     return svg + "</svg>\n";
 }
 
-std::string history_page(const std::string& folder, const std::vector<results::HistoryRun>& runs,
+std::string history_page(const std::string& folder, const std::vector<HistoryRun>& runs,
                          const std::vector<std::string>& skipped) {
     std::string page = page_start("teskarn-score results history");
-    page += kWrapStyle;
     const std::vector<MachineRuns> machines = machines_of(runs);
     page += "<p>" + std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs") + " of " +
             std::to_string(machines.size()) + (machines.size() == 1 ? " machine" : " machines") +
@@ -222,7 +227,7 @@ std::string history_page(const std::string& folder, const std::vector<results::H
                         "\">\n<tr><th>Rank</th><th>Machine</th><th>Processor</th><th>Operating "
                         "system</th><th>Runs</th><th>Valid passes</th><th>Median</th></tr>\n";
             }
-            const results::Run& newest = m.runs.back()->run;
+            const Run& newest = m.runs.back()->run;
             page += "<tr><td>" + std::to_string(++rank) +
                     "</td><td class=\"value\"><a href=\"#machine-" + std::to_string(i + 1) + "\">" +
                     html_escape(short_machine(m.machine)) + "</a></td><td class=\"value\">" +
@@ -245,7 +250,7 @@ std::string history_page(const std::string& folder, const std::vector<results::H
                 ". Its newest run's description:</p>\n";
         page += description_table(run_description_rows(m.runs.back()->run));
         page += "<h3>Scores over time</h3>\n" + history_svg(m, i + 1);
-        std::vector<const results::HistoryRun*> newest_first(m.runs.rbegin(), m.runs.rend());
+        std::vector<const HistoryRun*> newest_first(m.runs.rbegin(), m.runs.rend());
         page += "<h3>Runs, newest first</h3>\n" +
                 runs_table(newest_first, false, "runs-" + std::to_string(i + 1));
         page += "</section>\n";
@@ -253,3 +258,5 @@ std::string history_page(const std::string& folder, const std::vector<results::H
     if (runs.empty()) page += "<p>The history holds no run.</p>\n";
     return page + page_end();
 }
+
+}  // namespace results

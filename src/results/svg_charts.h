@@ -1,20 +1,17 @@
-// The report's charts as inline SVG: the frame times over a pass, the histogram on a log count
-// axis, the counts of several passes and two frame-time distributions overlaid.
+// The charts of the pages as inline SVG: the frame times over a pass, the histogram on a log
+// count axis, the counts of the passes of one or several runs, and frame-time distributions
+// overlaid.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "html_report.h"
-#include "report_stats.h"
+#include "results/chart_figures.h"
+#include "results/page_html.h"
 
-// Every chart is this wide; its plot area leaves room for the axes' labels.
-inline constexpr int kSvgWidth = 800;
-inline constexpr int kPlotLeft = 60;
-inline constexpr int kPlotRight = 784;
-inline constexpr int kPlotTop = 34;
-inline constexpr int kPlotHeight = 240;
+namespace results {
+
 // Labels of stall marks stand at least this far apart; the marks between keep their tooltips.
 inline constexpr double kStallLabelGap = 56;
 
@@ -29,13 +26,14 @@ std::string frame_time_svg(const FrameTimeline& timeline, std::uint32_t top_ns);
 // The histogram's bars on a log count axis, the frames beyond its range in a last bar apart.
 std::string log_histogram_svg(const HistogramBins& h);
 
-// The frame counts of one file's passes, one dot each (hollow: not valid), with the mean and a
-// band of one standard deviation either side, of the valid passes.
+// The frame counts of one run's passes, one dot each (hollow: not valid; ringed: busy), with
+// the mean and a band of one standard deviation either side, of the valid passes.
 struct CountSeries {
     std::string name;
     std::string colour;
     std::vector<std::uint32_t> counts;
     std::vector<bool> valid;  // one per count
+    std::vector<bool> busy;   // one per count; none: not known
 };
 std::string pass_counts_svg(const std::vector<CountSeries>& series);
 
@@ -47,3 +45,5 @@ struct DistributionSeries {
     const FrameHistogram* histogram;
 };
 std::string distributions_svg(const std::vector<DistributionSeries>& series, double right_ms);
+
+}  // namespace results
