@@ -103,5 +103,44 @@ TEST_F(ServerCase, TokensAreKeptOnlyAsHashesAndRevokedOnes_AreRefused) {
     EXPECT_NE(a.body.find("revoked"), std::string::npos) << a.body;
 }
 
+TEST_F(ServerCase, AnAdministratorSeesAndResetsWhatEachTokenIsBoundTo) {
+    auto listing = [this] {
+        const test_support::ProgramOutput out =
+            server_command(cluster.conninfo(), {"token", "list"});
+        EXPECT_EQ(out.status, 0) << out.err;
+        EXPECT_EQ(out.out.find(token_a), std::string::npos);
+        // lab-a's line, from its kind on.
+        const std::size_t at = out.out.find("\tsubmit\tlab-a\t");
+        return at == std::string::npos ? out.out
+                                       : out.out.substr(at + 1, out.out.find('\n', at) - at - 1);
+    };
+    EXPECT_EQ(listing().rfind("submit\tlab-a\tnorth\t(unbound: its next run binds it)\t", 0), 0u)
+        << listing();
+    auto send = [this](int n, const char* machine) {
+        return submit("20261201T090000-a1b2c3d4-00000000000001" + std::to_string(10 + n),
+                      result_json(sample_run(machine, kDate, "bound", {900})), token_a)
+            .status;
+    };
+    ASSERT_EQ(send(0, kMachineA), 201);
+    EXPECT_EQ(listing().rfind("submit\tlab-a\tnorth\t" + std::string(kMachineA) + "\t", 0), 0u)
+        << listing();
+    EXPECT_EQ(send(1, kMachineC), 403);
+    // The machine reinstalled has a new identity: unbound, its next run binds the new one, and
+    // the old one is refused from then on.
+    const test_support::ProgramOutput unbind =
+        server_command(cluster.conninfo(), {"token", "unbind", "lab-a"});
+    EXPECT_EQ(unbind.status, 0) << unbind.err;
+    EXPECT_EQ(listing().rfind("submit\tlab-a\tnorth\t(unbound", 0), 0u) << listing();
+    EXPECT_EQ(send(2, kMachineC), 201);
+    EXPECT_EQ(listing().rfind("submit\tlab-a\tnorth\t" + std::string(kMachineC) + "\t", 0), 0u)
+        << listing();
+    EXPECT_EQ(send(3, kMachineA), 403);
+    EXPECT_EQ(query_value(cluster.conninfo(),
+                          "SELECT string_agg(run_key, ',' ORDER BY run_key) FROM runs"),
+              "20261201T090000-a1b2c3d4-0000000000000110,"
+              "20261201T090000-a1b2c3d4-0000000000000112");
+    EXPECT_EQ(server_command(cluster.conninfo(), {"token", "unbind", "no-such-machine"}).status, 1);
+}
+
 }  // namespace
 }  // namespace server_test

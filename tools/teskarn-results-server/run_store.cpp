@@ -6,6 +6,8 @@ namespace results_server {
 namespace {
 
 constexpr const char* kUniqueViolation = "23505";
+// Digits of a bound identity a refusal names: enough to tell which machine it is.
+constexpr std::size_t kShownIdentity = 16;
 // The database keeps shares as fractions of 1, as the first runs stored had them.
 constexpr double kPercent = 100;
 
@@ -104,32 +106,38 @@ bool store_rows(Database& db, long long run_id, const results::Run& r, QueryResu
 
 StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedRun& run) {
     const results::Run& r = run.record;
-    if (!holder.machine_identity.empty() && holder.machine_identity != r.machine)
-        return {403,
-                "this token is machine " + holder.machine_name +
-                    "'s, and the run was measured on another machine",
-                0};
+    const std::string machine_id = std::to_string(holder.machine_id);
     Transaction t(db);
     if (!t.begun()) return {503, "the database is not reachable", 0};
-    if (holder.machine_identity.empty()) {
-        // The machine's first run names the identity its token is bound to from now on.
-        const QueryResult bound =
-            db.exec("UPDATE machines SET identity = $1 WHERE id = $2 AND identity IS NULL",
-                    {r.machine, std::to_string(holder.machine_id)});
-        if (!bound.ok()) {
-            if (bound.state() == kUniqueViolation)
-                return {403, "the run was measured on a machine that has a token of its own", 0};
-            return failed("bind the machine", bound);
+    // The machine's row is held to the end: its submissions take their turns, so that its binding
+    // and its summary are each read and written by one at a time.
+    const QueryResult held = db.exec(
+        "SELECT coalesce(identity, '') FROM machines WHERE id = $1 FOR UPDATE", {machine_id});
+    if (!held.ok() || held.rows() != 1) return failed("read the machine", held);
+    std::string bound = held.text(0, 0);
+    if (bound.empty()) {
+        // The token's first run binds its machine to the identity the run was measured on.
+        const QueryResult binding =
+            db.exec("UPDATE machines SET identity = $1 WHERE id = $2", {r.machine, machine_id});
+        if (!binding.ok()) {
+            if (binding.state() == kUniqueViolation)
+                return {403,
+                        "the run was measured on a machine that has a token of its own; this "
+                        "token is machine " +
+                            holder.machine_name + "'s",
+                        0};
+            return failed("bind the machine", binding);
         }
-        const QueryResult check = db.exec("SELECT identity FROM machines WHERE id = $1",
-                                          {std::to_string(holder.machine_id)});
-        if (!check.ok()) return failed("read the machine", check);
-        if (check.rows() != 1 || check.text(0, 0) != r.machine)
-            return {403,
-                    "this token is machine " + holder.machine_name +
-                        "'s, and the run was measured on another machine",
-                    0};
+        bound = r.machine;
     }
+    if (bound != r.machine)
+        return {403,
+                "this token is machine " + holder.machine_name + "'s, bound to the machine " +
+                    bound.substr(0, kShownIdentity) +
+                    ", and the run was measured on another machine (an administrator lets a "
+                    "reinstalled machine bind anew with: token unbind " +
+                    holder.machine_name + ")",
+                0};
     const QueryResult inserted = db.exec(
         "INSERT INTO runs (run_key, machine_id, body_sha256, format_version, program, label, "
         "machine_date, machine_time, pass_ms, processor, system, passes, valid_passes, "
