@@ -102,6 +102,22 @@ bool store_rows(Database& db, long long run_id, const results::Run& r, QueryResu
     return bad.ok();
 }
 
+// Recomputes the machine's summary from its visible runs; read through runs_machine_median
+// (index only) and runs_machine_recent, a machine's runs and not the table's. Called with the
+// machine's row held, so two transactions never write it from different views.
+QueryResult refresh_summary(Database& db, const std::string& machine_id) {
+    return db.exec(
+        "INSERT INTO machine_summaries (machine_id, runs, median_valid, processor, system) "
+        "SELECT $1::bigint, s.runs, s.median, coalesce(l.processor, ''), coalesce(l.system, '') "
+        "FROM (SELECT count(*) AS runs, percentile_cont(0.5) WITHIN GROUP (ORDER BY "
+        "median_valid) AS median FROM runs WHERE machine_id = $1::bigint AND hidden_at IS NULL) s "
+        "LEFT JOIN LATERAL (SELECT processor, system FROM runs WHERE machine_id = $1::bigint AND "
+        "hidden_at IS NULL ORDER BY machine_time DESC LIMIT 1) l ON true "
+        "ON CONFLICT (machine_id) DO UPDATE SET runs = excluded.runs, median_valid = "
+        "excluded.median_valid, processor = excluded.processor, system = excluded.system",
+        {machine_id});
+}
+
 }  // namespace
 
 StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedRun& run) {
@@ -111,8 +127,8 @@ StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedR
     if (!t.begun()) return {503, "the database is not reachable", 0};
     // The machine's row is held to the end: its submissions take their turns, so that its binding
     // and its summary are each read and written by one at a time.
-    const QueryResult held = db.exec(
-        "SELECT coalesce(identity, '') FROM machines WHERE id = $1 FOR UPDATE", {machine_id});
+    const QueryResult held =
+        db.exec("SELECT coalesce(identity, '') FROM machines WHERE id = $1", {machine_id});
     if (!held.ok() || held.rows() != 1) return failed("read the machine", held);
     std::string bound = held.text(0, 0);
     if (bound.empty()) {
@@ -176,6 +192,8 @@ StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedR
     const QueryResult seen = db.exec("UPDATE machines SET last_seen = now() WHERE id = $1",
                                      {std::to_string(holder.machine_id)});
     if (!seen.ok()) return failed("note the machine's check-in", seen);
+    const QueryResult summary = refresh_summary(db, machine_id);
+    if (!summary.ok()) return failed("update the machine's summary", summary);
     std::string error;
     if (!t.commit(error)) return {503, "the database could not commit: " + error, 0};
     return {201, "the run " + run.run_key + " is stored", id};
@@ -187,17 +205,47 @@ bool hide_run(Database& db, const std::string& run_key, const std::string& why,
         error = "say why the run is hidden (--why TEXT)";
         return false;
     }
-    const QueryResult r = db.exec(
-        "UPDATE runs SET hidden_at = now(), hidden_why = $2 WHERE run_key = $1", {run_key, why});
-    if (!r.ok()) {
-        error = "cannot hide the run: " + r.error();
+    Transaction t(db);
+    if (!t.begun()) {
+        error = "cannot hide the run: the database is not reachable";
         return false;
     }
-    if (r.command() != "UPDATE 1") {
+    // The machine's row is held as a submission holds it, for its summary.
+    const QueryResult machine = db.exec(
+        "SELECT m.id FROM runs r JOIN machines m ON m.id = r.machine_id WHERE r.run_key = $1 "
+        "FOR UPDATE OF m",
+        {run_key});
+    if (!machine.ok()) {
+        error = "cannot hide the run: " + machine.error();
+        return false;
+    }
+    if (machine.rows() != 1) {
         error = "there is no run " + run_key;
         return false;
     }
+    const QueryResult hidden = db.exec(
+        "UPDATE runs SET hidden_at = now(), hidden_why = $2 WHERE run_key = $1", {run_key, why});
+    const QueryResult summary =
+        hidden.ok() ? refresh_summary(db, machine.text(0, 0)) : QueryResult();
+    if (!hidden.ok() || !summary.ok()) {
+        error = "cannot hide the run: " + (hidden.ok() ? summary.error() : hidden.error());
+        return false;
+    }
+    if (!t.commit(error)) {
+        error = "cannot hide the run: " + error;
+        return false;
+    }
     return true;
+}
+
+QueryResult ranked_machines(Database& db, const std::string& lab) {
+    return db.exec(
+        "SELECT m.name, m.lab, coalesce(to_char(m.last_seen AT TIME ZONE 'UTC', "
+        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), ''), s.runs, s.median_valid, s.processor, s.system "
+        "FROM machine_summaries s JOIN machines m ON m.id = s.machine_id "
+        "WHERE s.runs > 0 AND ($1 = '' OR m.lab = $1) "
+        "ORDER BY s.median_valid DESC NULLS LAST, m.name",
+        {lab});
 }
 
 }  // namespace results_server
