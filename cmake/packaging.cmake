@@ -24,6 +24,9 @@ if(NOT DEFINED PROJECT_NAME)
       list(APPEND CPACK_COMPONENTS_ALL server)
     endif()
     set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+    # Each package's description starts with its own summary line (CPACK_DEBIAN_<GROUP>_
+    # DESCRIPTION); the project's summary would be put before both.
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
   elseif(CPACK_GENERATOR STREQUAL "TGZ")
     # Only the program folder: the desktop files are the .deb's (they are EXCLUDE_FROM_ALL).
     set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-linux-${CPACK_TESKARN_ARCH}")

@@ -330,8 +330,13 @@ else
   else
     fail "the settings in /etc" "${settings:-(not read)}"
   fi
-  if out=$(systemd-analyze verify --root="$sroot" /lib/systemd/system/teskarn-results-server.service 2>&1) ||
-     ! grep -q 'teskarn-results-server' <<<"$out"; then
+  # Verified as installed, with its program where the package was unpacked; systemd says what
+  # it would ignore (an unknown key, a bad value) on its output and still succeeds.
+  mkdir -p "$scratch/unit"
+  sed "s#/usr/bin/teskarn-results-server#$sroot/usr/bin/teskarn-results-server#" "$unit" \
+    >"$scratch/unit/teskarn-results-server.service"
+  if out=$(systemd-analyze verify "$scratch/unit/teskarn-results-server.service" 2>&1) &&
+     [ -z "$out" ]; then
     pass "systemd-analyze verify: the unit is sound"
   else
     fail "systemd-analyze verify" "$out"
