@@ -194,6 +194,17 @@ if(TARGET teskarn-results-server)
   install(FILES ${TESKARN_PACKAGING_DIR}/copyright ${TESKARN_STAGE_DIR}/changelog.gz
                 ${PROJECT_SOURCE_DIR}/docs/results-server.md
           DESTINATION ${server_doc} COMPONENT server EXCLUDE_FROM_ALL)
+  set(server_page ${TESKARN_STAGE_DIR}/man/teskarn-results-server.8)
+  add_custom_command(
+    OUTPUT ${server_page}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${TESKARN_PACKAGING_DIR}/man/teskarn-results-server.8
+            ${server_page}
+    COMMAND gzip -9nf ${server_page}
+    DEPENDS ${TESKARN_PACKAGING_DIR}/man/teskarn-results-server.8
+    VERBATIM)
+  add_custom_target(server-manual ALL DEPENDS ${server_page}.gz)
+  install(FILES ${server_page}.gz DESTINATION /usr/share/man/man8 COMPONENT server
+          EXCLUDE_FROM_ALL)
 endif()
 
 # CPack: every package in one run.

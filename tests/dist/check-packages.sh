@@ -294,7 +294,8 @@ else
   for path in usr/bin/teskarn-results-server lib/systemd/system/teskarn-results-server.service \
               etc/default/teskarn-results-server usr/share/doc/teskarn-results-server/copyright \
               usr/share/doc/teskarn-results-server/changelog.gz \
-              usr/share/doc/teskarn-results-server/results-server.md; do
+              usr/share/doc/teskarn-results-server/results-server.md \
+              usr/share/man/man8/teskarn-results-server.8.gz; do
     if [ -e "$sroot/$path" ]; then pass "server deb has /$path"; else fail "server deb lacks /$path"; fi
   done
   while read -r mode owner _ _ _ path _; do
