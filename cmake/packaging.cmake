@@ -2,6 +2,8 @@
 #   teskarn-bench_<version>_amd64.deb            the program folder in /opt/teskarn-bench, the
 #                                                commands in /usr/bin, desktop entry, icons,
 #                                                AppStream metadata and documentation
+#   teskarn-results-server_<version>_amd64.deb   the lab's results server, its systemd unit and
+#                                                settings in /etc (where the server is built)
 #   teskarn-bench-<version>-linux-x86_64.tar.gz  the program folder alone, runs where unpacked
 #
 # This file is read twice: by the project (install rules, CPack settings) and, through
@@ -15,8 +17,16 @@ if(NOT DEFINED PROJECT_NAME)
     set(CPACK_INSTALL_PREFIX /opt)
     set(CPACK_PACKAGING_INSTALL_PREFIX /opt)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
+    # The benchmark in one package; the results server, where it was built, in a package of its
+    # own, so that a machine that only measures never gets a database client or a system user.
     set(CPACK_COMPONENTS_ALL Unspecified deb)
-    set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+    if(CPACK_TESKARN_SERVER)
+      list(APPEND CPACK_COMPONENTS_ALL server)
+    endif()
+    set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+    # Each package's description starts with its own summary line (CPACK_DEBIAN_<GROUP>_
+    # DESCRIPTION); the project's summary would be put before both.
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
   elseif(CPACK_GENERATOR STREQUAL "TGZ")
     # Only the program folder: the desktop files are the .deb's (they are EXCLUDE_FROM_ALL).
     set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-linux-${CPACK_TESKARN_ARCH}")
@@ -169,7 +179,35 @@ install(FILES ${TESKARN_PACKAGING_DIR}/copyright ${TESKARN_STAGE_DIR}/changelog.
 install(FILES ${TESKARN_PACKAGING_DIR}/lintian-overrides RENAME teskarn-bench
         DESTINATION /usr/share/lintian/overrides COMPONENT deb EXCLUDE_FROM_ALL)
 
-# CPack: both packages in one run.
+# The results server's package: the program, its unit (run as the system user its postinst
+# makes), its settings in /etc as a conffile, and its documentation.
+set(TESKARN_SERVER_PACKAGE OFF)
+if(TARGET teskarn-results-server)
+  set(TESKARN_SERVER_PACKAGE ON)
+  set(server_doc /usr/share/doc/teskarn-results-server)
+  install(TARGETS teskarn-results-server DESTINATION /usr/bin COMPONENT server EXCLUDE_FROM_ALL)
+  install(FILES ${TESKARN_PACKAGING_DIR}/systemd/teskarn-results-server.service
+          DESTINATION /lib/systemd/system COMPONENT server EXCLUDE_FROM_ALL)
+  install(FILES ${TESKARN_PACKAGING_DIR}/results-server/teskarn-results-server.default
+          RENAME teskarn-results-server
+          DESTINATION /etc/default COMPONENT server EXCLUDE_FROM_ALL)
+  install(FILES ${TESKARN_PACKAGING_DIR}/copyright ${TESKARN_STAGE_DIR}/changelog.gz
+                ${PROJECT_SOURCE_DIR}/docs/results-server.md
+          DESTINATION ${server_doc} COMPONENT server EXCLUDE_FROM_ALL)
+  set(server_page ${TESKARN_STAGE_DIR}/man/teskarn-results-server.8)
+  add_custom_command(
+    OUTPUT ${server_page}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${TESKARN_PACKAGING_DIR}/man/teskarn-results-server.8
+            ${server_page}
+    COMMAND gzip -9nf ${server_page}
+    DEPENDS ${TESKARN_PACKAGING_DIR}/man/teskarn-results-server.8
+    VERBATIM)
+  add_custom_target(server-manual ALL DEPENDS ${server_page}.gz)
+  install(FILES ${server_page}.gz DESTINATION /usr/share/man/man8 COMPONENT server
+          EXCLUDE_FROM_ALL)
+endif()
+
+# CPack: every package in one run.
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME teskarn-bench)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -195,7 +233,29 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # faces its text is drawn with, and the core X fonts of the toolkit's message boxes (Debian
 # lets an X font package be recommended only; apt installs recommendations by default).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base")
+set(CPACK_TESKARN_SERVER ${TESKARN_SERVER_PACKAGE})  # read back by the per-generator part above
+set(CPACK_COMPONENT_UNSPECIFIED_GROUP bench)
+set(CPACK_COMPONENT_DEB_GROUP bench)
+set(CPACK_COMPONENT_SERVER_GROUP server)
+set(CPACK_DEBIAN_BENCH_PACKAGE_NAME teskarn-bench)
+set(CPACK_DEBIAN_BENCH_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_BENCH_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+set(CPACK_DEBIAN_BENCH_PACKAGE_RECOMMENDS "xfonts-base")
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME teskarn-results-server)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
+string(CONCAT CPACK_DEBIAN_SERVER_DESCRIPTION
+    "results server for TESKARN Bench labs\n"
+    "teskarn-results-server keeps the runs that a lab's machines send with\n"
+    "teskarn-score --submit in a PostgreSQL database, each run once, and shows\n"
+    "the machines ranked, each machine over time, single runs, comparisons and\n"
+    "searches as web pages and JSON, over HTTPS. It runs under systemd as the\n"
+    "system user teskarn-results, with its settings in\n"
+    "/etc/default/teskarn-results-server.")
+# adduser makes the system user; the database may be on another machine.
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser")
+set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS "postgresql")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
+    "${TESKARN_PACKAGING_DIR}/results-server/postinst;${TESKARN_PACKAGING_DIR}/results-server/postrm;${TESKARN_PACKAGING_DIR}/results-server/conffiles")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -24,9 +24,11 @@ case $target in
     )
     # The results server's libraries, and the database it runs on: only for those who build,
     # run or test the server, never for a user of the program alone.
+    if [ "$target" = test ] || [ "$target" = server ] || [ "$target" = dist ]; then
+      packages+=(libpq-dev libmicrohttpd-dev libgnutls28-dev)  # dist: the server's own package
+    fi
     if [ "$target" = test ] || [ "$target" = server ]; then
       packages+=(
-        libpq-dev libmicrohttpd-dev libgnutls28-dev
         postgresql  # the tests start private clusters of it; `make server` runs one
       )
     fi

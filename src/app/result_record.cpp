@@ -1,5 +1,7 @@
 #include "app/result_record.h"
 
+#include "app/background_submit.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,5 +136,7 @@ void keep_title_score(std::uint32_t frames, std::uint32_t pass_ms, double others
     std::string path, error;
     // The score on the screen is what the user asked for; a history that cannot be written
     // does not stand in its way.
-    write_result_file(folder, r, path, error);
+    if (!write_result_file(folder, r, path, error)) return;
+    // To the lab's results server, when there is one, with the runs still pending before it.
+    submit_in_background(folder);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/background_submit.h"
 #include "app/input.h"
 #include "core/message_box.h"
 #include "core/status.h"
@@ -230,6 +231,8 @@ int run_program(host::Backend& backend) {
     reset_settings();
     silence_sound();
     int exit_code = main_loop();
+    // Scores still on their way to the results server get a moment; the rest stay pending.
+    finish_background_submit(kExitSubmitGrace);
     // The device goes with the backend, which outlives this call but not static destruction.
     release_sounds();
     return exit_code;

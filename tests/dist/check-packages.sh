@@ -267,6 +267,100 @@ check_notices() {  # LABEL NOTICES DATA
 }
 check_notices deb "$root/opt/teskarn-bench/THIRD-PARTY-NOTICES.txt" "$root/opt/teskarn-bench/data.le7"
 
+# --- the results server's own package ---------------------------------------------------------
+server_deb="$dist/teskarn-results-server_${version}_amd64.deb"
+if [ ! -f "$server_deb" ]; then
+  fail "package missing: $server_deb"
+else
+  pass "package written: $(basename "$server_deb")"
+  sfield() { dpkg-deb -f "$server_deb" "$1"; }
+  [ "$(sfield Package)" = teskarn-results-server ] && pass "server deb Package = teskarn-results-server" ||
+    fail "server deb Package" "$(sfield Package)"
+  sdepends=$(sfield Depends)
+  for dep in libpq5 libmicrohttpd adduser; do
+    if [[ "$sdepends" == *"$dep"* ]]; then pass "server Depends names $dep"; else fail "server Depends lacks $dep" "Depends: $sdepends"; fi
+  done
+  # The benchmark's package carries nothing of the server.
+  if [[ "$depends" == *libpq* ]] || [ -e "$root/usr/bin/teskarn-results-server" ] ||
+     [ -e "$root/opt/teskarn-bench/teskarn-results-server" ]; then
+    fail "the teskarn-bench package carries the server or its libraries" "Depends: $depends"
+  else
+    pass "the teskarn-bench package carries nothing of the server"
+  fi
+  sroot="$scratch/server-root"
+  mkdir -p "$sroot" "$scratch/server-control"
+  dpkg-deb -x "$server_deb" "$sroot"
+  dpkg-deb -e "$server_deb" "$scratch/server-control"
+  for path in usr/bin/teskarn-results-server lib/systemd/system/teskarn-results-server.service \
+              etc/default/teskarn-results-server usr/share/doc/teskarn-results-server/copyright \
+              usr/share/doc/teskarn-results-server/changelog.gz \
+              usr/share/doc/teskarn-results-server/results-server.md \
+              usr/share/man/man8/teskarn-results-server.8.gz; do
+    if [ -e "$sroot/$path" ]; then pass "server deb has /$path"; else fail "server deb lacks /$path"; fi
+  done
+  while read -r mode owner _ _ _ path _; do
+    want=-rw-r--r--
+    case $mode in d*) want=drwxr-xr-x ;; esac
+    [ "$path" = ./usr/bin/teskarn-results-server ] && want=-rwxr-xr-x
+    if [ "$mode" != "$want" ] || [ "$owner" != root/root ]; then
+      fail "server deb file mode of $path" "expected $want root/root, got $mode $owner"
+    fi
+  done < <(dpkg-deb -c "$server_deb")
+  pass "server deb modes and owners checked"
+  if grep -qx /etc/default/teskarn-results-server "$scratch/server-control/conffiles" 2>/dev/null; then
+    pass "the server's settings in /etc are a conffile"
+  else
+    fail "/etc/default/teskarn-results-server is not listed in conffiles"
+  fi
+  if [ -x "$scratch/server-control/postinst" ] &&
+     grep -q 'adduser --system .*teskarn-results' "$scratch/server-control/postinst" &&
+     sh -n "$scratch/server-control/postinst"; then
+    pass "the server's postinst makes the system user teskarn-results"
+  else
+    fail "the server's postinst does not make its system user"
+  fi
+  unit="$sroot/lib/systemd/system/teskarn-results-server.service"
+  for line in User=teskarn-results EnvironmentFile=-/etc/default/teskarn-results-server \
+              'ExecStart=/usr/bin/teskarn-results-server serve $TESKARN_SERVER_OPTIONS'; do
+    if grep -qxF -- "$line" "$unit"; then pass "unit: $line"; else fail "unit lacks: $line"; fi
+  done
+  # The settings file sets what the unit passes on, as the shell reads it.
+  if settings=$(env -i sh -c ". '$sroot/etc/default/teskarn-results-server' && printf '%s|%s' \"\$TESKARN_DATABASE\" \"\$TESKARN_SERVER_OPTIONS\"") &&
+     [ "$settings" = "host=/var/run/postgresql dbname=teskarn|--plain-http" ]; then
+    pass "the settings in /etc name the database and the options"
+  else
+    fail "the settings in /etc" "${settings:-(not read)}"
+  fi
+  # Verified as installed, with its program where the package was unpacked; systemd says what
+  # it would ignore (an unknown key, a bad value) on its output and still succeeds.
+  mkdir -p "$scratch/unit"
+  sed "s#/usr/bin/teskarn-results-server#$sroot/usr/bin/teskarn-results-server#" "$unit" \
+    >"$scratch/unit/teskarn-results-server.service"
+  if out=$(systemd-analyze verify "$scratch/unit/teskarn-results-server.service" 2>&1) &&
+     [ -z "$out" ]; then
+    pass "systemd-analyze verify: the unit is sound"
+  else
+    fail "systemd-analyze verify" "$out"
+  fi
+  sexe="$sroot/usr/bin/teskarn-results-server"
+  kind=$(file -b "$sexe")
+  if [[ "$kind" != *ELF*executable* ]] || [[ "$kind" != *", stripped"* ]]; then
+    fail "the server in the deb is not a stripped executable" "file: $kind"
+  elif ldd "$sexe" | grep -q 'not found'; then
+    fail "the server in the deb misses libraries" "$(ldd "$sexe" | grep 'not found')"
+  elif ! "$sexe" --help | grep -q 'token add'; then
+    fail "the server in the deb does not run" "$("$sexe" --help 2>&1)"
+  else
+    pass "the server in the deb is stripped, finds its libraries and runs"
+  fi
+  if lintian_out=$(lintian --fail-on error "$server_deb" 2>&1); then
+    pass "lintian (server): no errors"
+  else
+    fail "lintian reports errors in the server's package" "$lintian_out"
+  fi
+  echo "$lintian_out" | grep -v 'running with root privileges' | sed 's/^/     lintian: /' || true
+fi
+
 # The tarball: one folder with the programs, the data, the README and the notices, and nothing
 # else.
 listing=$(tar -tzf "$tarball" | sed 's#/$##' | sort)

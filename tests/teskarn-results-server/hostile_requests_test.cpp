@@ -37,6 +37,7 @@ TEST_F(ServerCase, HostileRequestsAreRefusedWithTheirReasonAndNothingIsStored) {
     const std::string read_token = make_token({"token", "add", "--read"});
     const std::string revoked = make_token({"token", "add", "--machine", "lab-c"});
     ASSERT_EQ(server_command(cluster.conninfo(), {"token", "revoke", revoked}).status, 0);
+    const std::string unbound = make_token({"token", "add", "--machine", "lab-d"});
 
     std::string newer = run_body(kMachineA);
     newer.replace(newer.find("\"format_version\":2"), 18, "\"format_version\":7");
@@ -61,6 +62,11 @@ TEST_F(ServerCase, HostileRequestsAreRefusedWithTheirReasonAndNothingIsStored) {
         {"a revoked token", post(key(2), whole, revoked), 401, "revoked"},
         {"a read token", post(key(2), whole, read_token), 403, "cannot submit"},
         {"another machine's token", post(key(2), whole, token_b), 403, "another machine"},
+        // Bound to A by its first run: a second machine holding it is refused.
+        {"a token used by a second machine", post(key(2), run_body(kMachineC), token_a), 403,
+         "bound to the machine a1b2c3d4e5f60718, and the run was measured on another machine"},
+        {"a new token sent by a machine bound to another", post(key(2), whole, unbound), 403,
+         "has a token of its own"},
         {"a run of a newer format", post(key(2), newer, token_a), 422, "newer than"},
         {"a cut body", post(key(2), whole.substr(0, whole.size() / 2), token_a), 400, "not JSON"},
         {"non-UTF-8 bytes", post(key(2), non_utf8, token_a), 400, "not UTF-8"},

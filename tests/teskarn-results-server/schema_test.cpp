@@ -65,6 +65,8 @@ TEST_F(SchemaCase, TheFirstSchemaMigratedToTheLastKeepsEveryRun) {
     EXPECT_EQ(out.status, 0) << out.err;
     EXPECT_EQ(query_value(cluster.conninfo(), "SELECT count(*) FROM runs"), "50");
     EXPECT_EQ(query_value(cluster.conninfo(), "SELECT sum(frames) FROM passes"), "45000");
+    // The machines' summaries are made from the runs already there.
+    EXPECT_EQ(query_value(cluster.conninfo(), "SELECT runs FROM machine_summaries"), "50");
     EXPECT_EQ(query_value(cluster.conninfo(), "SELECT max(version) FROM schema_migrations"),
               std::to_string(results_server::latest_schema_version()));
 }

@@ -14,6 +14,8 @@ inline constexpr const char* kMachineA =
     "a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f9";
 inline constexpr const char* kMachineB =
     "ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100";
+inline constexpr const char* kMachineC =
+    "0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c";
 
 class ServerCase : public ::testing::Test {
   protected:

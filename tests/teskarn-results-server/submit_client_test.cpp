@@ -13,8 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "app/outbox.h"
 #include "server_case.h"
-#include "submit_command.h"
 
 namespace server_test {
 namespace {
@@ -132,7 +132,7 @@ TEST_F(SubmitCase, TheServerKilledMidSubmissionLeavesTheRestPendingForTheNextSub
     server.kill_now();
     sending.join();
     EXPECT_EQ(first.status, 1) << first.out;
-    EXPECT_NE(first.out.find("stay pending for the next --submit"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("stay pending for the next submit"), std::string::npos) << first.out;
     start_server({"--port", std::to_string(port)});
     ASSERT_EQ(server.port(), port);
     const test_support::ProgramOutput out = submit_runs(url());

@@ -2,6 +2,11 @@
 // and shown on every page as they were sent.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "database.h"
+#include "run_store.h"
 #include "server_case.h"
 
 namespace server_test {
@@ -101,6 +106,108 @@ TEST_F(ServerCase, TokensAreKeptOnlyAsHashesAndRevokedOnes_AreRefused) {
                                 result_json(sample_run(kMachineA, kDate, "late", {10})), token_a);
     EXPECT_EQ(a.status, 401);
     EXPECT_NE(a.body.find("revoked"), std::string::npos) << a.body;
+}
+
+// The ranking as it was computed from every visible run on each request: what the machines'
+// summaries must always equal.
+constexpr const char* kRankingFromRuns =
+    "SELECT m.name, m.lab, '', s.runs, s.median, l.processor, l.system FROM machines m "
+    "JOIN LATERAL (SELECT count(*) AS runs, percentile_cont(0.5) WITHIN GROUP (ORDER BY "
+    "median_valid) AS median FROM runs WHERE machine_id = m.id AND hidden_at IS NULL) s ON true "
+    "LEFT JOIN LATERAL (SELECT processor, system FROM runs WHERE machine_id = m.id AND hidden_at "
+    "IS NULL ORDER BY machine_time DESC LIMIT 1) l ON true "
+    "WHERE s.runs > 0 ORDER BY s.median DESC NULLS LAST, m.name";
+
+std::string ranking_text(const results_server::QueryResult& r) {
+    std::string out = r.ok() ? "" : r.error();
+    for (int i = 0; i < r.rows(); ++i)
+        out += r.text(i, 0) + " " + r.text(i, 3) + " runs, median " + r.text(i, 4) + ", " +
+               r.text(i, 5) + "\n";
+    return out;
+}
+
+TEST_F(ServerCase, TheRankingIsTheMachinesSummariesKeptWithTheirRuns) {
+    constexpr int kClients = 6, kEach = 4;
+    auto key = [](int n) {
+        return "20261101T000000-a1b2c3d4-00000000000002" + std::to_string(10 + n);
+    };
+    auto run = [](const char* machine, int n) {
+        char date[32];
+        std::snprintf(date, sizeof date, "2026-11-01T%02d:%02d:00Z", n / 60, n % 60);
+        results::Run r = sample_run(machine, date, "r", {900u + (37u * n) % 100, 950});
+        r.description[1] = {"cpu", {"CPU " + std::to_string(n)}};
+        return result_json(r);
+    };
+    // Machine A's runs from several clients at once: its submissions take turns on its summary.
+    std::atomic<int> stored{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < kEach; ++i) {
+                const int n = c * kEach + i;
+                stored += submit(key(n), run(kMachineA, n), token_a).status == 201;
+            }
+        });
+    for (std::thread& t : clients) t.join();
+    ASSERT_EQ(stored, kClients * kEach);
+    for (int n = 0; n < 3; ++n)
+        ASSERT_EQ(submit(key(100 + n), run(kMachineB, 100 + n), token_b).status, 201);
+    results_server::Database db;
+    std::string error;
+    ASSERT_TRUE(db.connect(cluster.conninfo(), error)) << error;
+    EXPECT_EQ(ranking_text(results_server::ranked_machines(db, "")),
+              ranking_text(db.exec(kRankingFromRuns)));
+    // A's newest run hidden: left out of its count, median and processor.
+    ASSERT_EQ(server_command(cluster.conninfo(),
+                             {"hide", key(kClients * kEach - 1), "--why", "a bad driver"})
+                  .status,
+              0);
+    const std::string summaries = ranking_text(results_server::ranked_machines(db, ""));
+    EXPECT_EQ(summaries, ranking_text(db.exec(kRankingFromRuns)));
+    EXPECT_NE(summaries.find("lab-a 23 runs, median "), std::string::npos) << summaries;
+    EXPECT_NE(summaries.find(", CPU 22\n"), std::string::npos) << summaries;
+    EXPECT_NE(summaries.find("lab-b 3 runs, median "), std::string::npos) << summaries;
+    EXPECT_EQ(ranking_text(results_server::ranked_machines(db, "north")).find("lab-b"),
+              std::string::npos);
+}
+
+TEST_F(ServerCase, AnAdministratorSeesAndResetsWhatEachTokenIsBoundTo) {
+    auto listing = [this] {
+        const test_support::ProgramOutput out =
+            server_command(cluster.conninfo(), {"token", "list"});
+        EXPECT_EQ(out.status, 0) << out.err;
+        EXPECT_EQ(out.out.find(token_a), std::string::npos);
+        // lab-a's line, from its kind on.
+        const std::size_t at = out.out.find("\tsubmit\tlab-a\t");
+        return at == std::string::npos ? out.out
+                                       : out.out.substr(at + 1, out.out.find('\n', at) - at - 1);
+    };
+    EXPECT_EQ(listing().rfind("submit\tlab-a\tnorth\t(unbound: its next run binds it)\t", 0), 0u)
+        << listing();
+    auto send = [this](int n, const char* machine) {
+        return submit("20261201T090000-a1b2c3d4-00000000000001" + std::to_string(10 + n),
+                      result_json(sample_run(machine, kDate, "bound", {900})), token_a)
+            .status;
+    };
+    ASSERT_EQ(send(0, kMachineA), 201);
+    EXPECT_EQ(listing().rfind("submit\tlab-a\tnorth\t" + std::string(kMachineA) + "\t", 0), 0u)
+        << listing();
+    EXPECT_EQ(send(1, kMachineC), 403);
+    // The machine reinstalled has a new identity: unbound, its next run binds the new one, and
+    // the old one is refused from then on.
+    const test_support::ProgramOutput unbind =
+        server_command(cluster.conninfo(), {"token", "unbind", "lab-a"});
+    EXPECT_EQ(unbind.status, 0) << unbind.err;
+    EXPECT_EQ(listing().rfind("submit\tlab-a\tnorth\t(unbound", 0), 0u) << listing();
+    EXPECT_EQ(send(2, kMachineC), 201);
+    EXPECT_EQ(listing().rfind("submit\tlab-a\tnorth\t" + std::string(kMachineC) + "\t", 0), 0u)
+        << listing();
+    EXPECT_EQ(send(3, kMachineA), 403);
+    EXPECT_EQ(query_value(cluster.conninfo(),
+                          "SELECT string_agg(run_key, ',' ORDER BY run_key) FROM runs"),
+              "20261201T090000-a1b2c3d4-0000000000000110,"
+              "20261201T090000-a1b2c3d4-0000000000000112");
+    EXPECT_EQ(server_command(cluster.conninfo(), {"token", "unbind", "no-such-machine"}).status, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "results/json_values.h"
 #include "results/page_compare.h"
 #include "results/page_html.h"
+#include "run_store.h"
 
 namespace results_server {
 namespace {
@@ -82,18 +83,8 @@ std::string nav() {
 
 // ---- machines ranked ----
 
-const char* kMachinesSql =
-    "SELECT m.name, m.lab, coalesce(to_char(m.last_seen AT TIME ZONE 'UTC', "
-    "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), ''), s.runs, s.median, l.processor, l.system "
-    "FROM machines m "
-    "JOIN LATERAL (SELECT count(*) AS runs, percentile_cont(0.5) WITHIN GROUP (ORDER BY "
-    "median_valid) AS median FROM runs WHERE machine_id = m.id AND hidden_at IS NULL) s ON true "
-    "LEFT JOIN LATERAL (SELECT processor, system FROM runs WHERE machine_id = m.id AND hidden_at "
-    "IS NULL ORDER BY machine_time DESC LIMIT 1) l ON true "
-    "WHERE s.runs > 0 AND ($1 = '' OR m.lab = $1) ORDER BY s.median DESC NULLS LAST, m.name";
-
 bool machines_page(Database& db, const HttpRequest& q, bool api, HttpResponse& page) {
-    const QueryResult r = db.exec(kMachinesSql, {q.arg("lab")});
+    const QueryResult r = ranked_machines(db, q.arg("lab"));
     if (database_failed(r, page)) return true;
     if (api) {
         std::string out = "{\"machines\":[";

@@ -6,6 +6,8 @@ namespace results_server {
 namespace {
 
 constexpr const char* kUniqueViolation = "23505";
+// Digits of a bound identity a refusal names: enough to tell which machine it is.
+constexpr std::size_t kShownIdentity = 16;
 // The database keeps shares as fractions of 1, as the first runs stored had them.
 constexpr double kPercent = 100;
 
@@ -100,36 +102,58 @@ bool store_rows(Database& db, long long run_id, const results::Run& r, QueryResu
     return bad.ok();
 }
 
+// Recomputes the machine's summary from its visible runs; read through runs_machine_median
+// (index only) and runs_machine_recent, a machine's runs and not the table's. Called with the
+// machine's row held, so two transactions never write it from different views.
+QueryResult refresh_summary(Database& db, const std::string& machine_id) {
+    return db.exec(
+        "INSERT INTO machine_summaries (machine_id, runs, median_valid, processor, system) "
+        "SELECT $1::bigint, s.runs, s.median, coalesce(l.processor, ''), coalesce(l.system, '') "
+        "FROM (SELECT count(*) AS runs, percentile_cont(0.5) WITHIN GROUP (ORDER BY "
+        "median_valid) AS median FROM runs WHERE machine_id = $1::bigint AND hidden_at IS NULL) s "
+        "LEFT JOIN LATERAL (SELECT processor, system FROM runs WHERE machine_id = $1::bigint AND "
+        "hidden_at IS NULL ORDER BY machine_time DESC LIMIT 1) l ON true "
+        "ON CONFLICT (machine_id) DO UPDATE SET runs = excluded.runs, median_valid = "
+        "excluded.median_valid, processor = excluded.processor, system = excluded.system",
+        {machine_id});
+}
+
 }  // namespace
 
 StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedRun& run) {
     const results::Run& r = run.record;
-    if (!holder.machine_identity.empty() && holder.machine_identity != r.machine)
-        return {403,
-                "this token is machine " + holder.machine_name +
-                    "'s, and the run was measured on another machine",
-                0};
+    const std::string machine_id = std::to_string(holder.machine_id);
     Transaction t(db);
     if (!t.begun()) return {503, "the database is not reachable", 0};
-    if (holder.machine_identity.empty()) {
-        // The machine's first run names the identity its token is bound to from now on.
-        const QueryResult bound =
-            db.exec("UPDATE machines SET identity = $1 WHERE id = $2 AND identity IS NULL",
-                    {r.machine, std::to_string(holder.machine_id)});
-        if (!bound.ok()) {
-            if (bound.state() == kUniqueViolation)
-                return {403, "the run was measured on a machine that has a token of its own", 0};
-            return failed("bind the machine", bound);
+    // The machine's row is held to the end: its submissions take their turns, so that its binding
+    // and its summary are each read and written by one at a time.
+    const QueryResult held =
+        db.exec("SELECT coalesce(identity, '') FROM machines WHERE id = $1", {machine_id});
+    if (!held.ok() || held.rows() != 1) return failed("read the machine", held);
+    std::string bound = held.text(0, 0);
+    if (bound.empty()) {
+        // The token's first run binds its machine to the identity the run was measured on.
+        const QueryResult binding =
+            db.exec("UPDATE machines SET identity = $1 WHERE id = $2", {r.machine, machine_id});
+        if (!binding.ok()) {
+            if (binding.state() == kUniqueViolation)
+                return {403,
+                        "the run was measured on a machine that has a token of its own; this "
+                        "token is machine " +
+                            holder.machine_name + "'s",
+                        0};
+            return failed("bind the machine", binding);
         }
-        const QueryResult check = db.exec("SELECT identity FROM machines WHERE id = $1",
-                                          {std::to_string(holder.machine_id)});
-        if (!check.ok()) return failed("read the machine", check);
-        if (check.rows() != 1 || check.text(0, 0) != r.machine)
-            return {403,
-                    "this token is machine " + holder.machine_name +
-                        "'s, and the run was measured on another machine",
-                    0};
+        bound = r.machine;
     }
+    if (bound != r.machine)
+        return {403,
+                "this token is machine " + holder.machine_name + "'s, bound to the machine " +
+                    bound.substr(0, kShownIdentity) +
+                    ", and the run was measured on another machine (an administrator lets a "
+                    "reinstalled machine bind anew with: token unbind " +
+                    holder.machine_name + ")",
+                0};
     const QueryResult inserted = db.exec(
         "INSERT INTO runs (run_key, machine_id, body_sha256, format_version, program, label, "
         "machine_date, machine_time, pass_ms, processor, system, passes, valid_passes, "
@@ -168,6 +192,8 @@ StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedR
     const QueryResult seen = db.exec("UPDATE machines SET last_seen = now() WHERE id = $1",
                                      {std::to_string(holder.machine_id)});
     if (!seen.ok()) return failed("note the machine's check-in", seen);
+    const QueryResult summary = refresh_summary(db, machine_id);
+    if (!summary.ok()) return failed("update the machine's summary", summary);
     std::string error;
     if (!t.commit(error)) return {503, "the database could not commit: " + error, 0};
     return {201, "the run " + run.run_key + " is stored", id};
@@ -179,17 +205,47 @@ bool hide_run(Database& db, const std::string& run_key, const std::string& why,
         error = "say why the run is hidden (--why TEXT)";
         return false;
     }
-    const QueryResult r = db.exec(
-        "UPDATE runs SET hidden_at = now(), hidden_why = $2 WHERE run_key = $1", {run_key, why});
-    if (!r.ok()) {
-        error = "cannot hide the run: " + r.error();
+    Transaction t(db);
+    if (!t.begun()) {
+        error = "cannot hide the run: the database is not reachable";
         return false;
     }
-    if (r.command() != "UPDATE 1") {
+    // The machine's row is held as a submission holds it, for its summary.
+    const QueryResult machine = db.exec(
+        "SELECT m.id FROM runs r JOIN machines m ON m.id = r.machine_id WHERE r.run_key = $1 "
+        "FOR UPDATE OF m",
+        {run_key});
+    if (!machine.ok()) {
+        error = "cannot hide the run: " + machine.error();
+        return false;
+    }
+    if (machine.rows() != 1) {
         error = "there is no run " + run_key;
         return false;
     }
+    const QueryResult hidden = db.exec(
+        "UPDATE runs SET hidden_at = now(), hidden_why = $2 WHERE run_key = $1", {run_key, why});
+    const QueryResult summary =
+        hidden.ok() ? refresh_summary(db, machine.text(0, 0)) : QueryResult();
+    if (!hidden.ok() || !summary.ok()) {
+        error = "cannot hide the run: " + (hidden.ok() ? summary.error() : hidden.error());
+        return false;
+    }
+    if (!t.commit(error)) {
+        error = "cannot hide the run: " + error;
+        return false;
+    }
     return true;
+}
+
+QueryResult ranked_machines(Database& db, const std::string& lab) {
+    return db.exec(
+        "SELECT m.name, m.lab, coalesce(to_char(m.last_seen AT TIME ZONE 'UTC', "
+        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), ''), s.runs, s.median_valid, s.processor, s.system "
+        "FROM machine_summaries s JOIN machines m ON m.id = s.machine_id "
+        "WHERE s.runs > 0 AND ($1 = '' OR m.lab = $1) "
+        "ORDER BY s.median_valid DESC NULLS LAST, m.name",
+        {lab});
 }
 
 }  // namespace results_server

@@ -19,7 +19,13 @@ struct StoreOutcome {
 // committed it (synchronous commit: on disk), so "stored" is never said of a run it could lose.
 StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedRun& run);
 
-// Hides the run `run_key` with `why`; it stays stored and is shown as hidden.
+// Hides the run `run_key` with `why`; it stays stored and is shown as hidden, and its machine's
+// summary leaves it out.
 bool hide_run(Database& db, const std::string& run_key, const std::string& why, std::string& error);
+
+// The machines with visible runs, ranked by the median of their runs' median valid scores
+// (best first), from the summaries kept with every stored or hidden run; in `lab` when not
+// empty. Columns: name, lab, last check-in (UTC text), runs, median, processor, system.
+QueryResult ranked_machines(Database& db, const std::string& lab);
 
 }  // namespace results_server

@@ -33,6 +33,8 @@ const char* kUsageText =
     "       teskarn-results-server migrate [--to N] [--database CONNINFO]\n"
     "       teskarn-results-server token add (--machine NAME [--lab LAB] | --read | --admin)\n"
     "       teskarn-results-server token revoke MACHINE|TOKEN\n"
+    "       teskarn-results-server token list\n"
+    "       teskarn-results-server token unbind MACHINE\n"
     "       teskarn-results-server hide RUN --why TEXT\n"
     "The database is a libpq connection string, from --database or TESKARN_DATABASE.\n";
 
@@ -263,6 +265,34 @@ int token_command(const Options& o) {
             return 1;
         }
         std::printf("revoked %d token%s\n", revoked, revoked == 1 ? "" : "s");
+        return 0;
+    }
+    if (o.words[1] == "list" && o.words.size() == 2) {
+        std::vector<TokenLine> lines;
+        if (!list_tokens(db, lines, error)) {
+            std::fprintf(stderr, "teskarn-results-server: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("id\tkind\tmachine\tlab\tbound to\tmade\trevoked\n");
+        for (const TokenLine& t : lines) {
+            const bool machine = t.kind == token_kind_name(TokenKind::submit);
+            const std::string bound = !machine             ? "-"
+                                      : t.identity.empty() ? "(unbound: its next run binds it)"
+                                                           : t.identity;
+            std::printf("%lld\t%s\t%s\t%s\t%s\t%s\t%s\n", t.id, t.kind.c_str(),
+                        machine ? t.machine.c_str() : "-", machine ? t.lab.c_str() : "-",
+                        bound.c_str(), t.created.c_str(),
+                        t.revoked.empty() ? "-" : t.revoked.c_str());
+        }
+        return 0;
+    }
+    if (o.words[1] == "unbind" && o.words.size() == 3) {
+        if (!unbind_machine(db, o.words[2], error)) {
+            std::fprintf(stderr, "teskarn-results-server: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s is unbound: the next run sent with its token binds it\n",
+                    o.words[2].c_str());
         return 0;
     }
     std::fputs(kUsageText, stderr);

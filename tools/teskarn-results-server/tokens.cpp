@@ -88,6 +88,38 @@ bool revoke_token(Database& db, const std::string& machine_or_token, int& revoke
     return true;
 }
 
+bool unbind_machine(Database& db, const std::string& machine, std::string& error) {
+    const QueryResult r =
+        db.exec("UPDATE machines SET identity = NULL WHERE name = $1 RETURNING id", {machine});
+    if (!r.ok()) {
+        error = "cannot unbind " + machine + ": " + r.error();
+        return false;
+    }
+    if (r.rows() == 0) {
+        error = "there is no machine " + machine;
+        return false;
+    }
+    return true;
+}
+
+bool list_tokens(Database& db, std::vector<TokenLine>& lines, std::string& error) {
+    constexpr const char* kUtc = "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'";
+    const QueryResult r =
+        db.exec(std::string("SELECT t.id, t.kind, coalesce(m.name, ''), coalesce(m.lab, ''), "
+                            "coalesce(m.identity, ''), to_char(t.created_at AT TIME ZONE 'UTC', ") +
+                kUtc + "), coalesce(to_char(t.revoked_at AT TIME ZONE 'UTC', " + kUtc +
+                "), '') FROM tokens t LEFT JOIN machines m ON m.id = t.machine_id ORDER BY t.id");
+    if (!r.ok()) {
+        error = "cannot list the tokens: " + r.error();
+        return false;
+    }
+    lines.clear();
+    for (int i = 0; i < r.rows(); ++i)
+        lines.push_back({r.integer(i, 0), r.text(i, 1), r.text(i, 2), r.text(i, 3), r.text(i, 4),
+                         r.text(i, 5), r.text(i, 6)});
+    return true;
+}
+
 bool look_up_token(Database& db, const std::string& token, TokenHolder& holder,
                    std::string& error) {
     holder = TokenHolder{};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "database.h"
 
@@ -24,6 +25,18 @@ bool add_token(Database& db, TokenKind kind, const std::string& machine, const s
 // Revokes every live token of `machine` (a machine name), or the one token given by its text.
 bool revoke_token(Database& db, const std::string& machine_or_token, int& revoked,
                   std::string& error);
+
+// Lets the next run sent with one of `machine`'s tokens bind it again (a machine reinstalled has
+// a new identity); its stored runs stay its own. False with `error` when there is no such machine.
+bool unbind_machine(Database& db, const std::string& machine, std::string& error);
+
+// Every token as an administrator sees it: its number, kind, machine, lab, the identity the
+// machine is bound to (empty while unbound), and when it was made and revoked. Never the token.
+struct TokenLine {
+    long long id = 0;
+    std::string kind, machine, lab, identity, created, revoked;
+};
+bool list_tokens(Database& db, std::vector<TokenLine>& lines, std::string& error);
 
 // Who a presented token is.
 struct TokenHolder {
