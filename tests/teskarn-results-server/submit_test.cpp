@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "database.h"
@@ -111,19 +112,60 @@ TEST_F(ServerCase, TokensAreKeptOnlyAsHashesAndRevokedOnes_AreRefused) {
 // The ranking as it was computed from every visible run on each request: what the machines'
 // summaries must always equal.
 constexpr const char* kRankingFromRuns =
-    "SELECT m.name, m.lab, '', s.runs, s.median, l.processor, l.system FROM machines m "
-    "JOIN LATERAL (SELECT count(*) AS runs, percentile_cont(0.5) WITHIN GROUP (ORDER BY "
-    "median_valid) AS median FROM runs WHERE machine_id = m.id AND hidden_at IS NULL) s ON true "
+    "SELECT m.name, m.lab, '', s.runs, s.median, l.processor, l.system, s.pass_ms FROM machines m "
+    "JOIN LATERAL (SELECT pass_ms, count(*) AS runs, percentile_cont(0.5) WITHIN GROUP (ORDER BY "
+    "median_valid) AS median FROM runs WHERE machine_id = m.id AND hidden_at IS NULL "
+    "GROUP BY pass_ms) s ON true "
     "LEFT JOIN LATERAL (SELECT processor, system FROM runs WHERE machine_id = m.id AND hidden_at "
-    "IS NULL ORDER BY machine_time DESC LIMIT 1) l ON true "
-    "WHERE s.runs > 0 ORDER BY s.median DESC NULLS LAST, m.name";
+    "IS NULL AND pass_ms = s.pass_ms ORDER BY machine_time DESC LIMIT 1) l ON true "
+    "WHERE s.runs > 0 ORDER BY s.pass_ms DESC, s.median DESC NULLS LAST, m.name";
 
 std::string ranking_text(const results_server::QueryResult& r) {
     std::string out = r.ok() ? "" : r.error();
     for (int i = 0; i < r.rows(); ++i)
-        out += r.text(i, 0) + " " + r.text(i, 3) + " runs, median " + r.text(i, 4) + ", " +
-               r.text(i, 5) + "\n";
+        out += r.text(i, 7) + " ms: " + r.text(i, 0) + " " + r.text(i, 3) + " runs, median " +
+               r.text(i, 4) + ", " + r.text(i, 5) + "\n";
     return out;
+}
+
+// A count of frames in 6000 ms is not ranked against counts in 200 ms: each pass length is
+// ranked on its own, and one machine measured with both has a place in each.
+TEST_F(ServerCase, MachinesAreRankedAmongRunsOfTheSamePassLength) {
+    struct Sent {
+        const char* machine;
+        const std::string* token;
+        std::uint32_t pass_ms, count;
+    };
+    const Sent sent[] = {
+        {kMachineA, &token_a, 6000, 15473},
+        {kMachineA, &token_a, 200, 249},
+        {kMachineB, &token_b, 200, 486},
+    };
+    int n = 0;
+    for (const Sent& s : sent) {
+        results::Run r = sample_run(s.machine, kDate, "", {s.count});
+        r.pass_ms = s.pass_ms;
+        ASSERT_EQ(submit("20261201T090000-a1b2c3d4-00000000000003" + std::to_string(10 + n++),
+                         result_json(r), *s.token)
+                      .status,
+                  201);
+    }
+    const HttpAnswer api = http(server.port(), "GET", "/api/machines");
+    const char* ranked[] = {"{\"pass_ms\":6000,\"rank\":1,\"name\":\"lab-a\"",
+                            "{\"pass_ms\":200,\"rank\":1,\"name\":\"lab-b\"",
+                            "{\"pass_ms\":200,\"rank\":2,\"name\":\"lab-a\""};
+    std::size_t at = 0;
+    for (const char* row : ranked) {
+        at = api.body.find(row, at);
+        ASSERT_NE(at, std::string::npos) << row << " in order in " << api.body;
+    }
+    const HttpAnswer page = http(server.port(), "GET", "/");
+    const std::size_t long_passes = page.body.find("<h2>Passes of 6000 ms</h2>");
+    const std::size_t short_passes = page.body.find("<h2>Passes of 200 ms</h2>");
+    ASSERT_NE(long_passes, std::string::npos) << page.body;
+    ASSERT_NE(short_passes, std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<td>15473.0</td>", long_passes), std::string::npos) << page.body;
+    EXPECT_LT(page.body.find("<td>15473.0</td>", long_passes), short_passes) << page.body;
 }
 
 TEST_F(ServerCase, TheRankingIsTheMachinesSummariesKeptWithTheirRuns) {

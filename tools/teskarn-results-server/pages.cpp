@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include <map>
+#include <vector>
 
 #include "results/compare.h"
 #include "results/compare_text.h"
@@ -86,11 +87,16 @@ std::string nav() {
 bool machines_page(Database& db, const HttpRequest& q, bool api, HttpResponse& page) {
     const QueryResult r = ranked_machines(db, q.arg("lab"));
     if (database_failed(r, page)) return true;
+    // Ranks count within one pass length: rows come grouped by it.
+    std::vector<int> rank(static_cast<std::size_t>(r.rows()), 1);
+    for (int i = 1; i < r.rows(); ++i)
+        if (r.text(i, 7) == r.text(i - 1, 7)) rank[i] = rank[i - 1] + 1;
     if (api) {
         std::string out = "{\"machines\":[";
         for (int i = 0; i < r.rows(); ++i) {
             if (i) out += ',';
-            out += "{\"rank\":" + std::to_string(i + 1) + ",\"name\":" + json_string(r.text(i, 0)) +
+            out += "{\"pass_ms\":" + r.text(i, 7) + ",\"rank\":" + std::to_string(rank[i]) +
+                   ",\"name\":" + json_string(r.text(i, 0)) +
                    ",\"lab\":" + json_string(r.text(i, 1)) +
                    ",\"last_seen\":" + json_string(r.text(i, 2)) + ",\"runs\":" + r.text(i, 3) +
                    ",\"median_valid\":" + json_number(r, i, 4) +
@@ -101,19 +107,27 @@ bool machines_page(Database& db, const HttpRequest& q, bool api, HttpResponse& p
         return true;
     }
     std::string out = page_start("TESKARN Bench results: machines") + nav();
-    out +=
-        "<table id=\"machines\">\n<tr><th>#</th><th>machine</th><th>lab</th><th>median "
-        "valid score</th><th>runs</th><th>processor</th><th>system</th><th>last "
-        "check-in</th></tr>\n";
     for (int i = 0; i < r.rows(); ++i) {
-        out += "<tr><td>" + std::to_string(i + 1) +
+        if (rank[i] == 1) {
+            if (i) out += "</table>\n";
+            out +=
+                "<h2>Passes of " + r.text(i, 7) +
+                " ms</h2>\n<table class=\"machines\">\n<tr><th>#</th><th>machine</th><th>lab</th>"
+                "<th>median valid score</th><th>runs</th><th>processor</th><th>system</th>"
+                "<th>last check-in</th></tr>\n";
+        }
+        out += "<tr><td>" + std::to_string(rank[i]) +
                "</td><td class=\"score\"><a href=\"/machines/" + url_part(r.text(i, 0)) + "\">" +
                esc(r.text(i, 0)) + "</a></td><td class=\"score\">" + esc(r.text(i, 1)) +
                "</td><td>" + number_or_dash(r, i, 4) + "</td><td>" + r.text(i, 3) +
                "</td><td class=\"score\">" + esc(r.text(i, 5)) + "</td><td class=\"score\">" +
                esc(r.text(i, 6)) + "</td><td class=\"score\">" + esc(r.text(i, 2)) + "</td></tr>\n";
     }
-    page = html(out + "</table>\n" + page_end());
+    if (r.rows() > 0)
+        out += "</table>\n";
+    else
+        out += "<p>No machine has sent a run yet.</p>\n";
+    page = html(out + page_end());
     return true;
 }
 

@@ -102,20 +102,25 @@ bool store_rows(Database& db, long long run_id, const results::Run& r, QueryResu
     return bad.ok();
 }
 
-// Recomputes the machine's summary from its visible runs; read through runs_machine_median
-// (index only) and runs_machine_recent, a machine's runs and not the table's. Called with the
-// machine's row held, so two transactions never write it from different views.
-QueryResult refresh_summary(Database& db, const std::string& machine_id) {
+// Recomputes the machine's summary of one pass length from its visible runs of that length,
+// read through runs_machine_median (index only) and runs_machine_recent, a machine's runs and not
+// the table's. Called with the machine's row held, so two transactions never write it from
+// different views. The last visible run of a length hidden leaves a row of 0 runs, not ranked.
+QueryResult refresh_summary(Database& db, const std::string& machine_id,
+                            const std::string& pass_ms) {
     return db.exec(
-        "INSERT INTO machine_summaries (machine_id, runs, median_valid, processor, system) "
-        "SELECT $1::bigint, s.runs, s.median, coalesce(l.processor, ''), coalesce(l.system, '') "
+        "INSERT INTO machine_summaries (machine_id, pass_ms, runs, median_valid, processor, "
+        "system) "
+        "SELECT $1::bigint, $2::integer, s.runs, s.median, coalesce(l.processor, ''), "
+        "coalesce(l.system, '') "
         "FROM (SELECT count(*) AS runs, percentile_cont(0.5) WITHIN GROUP (ORDER BY "
-        "median_valid) AS median FROM runs WHERE machine_id = $1::bigint AND hidden_at IS NULL) s "
+        "median_valid) AS median FROM runs WHERE machine_id = $1::bigint AND pass_ms = "
+        "$2::integer AND hidden_at IS NULL) s "
         "LEFT JOIN LATERAL (SELECT processor, system FROM runs WHERE machine_id = $1::bigint AND "
-        "hidden_at IS NULL ORDER BY machine_time DESC LIMIT 1) l ON true "
-        "ON CONFLICT (machine_id) DO UPDATE SET runs = excluded.runs, median_valid = "
+        "pass_ms = $2::integer AND hidden_at IS NULL ORDER BY machine_time DESC LIMIT 1) l ON true "
+        "ON CONFLICT (machine_id, pass_ms) DO UPDATE SET runs = excluded.runs, median_valid = "
         "excluded.median_valid, processor = excluded.processor, system = excluded.system",
-        {machine_id});
+        {machine_id, pass_ms});
 }
 
 }  // namespace
@@ -192,7 +197,7 @@ StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedR
     const QueryResult seen = db.exec("UPDATE machines SET last_seen = now() WHERE id = $1",
                                      {std::to_string(holder.machine_id)});
     if (!seen.ok()) return failed("note the machine's check-in", seen);
-    const QueryResult summary = refresh_summary(db, machine_id);
+    const QueryResult summary = refresh_summary(db, machine_id, std::to_string(r.pass_ms));
     if (!summary.ok()) return failed("update the machine's summary", summary);
     std::string error;
     if (!t.commit(error)) return {503, "the database could not commit: " + error, 0};
@@ -212,8 +217,8 @@ bool hide_run(Database& db, const std::string& run_key, const std::string& why,
     }
     // The machine's row is held as a submission holds it, for its summary.
     const QueryResult machine = db.exec(
-        "SELECT m.id FROM runs r JOIN machines m ON m.id = r.machine_id WHERE r.run_key = $1 "
-        "FOR UPDATE OF m",
+        "SELECT m.id, r.pass_ms FROM runs r JOIN machines m ON m.id = r.machine_id WHERE "
+        "r.run_key = $1 FOR UPDATE OF m",
         {run_key});
     if (!machine.ok()) {
         error = "cannot hide the run: " + machine.error();
@@ -226,7 +231,7 @@ bool hide_run(Database& db, const std::string& run_key, const std::string& why,
     const QueryResult hidden = db.exec(
         "UPDATE runs SET hidden_at = now(), hidden_why = $2 WHERE run_key = $1", {run_key, why});
     const QueryResult summary =
-        hidden.ok() ? refresh_summary(db, machine.text(0, 0)) : QueryResult();
+        hidden.ok() ? refresh_summary(db, machine.text(0, 0), machine.text(0, 1)) : QueryResult();
     if (!hidden.ok() || !summary.ok()) {
         error = "cannot hide the run: " + (hidden.ok() ? summary.error() : hidden.error());
         return false;
@@ -241,10 +246,11 @@ bool hide_run(Database& db, const std::string& run_key, const std::string& why,
 QueryResult ranked_machines(Database& db, const std::string& lab) {
     return db.exec(
         "SELECT m.name, m.lab, coalesce(to_char(m.last_seen AT TIME ZONE 'UTC', "
-        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), ''), s.runs, s.median_valid, s.processor, s.system "
+        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), ''), s.runs, s.median_valid, s.processor, s.system, "
+        "s.pass_ms "
         "FROM machine_summaries s JOIN machines m ON m.id = s.machine_id "
         "WHERE s.runs > 0 AND ($1 = '' OR m.lab = $1) "
-        "ORDER BY s.median_valid DESC NULLS LAST, m.name",
+        "ORDER BY s.pass_ms DESC, s.median_valid DESC NULLS LAST, m.name",
         {lab});
 }
 

@@ -24,8 +24,9 @@ StoreOutcome store_run(Database& db, const TokenHolder& holder, const SubmittedR
 bool hide_run(Database& db, const std::string& run_key, const std::string& why, std::string& error);
 
 // The machines with visible runs, ranked by the median of their runs' median valid scores
-// (best first), from the summaries kept with every stored or hidden run; in `lab` when not
-// empty. Columns: name, lab, last check-in (UTC text), runs, median, processor, system.
+// (best first) among runs of the same pass length (the longest passes first), from the summaries
+// kept with every stored or hidden run; in `lab` when not empty. Columns: name, lab, last
+// check-in (UTC text), runs, median, processor, system, pass length in ms.
 QueryResult ranked_machines(Database& db, const std::string& lab);
 
 }  // namespace results_server
