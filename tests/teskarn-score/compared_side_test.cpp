@@ -29,14 +29,19 @@ TEST(ComparedFile, AFileOf100HasItsFactsAndCountsButNoFrameTimes) {
     const ComparedFile side = compared_file(
         "old.csv",
         (kHeader100 +
-               "2026-12-01T10:00:00Z,1.0.0,SDL 2.26.5,offscreen,window surface,cpu,1,6000,2432,"
-               "20.26,20,1,2,3,4,5,6\n"
-               "2026-12-01T10:00:06Z,1.0.0,SDL 2.26.5,x11,window surface,cpu,2,6000,2417,20.14,"
-               "20,1,2,3,4,5,6\n"));
+         "2026-12-01T10:00:00Z,1.0.0,SDL 2.26.5,offscreen,window surface,cpu,1,6000,2432,"
+         "20.26,20,1,2,3,4,5,6\n"
+         "2026-12-01T10:00:06Z,1.0.0,SDL 2.26.5,x11,window surface,cpu,2,6000,2417,20.14,"
+         "20,1,2,3,4,5,6\n"));
     EXPECT_EQ(side.name, "old.csv");
     // In the description's order of groups, not the columns' (Build, Display, System): each
     // group one section.
     const Description expected = {{"System", "Processor", "cpu"},
+                                  // Recorded since 1.0.0: unknown in its files.
+                                  {"System", "Base clock", "unknown"},
+                                  {"System", "Highest clock", "unknown"},
+                                  {"System", "Governor or power plan", "unknown"},
+                                  {"System", "Under a hypervisor", "unknown"},
                                   {"Display", "Window system", "SDL 2.26.5"},
                                   {"Display", "Video driver", "offscreen / x11"},
                                   {"Display", "Renderer", "window surface"},
@@ -62,11 +67,10 @@ TEST(ComparedFile, SumsTheHistogramsOfValidPassesOnTheFixedEdges) {
         return csv_row(d, 1, 6000, r, v) + "\n";
     };
     const ComparedFile side = compared_file(
-        "new.csv",
-        (csv_header() + "\n" +
-               row(2400, valid, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}) +
-               row(50, invalid, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}) +
-               row(2300, valid, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})));
+        "new.csv", (csv_header() + "\n" +
+                    row(2400, valid, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}) +
+                    row(50, invalid, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}) +
+                    row(2300, valid, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})));
     ASSERT_EQ(side.passes.size(), 3u);
     EXPECT_TRUE(side.passes[0].valid);
     EXPECT_FALSE(side.passes[1].valid);

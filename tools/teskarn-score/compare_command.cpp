@@ -1,9 +1,11 @@
 #include "compare_command.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "compare_runs_page.h"
 #include "html_report.h"
+#include "results/compare_json.h"
 #include "results/compare_text.h"
 #include "results/operand.h"
 #include "results_output.h"
@@ -16,9 +18,15 @@ int refuse(const std::string& message) {
     return kStatusCompareRefused;
 }
 
-// What the comparison prints and shows: its lines (and why it stops, when it does), and its page.
+// What the comparison prints on standard output, and why it stops when it does.
+struct Printed {
+    std::vector<std::string> lines;
+    std::string refusal;
+};
+
+// What it prints and the page it shows.
 struct Rendered {
-    results::TwoFileText text;
+    Printed printed;
     std::string (*page)(const std::vector<results::NamedRun>&);
 };
 
@@ -26,27 +34,37 @@ std::string two_file_page(const std::vector<results::NamedRun>& runs) {
     return html_compare_report(compared_side(runs[0]), compared_side(runs[1]));
 }
 
-// The one place that picks the wording: two results files keep the two-file comparison that
-// scripts read; anything else is the comparison of runs.
-Rendered render(const std::vector<results::NamedRun>& runs) {
-    if (results::takes_two_file_wording(runs))
-        return {results::two_file_text(runs[0], runs[1]), two_file_page};
-    Rendered r{{}, compare_runs_page};
-    for (const results::NamedRun& run : runs) {
-        if (run.run.pass_ms == runs.front().run.pass_ms) continue;
-        r.text.refusal = run.name + " has passes of " + std::to_string(run.run.pass_ms) + " ms, " +
-                         runs.front().name + " of " + std::to_string(runs.front().run.pass_ms) +
-                         " ms; their counts cannot be compared";
-        return r;
+// The lines for people: two results files keep the two-file comparison that scripts read;
+// anything else is the comparison of runs.
+Printed text_of(const std::vector<results::NamedRun>& runs) {
+    if (results::takes_two_file_wording(runs)) {
+        results::TwoFileText two = results::two_file_text(runs[0], runs[1]);
+        return {std::move(two.lines), std::move(two.refusal)};
     }
-    r.text.lines = results::compare_runs_lines(runs);
-    return r;
+    Printed t;
+    t.refusal = results::pass_length_refusal(runs);
+    if (t.refusal.empty()) t.lines = results::compare_runs_lines(runs);
+    return t;
+}
+
+// One JSON document, whatever the operands.
+Printed json_of(const std::vector<results::NamedRun>& runs) {
+    Printed t;
+    t.refusal = results::pass_length_refusal(runs);
+    if (t.refusal.empty()) t.lines = {results::comparison_json(runs)};
+    return t;
+}
+
+// The one place that picks the renderers.
+Rendered render(const std::vector<results::NamedRun>& runs, CompareOutput output) {
+    return {output == CompareOutput::json ? json_of(runs) : text_of(runs),
+            results::takes_two_file_wording(runs) ? two_file_page : compare_runs_page};
 }
 
 }  // namespace
 
 int compare_command(const std::vector<std::string>& operands, const std::string& history,
-                    const std::string& report) {
+                    const std::string& report, CompareOutput output) {
     std::string error;
     if (!report.empty() && !check_report_path(report, error)) return refuse(error);
     std::vector<results::NamedRun> runs;
@@ -55,9 +73,9 @@ int compare_command(const std::vector<std::string>& operands, const std::string&
         if (!run) return refuse(results::error_text(run.error()));
         runs.push_back(std::move(*run));
     }
-    const Rendered r = render(runs);
-    for (const std::string& line : r.text.lines) print_line(line);
-    if (!r.text.refusal.empty()) return refuse(r.text.refusal);
+    const Rendered r = render(runs, output);
+    for (const std::string& line : r.printed.lines) print_line(line);
+    if (!r.printed.refusal.empty()) return refuse(r.printed.refusal);
     std::fflush(stdout);
     if (!report.empty() && !write_report_file(report, r.page(runs), error)) return refuse(error);
     return 0;

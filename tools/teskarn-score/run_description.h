@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/desktop.h"
+#include "host/system_info.h"
 
 struct RunDescription {
     // system
@@ -16,6 +17,7 @@ struct RunDescription {
     std::string cpu;
     unsigned logical_processors = 0;
     std::uint64_t memory_bytes = 0;
+    host::MachineFacts machine;  // the clock, its governor or power plan, the hypervisor
     // display
     std::string platform;        // "SDL 2.26.5", or the Windows version
     std::string driver;          // the video driver

@@ -156,6 +156,8 @@ int run_score_command(const ScoreOptions& options) {
     if (options.list_history)
         return list_history(history, !options.history_dir.empty(), options.report);
     if (options.submit) return submit_command(options.submit_url, history);
-    if (!options.compare.empty()) return compare_command(options.compare, history, options.report);
+    if (!options.compare.empty())
+        return compare_command(options.compare, history, options.report,
+                               options.json ? CompareOutput::json : CompareOutput::text);
     return measure_command(options, history);
 }

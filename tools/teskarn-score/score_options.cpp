@@ -209,11 +209,12 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
         }
     }
     // A comparison or a listing reads files only; options of a measurement would be silently
-    // ignored.
-    const bool measures = options.json || !options.results_file.empty() || !options.data.empty() ||
-                          options.passes != 1 || options.pass_ms != 6000 ||
-                          !options.label.empty() || options.no_history || options.stress != 0;
-    if (!options.compare.empty() && (measures || options.list_history)) {
+    // ignored. --json is the comparison's too: it prints it as one JSON document.
+    const bool measures_only = !options.results_file.empty() || !options.data.empty() ||
+                               options.passes != 1 || options.pass_ms != 6000 ||
+                               !options.label.empty() || options.no_history || options.stress != 0;
+    const bool measures = measures_only || options.json;
+    if (!options.compare.empty() && (measures_only || options.list_history)) {
         error = "--compare cannot be combined with options of a measurement or --history";
         return false;
     }
