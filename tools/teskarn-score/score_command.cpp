@@ -76,7 +76,8 @@ int measure_passes(ScoreProgram& program, const ScoreOptions& options,
             return fail("the window was closed during a pass");
         counted.push_back({m.result.frames, m.validity.valid});
         kept.push_back(result_pass(m.result, m.validity));
-        stress_passes.push_back({m.result.frames, m.validity.valid});
+        stress_passes.push_back({m.result.frames, m.validity.valid, m.validity.busy,
+                                 m.validity.others_share < 0 ? -1 : 100 * m.validity.others_share});
         if (!options.report.empty()) report_passes.push_back(report_pass(m, times));
         show_pass(options, description, pass, m);
         if (!results.write_row(csv_row(description, pass, options.pass_ms, m.result, m.validity),
