@@ -228,11 +228,16 @@ TEST(ResultsFile, ReadsTheJsonLinesOfJson) {
     PassValidity invalid;
     invalid.valid = false;
     PassResult r;
-    std::string text = json_description(short_run(), "2026-12-14T05:00:00+00:00") + "\n";
+    RunDescription d = short_run();
+    d.machine.base_mhz = 2100;
+    d.machine.max_mhz = 3700;
+    d.machine.power_policy = "schedutil (acpi-cpufreq)";
+    d.machine.hypervisor = host::Hypervisor::none;
+    std::string text = json_description(d, "2026-12-14T05:00:00+00:00") + "\n";
     for (const auto& [frames, v] :
          {std::pair{120u, PassValidity{}}, std::pair{7u, invalid}, std::pair{118u, busy}}) {
         r.frames = frames;
-        text += json_pass(short_run(), 1, 6000, r, v) + "\r\n";
+        text += json_pass(d, 1, 6000, r, v) + "\r\n";
     }
     text += "{\"passes\":2,\"mean\":119.0,\"stdev\":1.4,\"min\":118,\"max\":120}\n\n";
     const results::Run f = read_back(text, "r.json");
@@ -247,7 +252,12 @@ TEST(ResultsFile, ReadsTheJsonLinesOfJson) {
     EXPECT_EQ(f.pass_ms, 6000u);
     // When the run started: its description's date, not a pass's.
     EXPECT_EQ(f.date, "2026-12-14T05:00:00+00:00");
-    EXPECT_EQ(results::fact_value(f, "driver"), "offscreen");
+    // The whole description, the machine facts among it, as the lines wrote it.
+    std::vector<results::Fact> described = {{"renderer", {presenter_text(d)}}};
+    for (const DescriptionField& field : description_fields(d))
+        described.push_back({field.key, {field.value}});
+    EXPECT_EQ(f.description, described);
+    EXPECT_EQ(results::fact_value(f, "hypervisor"), "no");
 
     const struct {
         std::string text;
