@@ -16,6 +16,7 @@
 #include "results/figures.h"
 #include "results/history.h"
 #include "results/history_file.h"
+#include "results/machine_facts.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ void keep_title_score(std::uint32_t frames, std::uint32_t pass_ms, double others
                      {"kernel", {system.kernel}},
                      {"cpu", {system.cpu}},
                      {"logical_processors", {std::to_string(system.logical_processors)}}};
+    for (results::Fact& f : results::machine_description(host::machine_facts()))
+        r.description.push_back(std::move(f));
     results::Pass pass;
     pass.frames = frames;
     // The scene checks nothing of what the scorer checks (window, clock, redraw); the others'

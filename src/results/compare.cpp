@@ -160,12 +160,26 @@ std::vector<AgainstBaseline> compare_runs(const std::vector<NamedRun>& runs) {
             const Fact* a = find_fact(base, key);
             const Fact* b = find_fact(named.run, key);
             if (a != nullptr && b != nullptr && fact_text(*a) == fact_text(*b)) continue;
+            FactDifference d{key, std::nullopt, std::nullopt};
+            if (b != nullptr) d.value = fact_text(*b);
+            if (a != nullptr) d.baseline = fact_text(*a);
             out.back().differs.push_back(
-                fact_label(key) + ": " + (b ? fact_text(*b) : "(not recorded)") +
-                " (baseline: " + (a ? fact_text(*a) : "not recorded") + ")");
+                fact_label(key) + ": " + d.value.value_or("(not recorded)") +
+                " (baseline: " + d.baseline.value_or("not recorded") + ")");
+            out.back().differences.push_back(std::move(d));
         }
     }
     return out;
+}
+
+std::string pass_length_refusal(const std::vector<NamedRun>& runs) {
+    for (const NamedRun& run : runs) {
+        if (run.run.pass_ms == runs.front().run.pass_ms) continue;
+        return run.name + " has passes of " + std::to_string(run.run.pass_ms) + " ms, " +
+               runs.front().name + " of " + std::to_string(runs.front().run.pass_ms) +
+               " ms; their counts cannot be compared";
+    }
+    return {};
 }
 
 }  // namespace results

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ struct NamedRun {
     Run run;
 };
 
+// A fact of the description that a run and the baseline do not record alike.
+struct FactDifference {
+    std::string key;
+    std::optional<std::string> value;     // the run's, as fact_text gives it; none: not recorded
+    std::optional<std::string> baseline;  // the baseline's
+    bool operator==(const FactDifference&) const = default;
+};
+
 // Each run against the first.
 struct AgainstBaseline {
     Figures figures;
@@ -46,9 +55,15 @@ struct AgainstBaseline {
     // (`comparable` false): there is nothing to compare.
     Comparison comparison;
     bool comparable = false;
-    std::vector<std::string> differs;  // "Video driver: x11 (baseline: offscreen)"
+    std::vector<FactDifference> differences;  // the baseline's facts first, then the run's own
+    std::vector<std::string>
+        differs;  // the same in words: "Video driver: x11 (baseline: offscreen)"
 };
 std::vector<AgainstBaseline> compare_runs(const std::vector<NamedRun>& runs);
+
+// Why the runs cannot be compared at all: one whose passes are of another length than the
+// baseline's ("b has passes of 200 ms, a of 6000 ms; ..."); empty when they can.
+std::string pass_length_refusal(const std::vector<NamedRun>& runs);
 
 // "A", "B", ... "Z", "AA", ...
 std::string run_letter(std::size_t index);

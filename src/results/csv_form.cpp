@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "results/machine_facts.h"
+
 namespace results {
 
 namespace {
@@ -127,9 +129,11 @@ bool read_header(const Record& header, Columns& columns) {
     columns.count = header.size();
     for (const char* key : kDescribedColumns_1_0)
         columns.described.emplace_back(key, static_cast<std::size_t>(column_of(header, key)));
-    for (const std::string& key : csv_description_columns()) {
-        const long c = column_of(header, key);
-        if (c >= 0) columns.described.emplace_back(key, static_cast<std::size_t>(c));
+    for (const auto* added : {&csv_description_columns(), &csv_machine_columns()}) {
+        for (const std::string& key : *added) {
+            const long c = column_of(header, key);
+            if (c >= 0) columns.described.emplace_back(key, static_cast<std::size_t>(c));
+        }
     }
     columns.valid = column_of(header, "valid");
     columns.busy = column_of(header, "busy");
@@ -291,10 +295,20 @@ const std::vector<std::string>& csv_pass_columns() {
     return columns;
 }
 
-std::string csv_header() {
+const std::vector<std::string>& csv_machine_columns() {
+    return machine_fact_keys();
+}
+
+std::string csv_header_2() {
     std::string header = csv_header_1_0();
     for (const std::string& c : csv_description_columns()) header += "," + c;
     for (const std::string& c : csv_pass_columns()) header += "," + c;
+    return header;
+}
+
+std::string csv_header() {
+    std::string header = csv_header_2();
+    for (const std::string& c : csv_machine_columns()) header += "," + c;
     return header;
 }
 
@@ -322,8 +336,10 @@ Expected<Run> parse_csv(std::string_view bytes, std::string_view source_name) {
         return whole_file("not a teskarn-score results file: a quoted field is never closed");
     Columns columns;
     if (records.empty() || !read_header(records.front(), columns))
-        return whole_file("not a teskarn-score results file: row 1 is not the header '" +
-                          csv_header() + "' nor that of 1.0.0");
+        return whole_file(
+            "not a teskarn-score results file: row 1 is not the header of any of its forms "
+            "(each starts '" +
+            csv_header_1_0() + "')");
     if (records.size() < 2)
         return whole_file("not a teskarn-score results file: a header but no passes");
     Run run;
@@ -337,6 +353,7 @@ Expected<Run> parse_csv(std::string_view bytes, std::string_view source_name) {
         if (!p.histogram.empty() && run.histogram_edges_us.empty())
             run.histogram_edges_us.assign(std::begin(kHistogramUpperEdgesUs),
                                           std::end(kHistogramUpperEdgesUs));
+    mark_unrecorded_machine_facts(run);
     return run;
 }
 

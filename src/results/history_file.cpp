@@ -6,6 +6,7 @@
 
 #include "host/json.h"
 #include "results/json_values.h"
+#include "results/machine_facts.h"
 
 namespace results {
 
@@ -224,6 +225,7 @@ Expected<Run> parse_run(std::string_view bytes, std::string_view source_name) {
             return error;
         run.passes.push_back(std::move(p));
     }
+    mark_unrecorded_machine_facts(run);
     return run;
 }
 

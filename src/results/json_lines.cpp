@@ -5,6 +5,7 @@
 #include "host/json.h"
 #include "results/facts.h"
 #include "results/json_values.h"
+#include "results/machine_facts.h"
 
 namespace results {
 
@@ -159,6 +160,7 @@ Expected<Run> parse_json_lines(std::string_view bytes, std::string_view source_n
         if (!p.histogram.empty() && run.histogram_edges_us.empty())
             run.histogram_edges_us.assign(std::begin(kHistogramUpperEdgesUs),
                                           std::end(kHistogramUpperEdgesUs));
+    mark_unrecorded_machine_facts(run);
     return run;
 }
 

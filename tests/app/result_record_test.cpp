@@ -17,8 +17,10 @@
 #include "host/folders.h"
 #include "host/headless/headless_backend.h"
 #include "host/sha256.h"
+#include "host/system_info.h"
 #include "host/user_folders.h"
 #include "results/history_file.h"
+#include "results/machine_facts.h"
 #include "support/platform.h"
 #include "support/scoped_env.h"
 
@@ -101,6 +103,16 @@ TEST(TitleScore, IsKeptOnlyWhereTheBackendKeepsResults) {
         EXPECT_EQ(r->pass_ms, 6000u);
         EXPECT_EQ(r->label, r->date);
         EXPECT_EQ(r->machine, machine_identity());
+        // The description whole: the system, then the machine's clock, governor and hypervisor.
+        const host::SystemFacts system = host::system_facts();
+        std::vector<results::Fact> described = {
+            {"os", {system.os}},
+            {"kernel", {system.kernel}},
+            {"cpu", {system.cpu}},
+            {"logical_processors", {std::to_string(system.logical_processors)}}};
+        for (const results::Fact& f : results::machine_description(host::machine_facts()))
+            described.push_back(f);
+        EXPECT_EQ(r->description, described);
         ASSERT_EQ(r->passes.size(), 1u);
         kept.push_back(r->passes[0]);
     }

@@ -11,6 +11,7 @@
 #include "results/history_file.h"
 #include "results/json_lines.h"
 #include "results/load.h"
+#include "results/machine_facts.h"
 
 namespace {
 
@@ -27,7 +28,13 @@ results::Run full_run() {
     r.pass_ms = 200;
     r.histogram_edges_us.assign(std::begin(results::kHistogramUpperEdgesUs),
                                 std::end(results::kHistogramUpperEdgesUs));
-    r.description = {{"os", {"Debian 12"}}, {"cpu", {"Maker X 8-core"}}, {"screen", {"800x600"}}};
+    r.description = {{"os", {"Debian 12"}},
+                     {"cpu", {"Maker X 8-core"}},
+                     {"base_clock", {"2400 MHz"}},
+                     {"max_clock", {"unknown"}},
+                     {"power_policy", {"powersave (intel_pstate)"}},
+                     {"hypervisor", {"yes (KVMKVMKVM)"}},
+                     {"screen", {"800x600"}}};
     results::Pass valid;
     valid.frames = 240;
     valid.valid = Checked::yes;
@@ -97,6 +104,11 @@ TEST(HistoryFile, VersionOneSharesAreReadAsPercent) {
     ASSERT_TRUE(r) << results::error_text(r.error());
     ASSERT_EQ(r->passes.size(), 1u);
     EXPECT_DOUBLE_EQ(r->passes[0].others_percent, 62.5);
+    EXPECT_EQ(r->description, (std::vector<results::Fact>{{"os", {"Debian"}},
+                                                          {"base_clock", {"unknown"}},
+                                                          {"max_clock", {"unknown"}},
+                                                          {"power_policy", {"unknown"}},
+                                                          {"hypervisor", {"unknown"}}}));
     // Written again, it is a file of this version, in percent, and reads the same.
     const std::string again = results::run_json(*r);
     EXPECT_NE(again.find("\"format_version\":2"), std::string::npos);
@@ -129,6 +141,9 @@ TEST(JsonLines, ReadsAStressRunWhole) {
     want.histogram_edges_us.assign(std::begin(results::kHistogramUpperEdgesUs),
                                    std::end(results::kHistogramUpperEdgesUs));
     want.description = {{"renderer", {"shm"}}, {"os", {"Debian"}}, {"cpu", {"X", "Y"}}};
+    // Format 2 did not record the machine facts.
+    for (const std::string& key : results::machine_fact_keys())
+        want.description.push_back({key, {"unknown"}});
     results::Pass a;
     a.frames = 240;
     a.others_percent = 3.5;
@@ -161,6 +176,8 @@ TEST(Csv, ReadsEveryVersion) {
                         {"driver", {"x11"}},
                         {"renderer", {"window surface"}},
                         {"cpu", {"X"}}};
+    for (const std::string& key : results::machine_fact_keys())
+        want.description.push_back({key, {"unknown"}});
     results::Pass p;
     p.valid = p.busy = Checked::not_checked;
     p.frames = 900;
@@ -178,13 +195,23 @@ TEST(Csv, ReadsEveryVersion) {
     row += ",false,covered; late,true,61.5,4.5,\"redraw 1.5 ms, load 0.2 ms\",";
     for (std::size_t i = 0; i < results::kHistogramBins; ++i)
         row += (i ? " " : "") + std::to_string(i);
-    row += ",2";
+    row += ",3,2400 MHz,unknown,\"powersave (intel_pstate)\",no";
     const results::Expected<results::Run> now =
         results::load_run_text(results::csv_header() + "\n" + row + "\n", "new.csv");
     ASSERT_TRUE(now) << results::error_text(now.error());
     EXPECT_EQ(now->date, "2026-12-14T05:00:01+01:00");
-    EXPECT_EQ(results::fact_value(*now, "cpu"), "X, 8-core");
-    EXPECT_EQ(results::fact_value(*now, "data_default"), "data_default");
+    // Every fact, the machine's after format 2's columns.
+    std::vector<results::Fact> facts = {{"version", {"1.1.0"}},
+                                        {"platform", {"SDL"}},
+                                        {"driver", {"x11"}},
+                                        {"renderer", {"shm"}},
+                                        {"cpu", {"X, 8-core"}}};
+    for (const std::string& key : results::csv_description_columns()) facts.push_back({key, {key}});
+    for (const auto& [key, value] :
+         {std::pair{"base_clock", "2400 MHz"}, std::pair{"max_clock", "unknown"},
+          std::pair{"power_policy", "powersave (intel_pstate)"}, std::pair{"hypervisor", "no"}})
+        facts.push_back({key, {value}});
+    EXPECT_EQ(now->description, facts);
     ASSERT_EQ(now->passes.size(), 1u);
     results::Pass q;
     q.frames = 240;
@@ -198,10 +225,20 @@ TEST(Csv, ReadsEveryVersion) {
     EXPECT_EQ(now->passes[0], q);
     EXPECT_EQ(now->histogram_edges_us.size(), results::kHistogramBins - 1);
 
+    // Format 2, before the machine facts: they are unknown, the rest reads the same.
+    const std::string row_2 = row.substr(0, row.rfind(",3,2400 MHz")) + ",2";
+    const results::Expected<results::Run> two =
+        results::load_run_text(results::csv_header_2() + "\n" + row_2 + "\n", "two.csv");
+    ASSERT_TRUE(two) << results::error_text(two.error());
+    for (std::size_t i = facts.size() - results::machine_fact_keys().size(); i < facts.size(); ++i)
+        facts[i].values = {"unknown"};
+    EXPECT_EQ(two->description, facts);
+    EXPECT_EQ(two->passes, now->passes);
+
     // The form before the display server's share had its own column: the share is unknown.
-    std::string before_header = results::csv_header();
+    std::string before_header = results::csv_header_2();
     before_header.erase(before_header.find(",display_server_share"), 21);
-    std::string before_row = row;
+    std::string before_row = row_2;
     before_row.erase(before_row.find(",4.5,"), 4);
     const results::Expected<results::Run> before =
         results::load_run_text(before_header + "\n" + before_row + "\n", "before.csv");

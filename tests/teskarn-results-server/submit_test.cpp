@@ -26,7 +26,8 @@ TEST_F(ServerCase, ARunIsStoredOnceAndEveryPageShowsIt) {
     EXPECT_EQ(count("runs"), "1");
     EXPECT_EQ(count("passes"), "4");
     EXPECT_EQ(count("checks"), "3");
-    EXPECT_EQ(count("run_descriptions"), "3");
+    // The three facts sent, and the four machine facts the run does not record, as unknown.
+    EXPECT_EQ(count("run_descriptions"), "7");
     EXPECT_EQ(query_value(cluster.conninfo(), "SELECT median_valid FROM runs"), "1000");
 
     const HttpAnswer machines = http(server.port(), "GET", "/");

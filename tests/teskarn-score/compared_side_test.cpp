@@ -49,6 +49,11 @@ TEST(ComparedRun, AFileOf100HasItsFactsAndCountsButNoFrameTimes) {
     // In the description's order of groups, not the columns' (Build, Display, System): each
     // group one section.
     const results::Description expected = {{"System", "Processor", "cpu"},
+                                           // Recorded since 1.0.0: unknown in its files.
+                                           {"System", "Base clock", "unknown"},
+                                           {"System", "Highest clock", "unknown"},
+                                           {"System", "Governor or power plan", "unknown"},
+                                           {"System", "Under a hypervisor", "unknown"},
                                            {"Display", "Window system", "SDL 2.26.5"},
                                            {"Display", "Video driver", "offscreen / x11"},
                                            {"Display", "Renderer", "window surface"},

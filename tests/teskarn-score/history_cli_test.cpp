@@ -236,6 +236,44 @@ TEST_F(HistoryCliTest, DamagedFilesAreNamedSkippedAndLeftByteForByte) {
     EXPECT_EQ(files_in(results_).size(), 3u);
 }
 
+// Labels in Japanese and with accents, precomposed or combining, as the listing prints them on
+// every system (the Windows edition too): each row as wide on a terminal as the header, though
+// their bytes differ.
+TEST_F(HistoryCliTest, TheListingLinesUpLabelsByTheirWidthOnScreen) {
+    fs::create_directories(results_);
+    const char* const labels[] = {"\xe7\x94\xb0\xe4\xb8\xad\xe3\x81\xae\xe8\xa8\x88\xe6\xb8\xac",
+                                  "Caf\xc3\xa9 cr\xc3\xa8me", "Cafe\xcc\x81 cre\xcc\x80me", "plain",
+                                  "twelve wide."};
+    int n = 0;
+    for (const char* label : labels) {
+        ++n;
+        std::ofstream(results_ / ("r" + std::to_string(n) + ".json"), std::ios::binary)
+            << "{\"format\":\"teskarn-bench result\",\"format_version\":2,\"program\":"
+               "\"teskarn-score\",\"date\":\"2026-12-0"
+            << n << "T10:00:00+01:00\",\"label\":\"" << label
+            << "\",\"machine\":\"00aa\",\"pass_ms\":6000,\"description\":{},\"passes\":["
+               "{\"frames\":1000,\"valid\":true,\"busy\":false}]}\n";
+    }
+    const auto listed = run({"--history"}, results_.string());
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const std::vector<std::string> lines = lines_in(listed.out);
+    ASSERT_EQ(lines.size(), 6u) << listed.out;
+    // The label column is as wide on screen as its widest label; each is padded to it by the
+    // columns it lacks: ten columns are five wide characters, or ten letters with their accents.
+    constexpr std::size_t kColumn = 12;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string label = labels[lines.size() - 1 - i];  // newest first
+        const std::size_t at = line.find(label);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(at, lines[0].find("label")) << line;
+        const std::size_t columns = label == "plain" ? 5 : label == labels[4] ? kColumn : 10;
+        EXPECT_EQ(line.substr(at + label.size(), kColumn - columns + 4),
+                  std::string(kColumn - columns, ' ') + "  00")
+            << line;
+    }
+}
+
 TEST_F(HistoryCliTest, HistoryAndCompareRefuseWhatTheyCannotDo) {
     const struct {
         std::vector<std::string> args;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "results/csv_form.h"
 #include "results/figures.h"
 #include "results/history_file.h"
 #include "run_record.h"
@@ -38,9 +39,14 @@ std::string row(std::uint32_t frames, int pass = 1, std::uint32_t pass_ms = 6000
     return csv_row(run, pass, pass_ms, r, PassValidity{});
 }
 
-// A row cut before its last two fields, the histogram and the format.
-std::string without_histogram(const std::string& row) {
-    return row.substr(0, row.rfind(',', row.rfind(',') - 1));
+// `row` with its histogram field, before the format and the machine facts, made `histogram`.
+// short_run's facts hold no separator: the fields after the histogram are found by their commas.
+std::string with_histogram(const std::string& row, const std::string& histogram) {
+    std::size_t end = row.size();
+    for (std::size_t i = 0; i <= results::csv_machine_columns().size(); ++i)
+        end = row.rfind(',', end - 1);
+    const std::size_t start = row.rfind(',', end - 1) + 1;
+    return row.substr(0, start) + histogram + row.substr(end);
 }
 
 TEST(ResultsFile, ReadsTheCountsThatCsvRowWrites) {
@@ -77,7 +83,7 @@ TEST(ResultsFile, RejectsWhatIsNotAResultsFile) {
          "r.csv: not a teskarn-score results file: row 1 is not the header"},
         {"truncated row", header + good + row(101).substr(0, 40) + "\n", "r.csv: row 3: "},
         {"extra field", header + row(100) + ",x\n",
-         "r.csv: row 2: 41 fields where the header has 40"},
+         "r.csv: row 2: 45 fields where the header has 44"},
         {"count not a number", header + bad_count + "\n",
          "r.csv: row 2: frames: '1e3' is not a whole number"},
         {"negative count", header + row(100).replace(row(100).find(",100,"), 5, ",-5,") + "\n",
@@ -86,14 +92,14 @@ TEST(ResultsFile, RejectsWhatIsNotAResultsFile) {
          header + row(100).replace(row(100).find(",100,"), 5, ",4294967296,") + "\n",
          "r.csv: row 2: frames: '4294967296' is not a whole number"},
         {"empty line among rows", header + good + "\n" + good,
-         "r.csv: row 3: 1 fields where the header has 40"},
+         "r.csv: row 3: 1 fields where the header has 44"},
         {"valid neither true nor false",
          header + row(100).replace(row(100).find(",true,"), 6, ",yes,") + "\n",
          "r.csv: row 2: valid: 'yes' is not true or false"},
         {"histogram of other bins",
-         header + row(100) + "\n" + without_histogram(row(100)) + ",1 2 3,2\n",
+         header + row(100) + "\n" + with_histogram(row(100), "1 2 3") + "\n",
          "r.csv: row 3: frame_histogram: has 3 bins, not 19"},
-        {"histogram of words", header + without_histogram(row(100)) + ",1 x,2\n",
+        {"histogram of words", header + with_histogram(row(100), "1 x") + "\n",
          "r.csv: row 2: frame_histogram: holds 'x', not a count"},
         {"passes of two lengths", header + good + row(20, 2, 300) + "\n",
          "r.csv: row 3: pass_ms: 300 ms after passes of 6000 ms"},
@@ -135,7 +141,12 @@ TEST(ResultsFile, ReadsAFileOf100) {
                                                   {"platform", {"SDL 2.26.5"}},
                                                   {"driver", {"offscreen"}},
                                                   {"renderer", {"window surface + present thread"}},
-                                                  {"cpu", {"Maker CPU, 2.0 GHz"}}};
+                                                  {"cpu", {"Maker CPU, 2.0 GHz"}},
+                                                  // Recorded since: unknown.
+                                                  {"base_clock", {"unknown"}},
+                                                  {"max_clock", {"unknown"}},
+                                                  {"power_policy", {"unknown"}},
+                                                  {"hypervisor", {"unknown"}}};
     EXPECT_EQ(f.description, described);
 }
 
@@ -217,11 +228,16 @@ TEST(ResultsFile, ReadsTheJsonLinesOfJson) {
     PassValidity invalid;
     invalid.valid = false;
     PassResult r;
-    std::string text = json_description(short_run(), "2026-12-14T05:00:00+00:00") + "\n";
+    RunDescription d = short_run();
+    d.machine.base_mhz = 2100;
+    d.machine.max_mhz = 3700;
+    d.machine.power_policy = "schedutil (acpi-cpufreq)";
+    d.machine.hypervisor = host::Hypervisor::none;
+    std::string text = json_description(d, "2026-12-14T05:00:00+00:00") + "\n";
     for (const auto& [frames, v] :
          {std::pair{120u, PassValidity{}}, std::pair{7u, invalid}, std::pair{118u, busy}}) {
         r.frames = frames;
-        text += json_pass(short_run(), 1, 6000, r, v) + "\r\n";
+        text += json_pass(d, 1, 6000, r, v) + "\r\n";
     }
     text += "{\"passes\":2,\"mean\":119.0,\"stdev\":1.4,\"min\":118,\"max\":120}\n\n";
     const results::Run f = read_back(text, "r.json");
@@ -236,7 +252,12 @@ TEST(ResultsFile, ReadsTheJsonLinesOfJson) {
     EXPECT_EQ(f.pass_ms, 6000u);
     // When the run started: its description's date, not a pass's.
     EXPECT_EQ(f.date, "2026-12-14T05:00:00+00:00");
-    EXPECT_EQ(results::fact_value(f, "driver"), "offscreen");
+    // The whole description, the machine facts among it, as the lines wrote it.
+    std::vector<results::Fact> described = {{"renderer", {presenter_text(d)}}};
+    for (const DescriptionField& field : description_fields(d))
+        described.push_back({field.key, {field.value}});
+    EXPECT_EQ(f.description, described);
+    EXPECT_EQ(results::fact_value(f, "hypervisor"), "no");
 
     const struct {
         std::string text;

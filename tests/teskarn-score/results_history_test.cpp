@@ -43,7 +43,9 @@ results::Run record(const std::string& date, const std::string& label, const std
     r.label = label;
     r.machine = machine;
     r.pass_ms = pass_ms;
-    r.description = {{"cpu", {"Some CPU"}}, {"driver", {"offscreen"}}};
+    r.description = {{"cpu", {"Some CPU"}},       {"base_clock", {"2400 MHz"}},
+                     {"max_clock", {"3900 MHz"}}, {"power_policy", {"performance (acpi-cpufreq)"}},
+                     {"hypervisor", {"no"}},      {"driver", {"offscreen"}}};
     r.passes = std::move(passes);
     return r;
 }

@@ -18,6 +18,11 @@ RunDescription sample() {
     d.cpu = "Some CPU @ 3.0GHz";
     d.logical_processors = 2;
     d.memory_bytes = 8371568640;  // 7.8 GiB
+    d.machine.base_mhz = 3000;
+    d.machine.max_mhz = 4200;
+    d.machine.power_policy = "powersave (intel_pstate)";
+    d.machine.hypervisor = host::Hypervisor::present;
+    d.machine.hypervisor_name = "KVMKVMKVM";
     d.platform = "SDL 2.26.5";
     d.driver = "x11";
     d.display_server = "The X.Org Foundation 12101007";
@@ -41,7 +46,9 @@ TEST(RunDescription, FirstLineNamesSystemDisplayBuildAndData) {
     EXPECT_EQ(description_line(sample()),
               "teskarn-score 1.0.0 (998ce1e6a2b3), GNU 12.2.0, RelWithDebInfo, AVX2 routines | "
               "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 | CPU: Some CPU @ 3.0GHz, 2 "
-              "logical processors, 7.8 GiB | SDL 2.26.5, video driver x11 on The X.Org Foundation "
+              "logical processors, 7.8 GiB, base clock 3000 MHz, highest clock 4200 MHz, governor "
+              "or power plan powersave (intel_pstate), under a hypervisor: yes (KVMKVMKVM) | SDL "
+              "2.26.5, video driver x11 on The X.Org Foundation "
               "12101007, no window manager, screen 1024x768, 32 bits | window surface + present "
               "thread | data 0123456789abcdef (the default data)");
     RunDescription other = sample();
@@ -51,10 +58,13 @@ TEST(RunDescription, FirstLineNamesSystemDisplayBuildAndData) {
     other.display_server = "";
     other.present_thread = host::PresentThreadUse::off;
     other.data_default = false;
+    other.machine = host::MachineFacts{};  // the system said nothing
     EXPECT_EQ(description_line(other),
               "teskarn-score 1.0.0, GNU 12.2.0, RelWithDebInfo, plain routines | Debian GNU/Linux "
               "12 (bookworm), Linux 6.1.0-18-amd64 | CPU: Some CPU @ 3.0GHz, 2 logical "
-              "processors, 7.8 GiB | SDL 2.26.5, video driver x11, window manager xfwm4, screen "
+              "processors, 7.8 GiB, base clock unknown, highest clock unknown, governor or power "
+              "plan unknown, under a hypervisor: unknown | SDL 2.26.5, video driver x11, window "
+              "manager xfwm4, screen "
               "1024x768, 32 bits | window surface | data 0123456789abcdef (not the default data)");
 }
 
@@ -65,6 +75,10 @@ TEST(RunDescription, RowsForATableInTheirOrderUnderTheirHeadings) {
         {"System", "Processor", "Some CPU @ 3.0GHz"},
         {"System", "Logical processors", "2"},
         {"System", "Memory", "7.8 GiB"},
+        {"System", "Base clock", "3000 MHz"},
+        {"System", "Highest clock", "4200 MHz"},
+        {"System", "Governor or power plan", "powersave (intel_pstate)"},
+        {"System", "Under a hypervisor", "yes (KVMKVMKVM)"},
         {"Display", "Window system", "SDL 2.26.5"},
         {"Display", "Video driver", "x11"},
         {"Display", "Display server", "The X.Org Foundation 12101007"},
@@ -93,7 +107,7 @@ TEST(RunDescription, CsvAddsItsColumnsAfterThoseOf100) {
                   ",os,kernel,logical_processors,memory,display_server,window_manager,screen,"
                   "revision,compiler,build_type,cpu_path,present_path,present_thread,data_sha256,"
                   "data_default,valid,reasons,busy,others_share,display_server_share,check_ms,"
-                  "frame_histogram,format");
+                  "frame_histogram,format,base_clock,max_clock,power_policy,hypervisor");
     PassResult r;
     r.frames = 2500;
     r.histogram = {0, 0, 0, 0, 2400, 90, 6, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -117,7 +131,8 @@ TEST(RunDescription, CsvAddsItsColumnsAfterThoseOf100) {
         "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,yes,false,"
         "\"the clock did not hold: the pass took 6000 ms by the frame clock, 5000.0 ms by "
         "the monotonic clock, more than 1 % apart\",true,47.3,20.5,\"shown 12.0 ms, drawn 3.2 "
-        "ms\",0 0 0 0 2400 90 6 2 1 1 0 0 0 0 0 0 0 0 0,2");
+        "ms\",0 0 0 0 2400 90 6 2 1 1 0 0 0 0 0 0 0 0 0,3,3000 MHz,4200 MHz,powersave "
+        "(intel_pstate),yes (KVMKVMKVM)");
 }
 
 // The present thread as the first line, the 1.0.0 "renderer" field and the present_thread fact
@@ -179,13 +194,17 @@ TEST(RunDescription, JsonCarriesEveryFactAndTheValidity) {
           "\"present_thread\":\"on\"",
           "\"data_sha256\":\"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\"",
           "\"data_default\":\"yes\"",
+          "\"base_clock\":\"3000 MHz\"",
+          "\"max_clock\":\"4200 MHz\"",
+          "\"power_policy\":\"powersave (intel_pstate)\"",
+          "\"hypervisor\":\"yes (KVMKVMKVM)\"",
           "\"renderer\":\"window surface + present thread\"",
           "\"valid\":false",
           "\"reasons\":[\"a\",\"b \\\"c\\\"\"]",
           "\"busy\":false",
           "\"others_share\":50.0",
           "\"display_server_share\":33.1",
-          "\"format\":2",
+          "\"format\":3",
           "\"check_ms\":{\"shown\":1.500}",
           "\"frame_histogram\":[1,2,3]}"})
         EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;

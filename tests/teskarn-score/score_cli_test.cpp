@@ -13,9 +13,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "host/json.h"
+#include "host/system_info.h"
+#include "results/json_values.h"
+#include "results/machine_facts.h"
 #include "score_report.h"
 #include "support/platform.h"
 #include "teskarn-score/short_run.h"
@@ -114,11 +118,20 @@ TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
     const std::regex iso8601(
         "\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\"");
     auto head = parse_flat_json(r.out[0].substr(0, r.out[0].find(",\"description\":")) + "}");
-    EXPECT_EQ(head["format"], "2");
+    EXPECT_EQ(head["format"], "3");
     EXPECT_TRUE(std::regex_match(head["date"], iso8601)) << head["date"];
     for (const char* fact : {"\"version\":\"" TESKARN_VERSION "\"", "\"platform\":\"SDL 2.",
                              "\"driver\":\"offscreen\"", "\"data_default\":\"yes\""})
         EXPECT_NE(r.out[0].find(fact), std::string::npos) << fact << " in " << r.out[0];
+    // The machine's clock, governor and hypervisor: what the system says of this machine, in
+    // the description and in every pass.
+    const std::vector<results::Fact> machine = results::machine_description(host::machine_facts());
+    for (const results::Fact& m : machine) {
+        const std::string member =
+            "\"" + m.key + "\":" + results::json_quoted(results::fact_text(m));
+        for (const std::string& line : {r.out[0], r.out[1], r.out[2]})
+            EXPECT_NE(line.find(member), std::string::npos) << member << " in " << line;
+    }
 
     std::vector<long> counts;
     for (int pass = 1; pass <= 2; ++pass) {
@@ -162,7 +175,7 @@ TEST_F(TeskarnScoreTest, JsonPassesCarryEveryFieldAndTheRatioOfTheirCount) {
             << f["data_sha256"];
         EXPECT_EQ(f["data_default"], "\"yes\"");
         EXPECT_EQ(f["pass"], std::to_string(pass));
-        EXPECT_EQ(f["format"], "2");
+        EXPECT_EQ(f["format"], "3");
         EXPECT_TRUE(std::regex_match(f["date"], iso8601)) << f["date"];
         // A percent with one decimal, as in the CSV.
         EXPECT_TRUE(std::regex_match(f["others_share"], std::regex("[0-9]{1,3}\\.[0-9]")))
@@ -314,8 +327,9 @@ TEST_F(TeskarnScoreTest, BadCommandLinesAreRefusedInOneLine) {
         {{"--results-file", ""}, "--results-file"},
         {{"extra"}, "extra"},
         {{"--compare", "a.csv"}, "--compare"},
-        {{"--compare", "a.csv", "b.csv", "--json"}, "--compare"},
+        {{"--compare", "a.csv", "b.csv", "--label", "x"}, "--compare"},
         {{"--passes", "3", "--compare", "a.csv", "b.csv"}, "--compare"},
+        {{"--history", "--json"}, "--history"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -490,6 +504,85 @@ TEST_F(TeskarnScoreTest, CompareRefusesWhatIsNotAResultsFile) {
     EXPECT_EQ(r.status, 2);
 }
 
+// --compare --json: the comparison as one JSON document alone on standard output, here of a
+// history file written before the machine facts against a results file that records them.
+TEST_F(TeskarnScoreTest, CompareAsJsonIsOneDocumentWithTheFactsThatDiffer) {
+    const fs::path old_file = dir_ / "old.json";
+    std::ofstream(old_file)
+        << "{\"format\":\"teskarn-bench result\",\"format_version\":2,\"program\":"
+           "\"teskarn-score\",\"date\":\"2026-12-01T10:00:00+01:00\",\"label\":\"old\","
+           "\"machine\":\"m\",\"pass_ms\":6000,\"description\":{\"cpu\":\"Some CPU\"},"
+           "\"histogram_edges_us\":[],\"passes\":["
+           "{\"pass\":1,\"frames\":100,\"valid\":true,\"busy\":false},"
+           "{\"pass\":2,\"frames\":102,\"valid\":true,\"busy\":false},"
+           "{\"pass\":3,\"frames\":98,\"valid\":true,\"busy\":false}]}\n";
+    RunDescription d = short_run();
+    d.machine.base_mhz = 2400;
+    d.machine.power_policy = "performance (acpi-cpufreq)";
+    d.machine.hypervisor = host::Hypervisor::none;
+    const fs::path new_file = dir_ / "new.csv";
+    {
+        std::ofstream out(new_file);
+        out << csv_header() << "\n";
+        PassResult r;
+        for (const std::uint32_t frames : {110u, 112u, 108u}) {
+            r.frames = frames;
+            out << csv_row(d, 1, 6000, r, PassValidity{}) << "\n";
+        }
+    }
+    const fs::path page_path = dir_ / "cmp.html";
+    const Outcome r = run({"--compare", old_file.string(), new_file.string(), "--json", "--report",
+                           page_path.string()});
+    ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
+    EXPECT_TRUE(r.err.empty()) << r.err.front();
+    ASSERT_EQ(r.out.size(), 1u);
+    host::Json doc;
+    host::JsonFault fault;
+    ASSERT_TRUE(host::parse_json(r.out[0], doc, fault)) << fault.what << ": " << r.out[0];
+    EXPECT_EQ(doc["format"], "teskarn-bench comparison");
+    ASSERT_EQ(doc["runs"].size(), 2u);
+    EXPECT_EQ(doc["runs"][0]["source"], old_file.string());
+    EXPECT_EQ(doc["runs"][0]["label"], "old");
+    EXPECT_EQ(doc["runs"][1]["figures"]["counted"], host::Json({110, 112, 108}));
+    EXPECT_EQ(doc["runs"][1]["against_baseline"]["difference_frames"], 10.0);
+    EXPECT_EQ(doc["runs"][1]["against_baseline"]["welch"]["beyond_noise"], true);
+    // The old file's machine facts are unknown, the new one's what it recorded.
+    host::Json machine = host::Json::array();
+    for (const auto& [key, label, value] :
+         {std::tuple{"base_clock", "Base clock", "2400 MHz"},
+          std::tuple{"power_policy", "Governor or power plan", "performance (acpi-cpufreq)"},
+          std::tuple{"hypervisor", "Under a hypervisor", "no"}})
+        machine.push_back(
+            {{"key", key}, {"label", label}, {"value", value}, {"baseline", "unknown"}});
+    host::Json differs = doc["runs"][1]["differs"];
+    differs.erase(std::remove_if(differs.begin(), differs.end(),
+                                 [](const host::Json& f) {
+                                     const std::string key = f["key"];
+                                     return key != "base_clock" && key != "power_policy" &&
+                                            key != "hypervisor";
+                                 }),
+                  differs.end());
+    EXPECT_EQ(differs, machine) << doc["runs"][1]["differs"].dump(1);
+    // The page is written as without --json, the facts in its descriptions.
+    std::ifstream in(page_path, std::ios::binary);
+    std::stringstream page;
+    page << in.rdbuf();
+    EXPECT_NE(page.str().find("Governor or power plan"), std::string::npos);
+    // The lines for people say the same.
+    const Outcome text = run({"--compare", old_file.string(), new_file.string()});
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(std::find(text.out.begin(), text.out.end(),
+                        "  differs: Base clock: 2400 MHz (baseline: unknown)"),
+              text.out.end())
+        << ::testing::PrintToString(text.out);
+    // Runs of two pass lengths are refused, standard output left empty.
+    const fs::path short_passes = dir_ / "short.csv";
+    write_results(short_passes, {10, 11}, 300);
+    const Outcome refused = run({"--compare", new_file.string(), short_passes.string(), "--json"});
+    expect_one_line_refusal(refused, "cannot be compared");
+    EXPECT_EQ(refused.status, 2);
+}
+
 #ifndef _WIN32
 TEST_F(TeskarnScoreTest, ReportWritesOneWellFormedPageOfTheRun) {
     const fs::path page_path = dir_ / "out.html";
@@ -565,6 +658,11 @@ TEST_F(TeskarnScoreTest, AppendingToAResultsFileOfAnotherFormIsRefusedBeforeMeas
         ",os,kernel,logical_processors,memory,display_server,window_manager,screen,revision,"
         "compiler,build_type,cpu_path,present_path,present_thread,data_sha256,data_default,"
         "valid,reasons,busy,others_share,check_ms,frame_histogram\n";
+    const std::string header_2 =
+        header_100.substr(0, header_100.size() - 1) +
+        ",os,kernel,logical_processors,memory,display_server,window_manager,screen,revision,"
+        "compiler,build_type,cpu_path,present_path,present_thread,data_sha256,data_default,"
+        "valid,reasons,busy,others_share,display_server_share,check_ms,frame_histogram,format\n";
     const struct {
         const char* name;
         std::string contents;
@@ -575,7 +673,8 @@ TEST_F(TeskarnScoreTest, AppendingToAResultsFileOfAnotherFormIsRefusedBeforeMeas
              "2026-12-01T10:00:00Z,1.0.0,SDL 2.26.5,offscreen,window surface,CPU,1,6000,100,"
              "0.83,0,1.000,2.000,1.000,2.000,1.000,2.000\n",
          "it holds results of teskarn-score 1.0.0 (17 columns), and this version writes "
-         "format 2 (40 columns)"},
+         "format 3 (44 columns)"},
+        {"format2.csv", header_2, "it holds results of format 2 (40 columns)"},
         {"unversioned.csv", header_unversioned,
          "it holds results of another form (38 columns, with no format version)"},
         {"other.csv", "name,score\nx,1\n", "it holds no teskarn-score results"},

@@ -28,14 +28,28 @@ TEST(DisplayServer, XLockFileNamesItsServer) {
     EXPECT_EQ(host::x_lock_pid("none"), 0);
 }
 
+// A run's description names what was found, "none" where nothing runs and "unknown" where the
+// system would not say.
+TEST(DisplayServer, NamesWhatWasFound) {
+    EXPECT_EQ(host::window_manager_name("dwm.exe"), "dwm.exe (desktop window manager)");
+    EXPECT_EQ(host::window_manager_name("DWM.EXE"), "DWM.EXE (desktop window manager)");
+    EXPECT_EQ(host::layer_servers_name(true, true), "wineserver and the X server");
+    EXPECT_EQ(host::layer_servers_name(true, false), "wineserver");
+    EXPECT_EQ(host::layer_servers_name(false, true), "the X server");
+    EXPECT_EQ(host::layer_servers_name(false, false), "unknown");
+}
+
 // On the machine the tests run on (real Windows with its window manager, or the layer under an
 // X server) the display's processes are found, the counters read their time, and forgotten
 // they are unknown again.
 TEST(DisplayServer, IsFoundAndItsTimeRead) {
-    std::string why_not;
-    const std::vector<std::int64_t> servers = host::find_display_servers(why_not);
-    ASSERT_FALSE(servers.empty()) << why_not;
+    const host::DisplayServers found = host::find_display_servers();
+    const std::vector<std::int64_t>& servers = found.pids;
+    ASSERT_FALSE(servers.empty()) << found.why_not;
     EXPECT_EQ(servers.size(), host::under_compatibility_layer() ? 2u : 1u);
+    // Named as found, for the run's description.
+    EXPECT_EQ(found.name, host::under_compatibility_layer() ? "wineserver and the X server"
+                                                            : "dwm.exe (desktop window manager)");
     host::watch_display_servers(servers);
     const host::CpuTimes before = host::cpu_times();
     // A moment of readings (under the layer each goes through its server).

@@ -1,7 +1,9 @@
 #include "compare_command.h"
 
 #include <cstdio>
+#include <utility>
 
+#include "results/compare_json.h"
 #include "results/compare_text.h"
 #include "results/operand.h"
 #include "results/page_compare.h"
@@ -15,30 +17,43 @@ int refuse(const std::string& message) {
     return kStatusCompareRefused;
 }
 
-// What the comparison prints: its lines, and why it stops, when it does. Its page is the one
-// comparison page whatever the wording.
-using Rendered = results::TwoFileText;
+// What the comparison prints on standard output, and why it stops when it does. Its page is the
+// one comparison page whatever the wording.
+struct Printed {
+    std::vector<std::string> lines;
+    std::string refusal;
+};
 
-// The one place that picks the wording: two results files keep the two-file comparison that
-// scripts read; anything else is the comparison of runs.
-Rendered render(const std::vector<results::NamedRun>& runs) {
-    if (results::takes_two_file_wording(runs)) return results::two_file_text(runs[0], runs[1]);
-    Rendered r;
-    for (const results::NamedRun& run : runs) {
-        if (run.run.pass_ms == runs.front().run.pass_ms) continue;
-        r.refusal = run.name + " has passes of " + std::to_string(run.run.pass_ms) + " ms, " +
-                    runs.front().name + " of " + std::to_string(runs.front().run.pass_ms) +
-                    " ms; their counts cannot be compared";
-        return r;
+// The lines for people: two results files keep the two-file comparison that scripts read;
+// anything else is the comparison of runs.
+Printed text_of(const std::vector<results::NamedRun>& runs) {
+    if (results::takes_two_file_wording(runs)) {
+        results::TwoFileText two = results::two_file_text(runs[0], runs[1]);
+        return {std::move(two.lines), std::move(two.refusal)};
     }
-    r.lines = results::compare_runs_lines(runs);
-    return r;
+    Printed t;
+    t.refusal = results::pass_length_refusal(runs);
+    if (t.refusal.empty()) t.lines = results::compare_runs_lines(runs);
+    return t;
+}
+
+// One JSON document, whatever the operands.
+Printed json_of(const std::vector<results::NamedRun>& runs) {
+    Printed t;
+    t.refusal = results::pass_length_refusal(runs);
+    if (t.refusal.empty()) t.lines = {results::comparison_json(runs)};
+    return t;
+}
+
+// The one place that picks the renderer.
+Printed render(const std::vector<results::NamedRun>& runs, CompareOutput output) {
+    return output == CompareOutput::json ? json_of(runs) : text_of(runs);
 }
 
 }  // namespace
 
 int compare_command(const std::vector<std::string>& operands, const std::string& history,
-                    const std::string& report) {
+                    const std::string& report, CompareOutput output) {
     std::string error;
     if (!report.empty() && !check_report_path(report, error)) return refuse(error);
     std::vector<results::NamedRun> runs;
@@ -47,7 +62,7 @@ int compare_command(const std::vector<std::string>& operands, const std::string&
         if (!run) return refuse(results::error_text(run.error()));
         runs.push_back(std::move(*run));
     }
-    const Rendered r = render(runs);
+    const Printed r = render(runs, output);
     for (const std::string& line : r.lines) print_line(line);
     if (!r.refusal.empty()) return refuse(r.refusal);
     std::fflush(stdout);

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+// What --compare prints on standard output: the lines for people, or one JSON document
+// (--json) for scripts. The page of --report is the same either way.
+enum class CompareOutput { text, json };
+
 // Prints the comparison of the runs `operands` name (files of any form, or runs of the history
-// in `history`) and, when `report` is not empty, writes it as a page there. The exit status: 0,
-// or kStatusCompareRefused.
+// in `history`) as `output` says and, when `report` is not empty, writes it as a page there. The
+// exit status: 0, or kStatusCompareRefused.
 int compare_command(const std::vector<std::string>& operands, const std::string& history,
-                    const std::string& report);
+                    const std::string& report, CompareOutput output);

@@ -24,6 +24,8 @@ std::string foreign_results_form(const std::string& header) {
     if (header == csv_header()) return {};
     const std::string first = csv_header_1_0();
     if (header == first) return "results of teskarn-score 1.0.0 (17 columns)";
+    if (header == results::csv_header_2())
+        return "results of format 2 (" + std::to_string(columns_in(header)) + " columns)";
     if (header.rfind(first + ",", 0) == 0) {
         return "results of another form (" + std::to_string(columns_in(header)) + " columns" +
                (header.find(",format") == std::string::npos ? ", with no format version" : "") +

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "results/facts.h"
+#include "results/machine_facts.h"
 
 namespace {
 
@@ -66,9 +67,16 @@ std::vector<DescriptionField> description_fields(const RunDescription& d) {
         {"data_default", d.data_default ? "yes" : "no"},
     };
     std::vector<DescriptionField> fields;
-    for (const auto& [key, value] : values) {
+    auto add = [&fields](const std::string& key, const std::string& value) {
         const results::FactInfo* f = results::fact_info(key);
         fields.push_back({f->group, key, f->label, value});
+    };
+    for (const auto& [key, value] : values) {
+        add(key, value);
+        // The machine facts close the system's part, as the results model orders them.
+        if (std::string(key) == "memory")
+            for (const results::Fact& m : results::machine_description(d.machine))
+                add(m.key, results::fact_text(m));
     }
     return fields;
 }
@@ -104,8 +112,14 @@ std::string description_line(const RunDescription& d) {
     display += ", screen " + screen_text(d);
     const std::string data = d.data_sha256.substr(0, kShortHashDigits) +
                              (d.data_default ? " (the default data)" : " (not the default data)");
+    // In the spelling of the description's facts.
+    const std::vector<results::Fact> m = results::machine_description(d.machine);
+    const std::string machine = ", base clock " + results::fact_text(m[0]) + ", highest clock " +
+                                results::fact_text(m[1]) + ", governor or power plan " +
+                                results::fact_text(m[2]) +
+                                ", under a hypervisor: " + results::fact_text(m[3]);
     return "teskarn-score " + build + " | " + d.os + ", " + d.kernel + " | CPU: " + d.cpu + ", " +
            std::to_string(d.logical_processors) + " logical processors, " +
-           memory_text(d.memory_bytes) + " | " + display + " | " + presenter_text(d) + " | data " +
-           data;
+           memory_text(d.memory_bytes) + machine + " | " + display + " | " + presenter_text(d) +
+           " | data " + data;
 }

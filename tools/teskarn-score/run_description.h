@@ -9,6 +9,7 @@
 
 #include "host/desktop.h"
 #include "results/page_html.h"
+#include "host/system_info.h"
 
 struct RunDescription {
     // system
@@ -17,6 +18,7 @@ struct RunDescription {
     std::string cpu;
     unsigned logical_processors = 0;
     std::uint64_t memory_bytes = 0;
+    host::MachineFacts machine;  // the clock, its governor or power plan, the hypervisor
     // display
     std::string platform;        // "SDL 2.26.5", or the Windows version
     std::string driver;          // the video driver

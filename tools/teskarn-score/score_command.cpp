@@ -78,7 +78,8 @@ int measure_passes(ScoreProgram& program, const ScoreOptions& options,
             return fail("the window was closed during a pass");
         counted.push_back({m.result.frames, m.validity.valid});
         kept.push_back(result_pass(m.result, m.validity));
-        stress_passes.push_back({m.result.frames, m.validity.valid});
+        stress_passes.push_back({m.result.frames, m.validity.valid, m.validity.busy,
+                                 m.validity.others_share < 0 ? -1 : 100 * m.validity.others_share});
         if (!options.report.empty()) report_passes.push_back(report_pass(m, times));
         show_pass(options, description, pass, m);
         if (!results.write_row(csv_row(description, pass, options.pass_ms, m.result, m.validity),
@@ -158,6 +159,8 @@ int run_score_command(const ScoreOptions& options) {
     if (options.list_history)
         return list_history(history, !options.history_dir.empty(), options.report);
     if (options.submit) return submit_command(options.submit_url, history);
-    if (!options.compare.empty()) return compare_command(options.compare, history, options.report);
+    if (!options.compare.empty())
+        return compare_command(options.compare, history, options.report,
+                               options.json ? CompareOutput::json : CompareOutput::text);
     return measure_command(options, history);
 }

@@ -27,6 +27,7 @@ void describe_system(RunDescription& d) {
     d.cpu = system.cpu;
     d.logical_processors = system.logical_processors;
     d.memory_bytes = system.memory_bytes;
+    d.machine = host::machine_facts();
 }
 
 void describe_display(host::Backend& backend, RunDescription& d) {

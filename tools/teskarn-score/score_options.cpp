@@ -27,14 +27,15 @@ const char* score_usage() {
     static const std::string text =
         std::string(
             "Usage: teskarn-score [OPTION]...\n"
-            "  or:  teskarn-score --compare A B [--report FILE.html]\n") +
+            "  or:  teskarn-score --compare A B [C ...] [--json] [--report FILE.html]\n") +
         window_help() +
         "\n"
         "  --passes N           measure N passes (default 1); with more, a last line gives the\n"
         "                       mean and the spread of the valid passes' counts\n"
         "  --json               JSON alone on standard output, one object a line: the run's\n"
         "                       description first, then one object per pass and, with\n"
-        "                       several passes, the mean and spread\n"
+        "                       several passes, the mean and spread; with --compare, the\n"
+        "                       comparison as one JSON document\n"
         "  --results-file FILE  append one CSV row per pass to FILE (a header row first when\n"
         "                       the file is new); a file of another format, such as 1.0.0's,\n"
         "                       is refused before anything is measured\n"
@@ -73,18 +74,20 @@ const char* score_usage() {
         "                       server at URL (else TESKARN_SERVER) has not stored yet\n"
         "  --stress [N]         N passes back to back (default 20), then the frame-rate\n"
         "                       stability: the lowest valid pass's count over the\n"
-        "                       highest's; 97 % or more is stable\n"
+        "                       highest's; 97 % or more is stable; below, whether the\n"
+        "                       passes that fell were busy\n"
         "  --help               show this text\n"
         "  --version            show the program version\n"
         "\n"
-        "The first line describes the system, display, build and data. After each pass the\n"
-        "window is read back, the last frame drawn again by the plain routines and the clock\n"
-        "checked; a pass that fails one does not count and says why. A pass during which\n"
-        "other programs used more than a quarter of the processors is marked busy; the\n"
-        "display server's work for the frames is the program's, not others' (its own figure,\n"
-        "display_server_share). Every result is dated (ISO 8601 with the offset from UTC),\n"
-        "every results file carries its format's version, and others_share and\n"
-        "display_server_share are percents in CSV and JSON alike.\n"
+        "The first line describes the system (with the processor's base and highest clock,\n"
+        "the governor or power plan and whether a hypervisor runs it), display, build and\n"
+        "data. After each pass the window is read back, the last frame drawn again by the\n"
+        "plain routines and the clock checked; a pass that fails one does not count and says\n"
+        "why. A pass during which other programs used more than a quarter of the processors\n"
+        "is marked busy; the display server's work for the frames is the program's, not\n"
+        "others' (its own figure, display_server_share). Every result is dated (ISO 8601\n"
+        "with the offset from UTC), every results file carries its format's version, and\n"
+        "others_share and display_server_share are percents in CSV and JSON alike.\n"
         "\n"
         "Environment:\n" +
         present_help() +
@@ -209,11 +212,12 @@ bool parse_score_options(int argc, char** argv, ScoreOptions& options, std::stri
         }
     }
     // A comparison or a listing reads files only; options of a measurement would be silently
-    // ignored.
-    const bool measures = options.json || !options.results_file.empty() || !options.data.empty() ||
-                          options.passes != 1 || options.pass_ms != 6000 ||
-                          !options.label.empty() || options.no_history || options.stress != 0;
-    if (!options.compare.empty() && (measures || options.list_history)) {
+    // ignored. --json is the comparison's too: it prints it as one JSON document.
+    const bool measures_only = !options.results_file.empty() || !options.data.empty() ||
+                               options.passes != 1 || options.pass_ms != 6000 ||
+                               !options.label.empty() || options.no_history || options.stress != 0;
+    const bool measures = measures_only || options.json;
+    if (!options.compare.empty() && (measures_only || options.list_history)) {
         error = "--compare cannot be combined with options of a measurement or --history";
         return false;
     }

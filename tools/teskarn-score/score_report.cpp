@@ -136,6 +136,11 @@ std::string csv_row(const RunDescription& d, int pass, std::uint32_t pass_ms, co
     fields.push_back(check_costs_text(v));
     fields.push_back(histogram_text(r.histogram));
     fields.push_back(std::to_string(kResultsFormat));
+    for (const std::string& column : results::csv_machine_columns()) {
+        for (const DescriptionField& f : facts) {
+            if (f.key == column) fields.push_back(f.value);
+        }
+    }
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i)
         row += (i > 0 ? "," : "") + csv_field(fields[i]);

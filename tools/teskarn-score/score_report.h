@@ -19,8 +19,9 @@ std::string ratio_text(std::uint32_t frames);
 
 // The version of the results' form, in every CSV row and JSON object: 1.0.0 wrote 17 columns
 // and no version; 2 adds the description, the checks, the histogram, the date with its offset
-// and others_share as a percent.
-inline constexpr int kResultsFormat = 2;
+// and others_share as a percent; 3 the machine's clock, governor or power plan and hypervisor
+// (in CSV, columns after format 2's).
+inline constexpr int kResultsFormat = 3;
 
 // The first JSON object of a run: the format, the date and the description, which the passes'
 // objects repeat.

@@ -25,8 +25,17 @@ Stability stability_of(const std::vector<StressPass>& passes) {
     s.known = true;
     s.percent = 100.0 * s.lowest_frames / s.highest_frames;
     // In whole numbers, so that exactly 97 % is stable whatever the rounding.
-    s.stable = static_cast<std::uint64_t>(s.lowest_frames) * 100 >=
+    auto holds = [&s](std::uint32_t frames) {
+        return static_cast<std::uint64_t>(frames) * 100 >=
                static_cast<std::uint64_t>(s.highest_frames) * kStablePercent;
+    };
+    s.stable = holds(s.lowest_frames);
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        if (!passes[i].valid || holds(passes[i].frames)) continue;
+        s.fell.push_back(i + 1);
+        if (passes[i].busy) s.fell_busy.push_back(i + 1);
+    }
+    s.lowest_others_percent = passes[s.lowest - 1].others_percent;
     return s;
 }
 
@@ -37,6 +46,28 @@ std::string percent_text(double percent) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", std::floor(percent * 10 + 1e-9) / 10);
     return text;
+}
+
+std::string numbers_text(const std::vector<std::size_t>& numbers, const char* separator = ", ") {
+    std::string text;
+    for (const std::size_t n : numbers) text += (text.empty() ? "" : separator) + std::to_string(n);
+    return text;
+}
+
+// Whether the passes that fell were busy: the machine's own fall, or the other programs'.
+std::string busy_text(const Stability& s) {
+    if (s.fell_busy.empty())
+        return s.fell.size() == 1 ? "it was not busy" : "none of the passes that fell was busy";
+    if (s.fell.size() == 1) {
+        std::string text = "it was busy: other programs used ";
+        if (s.lowest_others_percent >= 0)
+            return text + percent_text(s.lowest_others_percent) + " % of the processors";
+        return text + "more than a quarter of the processors";
+    }
+    return std::to_string(s.fell_busy.size()) + " of the " + std::to_string(s.fell.size()) +
+           " passes that fell were busy (other programs used more than a quarter of the "
+           "processors): pass" +
+           (s.fell_busy.size() == 1 ? " " : "es ") + numbers_text(s.fell_busy);
 }
 
 }  // namespace
@@ -52,7 +83,7 @@ std::string stability_line(const Stability& s) {
     return line + "not stable: pass " + std::to_string(s.lowest) + " fell " + std::to_string(fell) +
            " frames (" + percent_text(100.0 * fell / s.highest_frames) + " %) below pass " +
            std::to_string(s.highest) + " (stable is " + std::to_string(kStablePercent) +
-           " % or more)";
+           " % or more); " + busy_text(s);
 }
 
 std::string stability_json(const Stability& s) {
@@ -60,12 +91,13 @@ std::string stability_json(const Stability& s) {
     char text[160];
     std::snprintf(text, sizeof text,
                   "{\"stability_percent\":%.2f,\"stable\":%s,\"lowest_pass\":%llu,"
-                  "\"lowest_frames\":%u,\"highest_pass\":%llu,\"highest_frames\":%u}",
+                  "\"lowest_frames\":%u,\"highest_pass\":%llu,\"highest_frames\":%u",
                   s.percent, s.stable ? "true" : "false", static_cast<unsigned long long>(s.lowest),
                   static_cast<unsigned>(s.lowest_frames),
                   static_cast<unsigned long long>(s.highest),
                   static_cast<unsigned>(s.highest_frames));
-    return text;
+    return text + std::string(",\"fell_passes\":[") + numbers_text(s.fell, ",") +
+           "],\"busy_fell_passes\":[" + numbers_text(s.fell_busy, ",") + "]}";
 }
 
 std::string stability_section(const Stability& s) {

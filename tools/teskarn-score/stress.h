@@ -13,6 +13,8 @@ inline constexpr std::uint32_t kStablePercent = 97;
 struct StressPass {
     std::uint32_t frames = 0;
     bool valid = true;
+    bool busy = false;           // other programs took the processors during it
+    double others_percent = -1;  // their share, in percent; negative when unknown
 };
 
 struct Stability {
@@ -23,10 +25,16 @@ struct Stability {
     std::size_t highest = 0;
     std::uint32_t lowest_frames = 0;
     std::uint32_t highest_frames = 0;
+    // The valid passes that fell below the stable share of the highest, and those of them that
+    // were busy: a fall on a busy machine may be the other programs', not this one's.
+    std::vector<std::size_t> fell;
+    std::vector<std::size_t> fell_busy;
+    double lowest_others_percent = -1;
 };
 
 Stability stability_of(const std::vector<StressPass>& passes);
-// "frame-rate stability 97.0 % (pass 3: 970 frames, pass 1: 1000): stable", or what fell.
+// "frame-rate stability 97.0 % (pass 3: 970 frames, pass 1: 1000): stable", or what fell and
+// whether the passes that fell were busy.
 std::string stability_line(const Stability& s);
 // The verdict as one JSON object, for --json.
 std::string stability_json(const Stability& s);

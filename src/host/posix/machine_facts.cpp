@@ -37,6 +37,8 @@ MachineFacts machine_facts() {
     }
     const Hypervisor flagged = cpuinfo_hypervisor(file_text("/proc/cpuinfo"));
     if (flagged != Hypervisor::unknown) f.hypervisor = flagged;
+    // The system's word is the last: no name is left for a hypervisor it says is not there.
+    if (f.hypervisor != Hypervisor::present) f.hypervisor_name.clear();
     // A paravirtualised system names its hypervisor here even where the flag is missing.
     const std::string type = sysfs_word(file_text("/sys/hypervisor/type"));
     if (!type.empty()) f.hypervisor = Hypervisor::present;

@@ -44,6 +44,8 @@ DesktopInfo desktop_info(Backend& backend, HWND window) {
     info.present_thread =
         backend.presents_in_background() ? PresentThreadUse::always : PresentThreadUse::off;
     info.screen = backend.screen_metrics();
+    // The window manager that composes the desktop serves every frame, as an X server does.
+    info.display_server = static_cast<Win32Backend&>(backend).display_server();
     return info;
 }
 

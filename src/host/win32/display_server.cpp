@@ -4,6 +4,7 @@
 
 #include "host/system_info.h"
 #include "host/win32/unix_files.h"
+#include "host/win32/wide_text.h"
 #include "host/win32/windows_api.h"
 
 #include <tlhelp32.h>
@@ -14,31 +15,40 @@ namespace {
 constexpr wchar_t kWindowManager[] = L"dwm.exe";
 // The layer's server is named so (with 64 after it for the 64-bit one).
 constexpr char kLayerServer[] = "wineserver";
+constexpr char kNone[] = "none";
+constexpr char kUnknown[] = "unknown";
 
-std::vector<std::int64_t> window_manager(std::string& why_not) {
+DisplayServers window_manager() {
+    DisplayServers found;
     DWORD session = 0;
     if (!ProcessIdToSessionId(GetCurrentProcessId(), &session)) {
-        why_not = "the system does not say which session this program runs in";
-        return {};
+        found.why_not = "the system does not say which session this program runs in";
+        found.name = kUnknown;
+        return found;
     }
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
-        why_not = "the system's process list cannot be read";
-        return {};
+        found.why_not = "the system's process list cannot be read";
+        found.name = kUnknown;
+        return found;
     }
-    std::vector<std::int64_t> found;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && found.empty();
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && found.pids.empty();
          more = Process32NextW(snapshot, &entry)) {
         DWORD its_session = 0;
         // One window manager runs per session: ours is the one that draws our windows.
         if (_wcsicmp(entry.szExeFile, kWindowManager) == 0 &&
-            ProcessIdToSessionId(entry.th32ProcessID, &its_session) && its_session == session)
-            found.push_back(entry.th32ProcessID);
+            ProcessIdToSessionId(entry.th32ProcessID, &its_session) && its_session == session) {
+            found.pids.push_back(entry.th32ProcessID);
+            found.name = window_manager_name(wide_to_utf8(entry.szExeFile));
+        }
     }
     CloseHandle(snapshot);
-    if (found.empty()) why_not = "no desktop window manager runs in this session";
+    if (found.pids.empty()) {
+        found.why_not = "no desktop window manager runs in this session";
+        found.name = kNone;
+    }
     return found;
 }
 
@@ -88,15 +98,29 @@ int local_x_display(const std::string& name) {
     return std::atoi(name.c_str() + colon + 1);
 }
 
-std::vector<std::int64_t> find_display_servers(std::string& why_not) {
-    if (!under_compatibility_layer()) return window_manager(why_not);
-    std::vector<std::int64_t> found;
+std::string window_manager_name(const std::string& exe) {
+    return exe + " (desktop window manager)";
+}
+
+std::string layer_servers_name(bool server, bool x) {
+    if (server && x) return std::string(kLayerServer) + " and the X server";
+    if (server) return kLayerServer;
+    return x ? "the X server" : kUnknown;
+}
+
+DisplayServers find_display_servers() {
+    if (!under_compatibility_layer()) return window_manager();
+    DisplayServers found;
     const std::int64_t server = layer_server();
     const std::int64_t x = x_server();
+    found.name = layer_servers_name(server > 0, x > 0);
     // Both or neither: half of the display's work left among others' is no better than all.
-    if (server > 0 && x > 0) return {server, x};
-    why_not = server == 0 ? "the compatibility layer's server cannot be told"
-                          : "the X server cannot be told (no local display with a lock file)";
+    if (server > 0 && x > 0) {
+        found.pids = {server, x};
+        return found;
+    }
+    found.why_not = server == 0 ? "the compatibility layer's server cannot be told"
+                                : "the X server cannot be told (no local display with a lock file)";
     return found;
 }
 

@@ -71,8 +71,9 @@ Win32Backend::Win32Backend() {
     timer_period_ = timeBeginPeriod(1) == TIMERR_NOERROR;
     // The display's own processes work for our frames: the busy-machine readings count their
     // time as ours. Unknown: counted as others'.
-    std::string no_server;
-    watch_display_servers(find_display_servers(no_server));
+    const DisplayServers servers = find_display_servers();
+    watch_display_servers(servers.pids);
+    display_server_ = servers.name;
     ok_ = true;
 }
 

@@ -31,6 +31,8 @@ class Win32Backend : public Backend, public NativeWindowSystem {
 
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
+    // The processes that show the windows, as a run's description names them.
+    const std::string& display_server() const { return display_server_; }
 
     // The native window behind a program window, null if it has none.
     HWND__* native_window(HWND hwnd);
@@ -135,6 +137,7 @@ class Win32Backend : public Backend, public NativeWindowSystem {
 
     bool ok_ = false;
     std::string error_;
+    std::string display_server_;
     bool timer_period_ = false;
     std::vector<std::unique_ptr<NativeWindow>> windows_;
     Taken taken_;
