@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/desktop.h"
-#include "results/page_html.h"
 #include "host/system_info.h"
+#include "results/page_html.h"
 
 struct RunDescription {
     // system
