@@ -145,25 +145,11 @@ bool read_header(const Record& header, Columns& columns) {
     return true;
 }
 
-struct RowReader {
-    std::string file;
-    std::size_t row = 0;
-    LoadError fault(const std::string& field, const std::string& message) const {
-        LoadError e;
-        e.file = file;
-        e.line = row;
-        e.row = true;
-        e.field = field;
-        e.message = message;
-        return e;
-    }
-};
-
 const std::string* field_of(const Record& r, long column) {
     return column < 0 ? nullptr : &r[static_cast<std::size_t>(column)];
 }
 
-bool read_flag(const Record& r, long column, const char* name, Checked& out, const RowReader& at,
+bool read_flag(const Record& r, long column, const char* name, Checked& out, const LoadPlace& at,
                LoadError& error) {
     const std::string* f = field_of(r, column);
     if (f == nullptr) {
@@ -194,7 +180,7 @@ bool read_checks(const std::string& text, Pass& p) {
     return true;
 }
 
-bool read_pass(const Record& r, const Columns& columns, Run& run, const RowReader& at,
+bool read_pass(const Record& r, const Columns& columns, Run& run, const LoadPlace& at,
                LoadError& error) {
     if (r.size() != columns.count) {
         error = at.fault("", std::to_string(r.size()) + " fields where the header has " +
@@ -323,7 +309,7 @@ std::string csv_field(const std::string& text) {
 }
 
 Expected<Run> parse_csv(std::string_view bytes, std::string_view source_name) {
-    RowReader at{std::string(source_name), 0};
+    LoadPlace at{std::string(source_name), 0, true};
     auto whole_file = [&at](const std::string& message) {
         LoadError e;
         e.file = at.file;
@@ -345,7 +331,7 @@ Expected<Run> parse_csv(std::string_view bytes, std::string_view source_name) {
     Run run;
     run.form = Form::csv;
     for (std::size_t row = 1; row < records.size(); ++row) {
-        at.row = row + 1;
+        at.line = row + 1;
         LoadError error;
         if (!read_pass(records[row], columns, run, at, error)) return error;
     }

@@ -25,20 +25,7 @@ bool is_verdict(const Json& o) {
     return jv::member(o, "stability_percent") != nullptr;
 }
 
-struct LineReader {
-    std::string file;
-    std::size_t line = 0;
-    LoadError fault(const std::string& field, const std::string& message) const {
-        LoadError e;
-        e.file = file;
-        e.line = line;
-        e.field = field;
-        e.message = message;
-        return e;
-    }
-};
-
-bool take_facts(const Json& object, bool all_members, Run& run, const LineReader& r,
+bool take_facts(const Json& object, bool all_members, Run& run, const LoadPlace& r,
                 LoadError& error) {
     for (const auto& [key, value] : object.items()) {
         if (!all_members && fact_info(key) == nullptr) continue;
@@ -52,7 +39,7 @@ bool take_facts(const Json& object, bool all_members, Run& run, const LineReader
     return true;
 }
 
-bool take_pass(const Json& o, Run& run, const LineReader& r, LoadError& error) {
+bool take_pass(const Json& o, Run& run, const LoadPlace& r, LoadError& error) {
     Pass p;
     auto fail = [&](const char* field, const std::string& why) {
         error = r.fault(field, why);
@@ -118,7 +105,7 @@ bool take_pass(const Json& o, Run& run, const LineReader& r, LoadError& error) {
 }  // namespace
 
 Expected<Run> parse_json_lines(std::string_view bytes, std::string_view source_name) {
-    LineReader r{std::string(source_name), 0};
+    LoadPlace r{std::string(source_name), 0};
     Run run;
     run.form = Form::json_lines;
     std::size_t start = 0;

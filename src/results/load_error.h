@@ -17,6 +17,16 @@ struct LoadError {
     bool operator==(const LoadError&) const = default;
 };
 
+// Where a reader is in a file, to name it in the errors it finds there.
+struct LoadPlace {
+    std::string file;
+    std::size_t line = 0;
+    bool row = false;
+    LoadError fault(const std::string& field, const std::string& message) const {
+        return {file, line, row, field, message};
+    }
+};
+
 // "r.csv: row 3: frames: '1e3' is not a whole number", leaving out what is not known.
 std::string error_text(const LoadError& e);
 

@@ -14,16 +14,6 @@ using File = std::unique_ptr<std::FILE, CloseFile>;
 
 }  // namespace
 
-bool read_text_file(const std::string& path, std::string& text) {
-    const File f(host::open_stdio(path.c_str(), "rb"));
-    if (!f) return false;
-    text.clear();
-    char block[1 << 16];
-    for (std::size_t n; (n = std::fread(block, 1, sizeof block, f.get())) > 0;)
-        text.append(block, n);
-    return std::ferror(f.get()) == 0;
-}
-
 bool read_first_line(const std::string& path, std::string& line) {
     const File f(host::open_stdio(path.c_str(), "rb"));
     if (!f) return false;
