@@ -53,8 +53,8 @@ constexpr KnownError kKnownErrors[] = {
     {ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "the answer is not HTTP"},
     // Some WinHTTPs give this one for a refused certificate too, with no notice saying why.
     {ERROR_WINHTTP_SECURE_CHANNEL_ERROR,
-     "the secure connection failed: the server's certificate was not accepted, or the two "
-     "sides share no way to encrypt"},
+     "no secure connection (the server's certificate was not accepted, or the two sides share "
+     "no way to encrypt)"},
 };
 
 std::string last_error(const char* what, DWORD certificate_flags = 0) {
