@@ -152,11 +152,12 @@ test-windows: windows
 	@xvfb-run -a scripts/wine-ctest.sh $(WIN_BUILD) --output-on-failure -j $(JOBS) -LE e2e \
 	  --repeat until-pass:2
 	@cd $(WIN_BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:3
-	@# teskarn-score.exe under Wine submitting to the Linux results server, where it is built.
+	@# teskarn-score.exe under Wine submitting to the Linux results server, where it is built,
+	@# over HTTP and over HTTPS.
 	@if ninja -C $(BUILD) -t targets all | grep -q '^test-teskarn-results-server:'; then \
 	  cmake --build $(BUILD) -j $(JOBS) --target test-teskarn-results-server && \
 	  cd $(BUILD) && TESKARN_WINDOWS_BUILD=$(abspath $(WIN_BUILD)) xvfb-run -a \
-	    ctest --output-on-failure -R TheWindowsEditionSubmitsUnderWine; fi
+	    ctest --output-on-failure -R 'TheWindowsEditionSubmits.*UnderWine'; fi
 	@cmake --build $(BUILD) -j $(JOBS) --target le7tool
 	@tests/dist/check-windows-zip.sh $(WIN_ZIP) x86_64-w64-mingw32-windres \
 	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WIN_BUILD)/CMakeCache.txt) $(BUILD)/le7tool

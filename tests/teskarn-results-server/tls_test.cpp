@@ -3,44 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "server_case.h"
+#include "test_authority.h"
 
 namespace server_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A certificate authority of the test's own and a certificate it signed for 127.0.0.1.
-bool make_certificates(const fs::path& folder) {
-    const std::string ca_key = (folder / "ca.key").string(), ca = (folder / "ca.pem").string();
-    const std::string key = (folder / "server.key").string(),
-                      csr = (folder / "server.csr").string();
-    const std::string cert = (folder / "server.pem").string(), ext = (folder / "ext.cnf").string();
-    std::FILE* f = std::fopen(ext.c_str(), "w");
-    if (f == nullptr) return false;
-    std::fputs("subjectAltName=IP:127.0.0.1\n", f);
-    std::fclose(f);
-    const std::string log = (folder / "openssl.log").string();
-    const std::vector<std::vector<std::string>> steps = {
-        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca, "-days",
-         "2", "-subj", "/CN=teskarn test authority"},
-        {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj",
-         "/CN=127.0.0.1"},
-        {"x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-out", cert,
-         "-days", "2", "-extfile", ext},
-    };
-    for (const auto& step : steps)
-        if (test_support::run_program("/usr/bin/openssl", step, log, log) != 0) return false;
-    return true;
-}
-
 TEST_F(ServerCase, RunsAreSentOverHttpsToAServerTheClientTrusts) {
     const fs::path folder = test_support::make_temp_folder("teskarn-tls");
-    ASSERT_TRUE(make_certificates(folder));
+    std::string error;
+    ASSERT_TRUE(make_test_authority(folder, error)) << error;
+    ASSERT_TRUE(make_server_certificate(folder, "server", "IP:127.0.0.1", error)) << error;
     server.stop();
     start_server(
         {"--cert", (folder / "server.pem").string(), "--key", (folder / "server.key").string()});
     const fs::path history = folder / "history";
-    std::string path, error;
+    std::string path;
     ASSERT_TRUE(write_result_file(history.string(),
                                   sample_run(kMachineA, "2026-12-03T00:00:00Z", "tls", {800, 801}),
                                   path, error));

@@ -18,8 +18,72 @@ using Handle = std::unique_ptr<void, HandleClose>;
 
 constexpr std::size_t kMaxAnswerBytes = 1 << 20;
 
-std::string last_error(const char* what) {
-    return std::string(what) + " failed (WinHTTP error " + std::to_string(GetLastError()) + ")";
+// Why Windows refused the server's certificate: a flag of WinHTTP's secure-failure notice with
+// ERROR_WINHTTP_SECURE_FAILURE, or an error of its own; the most telling first.
+struct CertificateFault {
+    DWORD flag;
+    DWORD code;
+    const char* words;
+};
+constexpr CertificateFault kCertificateFaults[] = {
+    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, ERROR_WINHTTP_SECURE_INVALID_CA,
+     "its certificate authority is not in the Windows Trusted Root store"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, ERROR_WINHTTP_SECURE_CERT_CN_INVALID,
+     "it is not made out to this server's name"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, ERROR_WINHTTP_SECURE_CERT_DATE_INVALID,
+     "it has expired or is not valid yet"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, ERROR_WINHTTP_SECURE_CERT_REVOKED, "it is revoked"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, ERROR_WINHTTP_SECURE_CERT_REV_FAILED,
+     "its revocation could not be checked"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, ERROR_WINHTTP_SECURE_INVALID_CERT,
+     "it is not a valid certificate"},
+    {0, ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE, "it is not made for a server"},
+};
+
+// The other failures a user meets, in words; every other by its number alone.
+struct KnownError {
+    DWORD code;
+    const char* words;
+};
+constexpr KnownError kKnownErrors[] = {
+    {ERROR_WINHTTP_CANNOT_CONNECT, "cannot connect to the server"},
+    {ERROR_WINHTTP_TIMEOUT, "the server did not answer in time"},
+    {ERROR_WINHTTP_NAME_NOT_RESOLVED, "the server's name is not known"},
+    {ERROR_WINHTTP_CONNECTION_ERROR, "the connection was cut"},
+    {ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "the answer is not HTTP"},
+    // Some WinHTTPs give this one for a refused certificate too, with no notice saying why.
+    {ERROR_WINHTTP_SECURE_CHANNEL_ERROR,
+     "no secure connection (the server's certificate was not accepted, or the two sides share "
+     "no way to encrypt)"},
+};
+
+std::string last_error(const char* what, DWORD certificate_flags = 0) {
+    const DWORD code = GetLastError();
+    const char* why = nullptr;
+    const bool refused = code == ERROR_WINHTTP_SECURE_FAILURE;
+    for (const CertificateFault& f : kCertificateFaults) {
+        if (why != nullptr) break;
+        if (code == f.code || (refused && (certificate_flags & f.flag) != 0)) why = f.words;
+    }
+    std::string words;
+    if (refused || why != nullptr) {
+        words = "the server's certificate is not trusted";
+        if (why != nullptr) words += std::string(" (") + why + ")";
+    }
+    for (const KnownError& e : kKnownErrors)
+        if (e.code == code) words = e.words;
+    const std::string number = "WinHTTP error " + std::to_string(code);
+    if (words.empty()) return std::string(what) + " failed (" + number + ")";
+    return std::string(what) + " failed: " + words + " (" + number + ")";
+}
+
+// Keeps the flags of the secure-failure notice in the DWORD the request's context points to;
+// WinHTTP sends the notice before the send fails.
+void CALLBACK note_secure_failure(HINTERNET, DWORD_PTR context, DWORD status, void* info,
+                                  DWORD length) {
+    if (status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE && context != 0 && info != nullptr &&
+        length >= sizeof(DWORD))
+        *reinterpret_cast<DWORD*>(context) = *static_cast<const DWORD*>(info);
 }
 
 }  // namespace
@@ -41,6 +105,8 @@ HttpPostResult http_post(const std::string& url, const std::vector<std::string>&
     std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
     path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    // Outlives the request, whose notices write it.
+    DWORD certificate_flags = 0;
 
     Handle session(WinHttpOpen(L"teskarn-score", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
@@ -62,13 +128,19 @@ HttpPostResult http_post(const std::string& url, const std::vector<std::string>&
         result.error = last_error("WinHttpOpenRequest");
         return result;
     }
+    // The certificate is checked as Windows checks it (its store, its name, its dates); no
+    // check is turned off. Only the reason for a refusal is listened for.
+    if (secure)
+        WinHttpSetStatusCallback(request.get(), note_secure_failure,
+                                 WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
     std::wstring header_text;
     for (const std::string& h : headers) header_text += utf8_to_wide(h) + L"\r\n";
     if (!WinHttpSendRequest(request.get(), header_text.c_str(),
                             static_cast<DWORD>(header_text.size()), const_cast<char*>(body.data()),
-                            static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0) ||
+                            static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()),
+                            reinterpret_cast<DWORD_PTR>(&certificate_flags)) ||
         !WinHttpReceiveResponse(request.get(), nullptr)) {
-        result.error = last_error("sending the request");
+        result.error = last_error("sending the request", certificate_flags);
         return result;
     }
     DWORD status = 0, size = sizeof status;
