@@ -217,6 +217,14 @@ SubmitResult submit_pending(const SubmitSettings& settings, const std::string& h
                 go_on = r.status != kUnauthorized && r.status != kForbidden;
                 break;
             }
+            if (!r.answered && r.lasting) {
+                // The same on every try (the certificate, the address): no use waiting.
+                tell("the server did not take " + run.name + " (" + r.error +
+                     "); sending again cannot mend this: it and the runs after it stay pending "
+                     "for the next submit");
+                go_on = false;
+                break;
+            }
             const double wait = retry_delay_seconds(attempt, unit(jitter));
             const bool past = std::chrono::steady_clock::now() +
                                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -14,6 +14,9 @@ struct HttpPostResult {
     int status = 0;
     std::string body;
     std::string error;  // one line, when not answered
+    // Not answered for a reason that sending again cannot mend: the server's certificate
+    // refused, no secure connection possible, an address the client cannot use.
+    bool lasting = false;
 };
 
 // POSTs `body` to `url` (http:// or https://) with `headers` ("Name: value"), waiting at most

@@ -35,8 +35,10 @@ TEST_F(ServerCase, RunsAreSentOverHttpsToAServerTheClientTrusts) {
                                           env);
     };
     // Not trusted without the lab's authority: nothing is sent, the run stays pending.
+    // Said at once: sending again cannot mend a certificate.
     test_support::ProgramOutput out = submit_with("/nonexistent/store.pem");
     EXPECT_EQ(out.status, 1) << out.out;
+    EXPECT_NE(out.out.find("sending again cannot mend this"), std::string::npos) << out.out;
     EXPECT_EQ(count("runs"), "0");
     out = submit_with((folder / "ca.pem").string());
     EXPECT_EQ(out.status, 0) << out.out << out.err;

@@ -12,6 +12,21 @@
 namespace host {
 namespace {
 
+// Failures that are the same on every try: the certificate and the address.
+bool lasting_failure(CURLcode code) {
+    switch (code) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct EasyFree {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -72,6 +87,7 @@ HttpPostResult http_post(const std::string& url, const std::vector<std::string>&
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
         result.error = error[0] ? error : curl_easy_strerror(code);
+        result.lasting = lasting_failure(code);
         result.body.clear();
         return result;
     }

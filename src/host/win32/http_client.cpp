@@ -57,6 +57,15 @@ constexpr KnownError kKnownErrors[] = {
      "no way to encrypt)"},
 };
 
+// A refused certificate or a secure channel the two sides cannot make: the same on every try.
+bool lasting_failure(DWORD code) {
+    if (code == ERROR_WINHTTP_SECURE_FAILURE || code == ERROR_WINHTTP_SECURE_CHANNEL_ERROR)
+        return true;
+    for (const CertificateFault& f : kCertificateFaults)
+        if (code == f.code) return true;
+    return false;
+}
+
 std::string last_error(const char* what, DWORD certificate_flags = 0) {
     const DWORD code = GetLastError();
     const char* why = nullptr;
@@ -99,6 +108,7 @@ HttpPostResult http_post(const std::string& url, const std::vector<std::string>&
     parts.dwExtraInfoLength = static_cast<DWORD>(-1);
     if (!WinHttpCrackUrl(wide_url.c_str(), 0, 0, &parts)) {
         result.error = "not a web address: " + url;
+        result.lasting = true;
         return result;
     }
     const std::wstring host_name(parts.lpszHostName, parts.dwHostNameLength);
@@ -140,7 +150,9 @@ HttpPostResult http_post(const std::string& url, const std::vector<std::string>&
                             static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()),
                             reinterpret_cast<DWORD_PTR>(&certificate_flags)) ||
         !WinHttpReceiveResponse(request.get(), nullptr)) {
+        const DWORD code = GetLastError();
         result.error = last_error("sending the request", certificate_flags);
+        result.lasting = lasting_failure(code);
         return result;
     }
     DWORD status = 0, size = sizeof status;
