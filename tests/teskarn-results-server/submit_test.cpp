@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "database.h"
 #include "run_store.h"
@@ -167,6 +169,45 @@ TEST_F(ServerCase, MachinesAreRankedAmongRunsOfTheSamePassLength) {
     ASSERT_NE(short_passes, std::string::npos) << page.body;
     EXPECT_NE(page.body.find("<td>15473.0</td>", long_passes), std::string::npos) << page.body;
     EXPECT_LT(page.body.find("<td>15473.0</td>", long_passes), short_passes) << page.body;
+}
+
+// A machine's run is judged against the runs before it of its own pass length only: a short
+// pass's small count is no drop after long ones, and long passes after it are judged among
+// themselves.
+TEST_F(ServerCase, ADropIsFlaggedAgainstTheRunsBeforeOfTheSamePassLength) {
+    struct Sent {
+        std::uint32_t pass_ms;
+        std::vector<std::uint32_t> counts;
+        bool drop;
+    };
+    const Sent sent[] = {
+        {6000, {1000, 1010, 990}, false}, {6000, {1005, 995, 1000}, false},
+        {6000, {800, 810, 790}, true},    {200, {30, 31, 29}, false},
+        {6000, {990, 1000, 1010}, false},
+    };
+    for (std::size_t n = 0; n < std::size(sent); ++n) {
+        const std::string date = "2026-12-0" + std::to_string(n + 1) + "T10:00:00Z";
+        results::Run r = sample_run(kMachineA, date, "run " + std::to_string(n), sent[n].counts);
+        r.pass_ms = sent[n].pass_ms;
+        ASSERT_EQ(submit("20261201T090000-a1b2c3d4-00000000000004" + std::to_string(10 + n),
+                         result_json(r), token_a)
+                      .status,
+                  201);
+    }
+    const std::string api = http(server.port(), "GET", "/api/machines/lab-a").body;
+    // Newest first.
+    for (std::size_t n = 0; n < std::size(sent); ++n) {
+        const std::size_t at = api.find("\"label\":\"run " + std::to_string(n) + "\"");
+        ASSERT_NE(at, std::string::npos) << api;
+        const std::size_t drop = api.find("\"drop\":", at);
+        ASSERT_NE(drop, std::string::npos) << api;
+        EXPECT_EQ(api.compare(drop + 7, 4, "true") == 0, sent[n].drop)
+            << "run " << n << ": " << api;
+        EXPECT_NE(api.find("\"pass_ms\":" + std::to_string(sent[n].pass_ms), at),
+                  std::string::npos);
+    }
+    const std::string page = http(server.port(), "GET", "/machines/lab-a").body;
+    EXPECT_NE(page.find("<td>200 ms</td>"), std::string::npos) << page;
 }
 
 TEST_F(ServerCase, TheRankingIsTheMachinesSummariesKeptWithTheirRuns) {

@@ -138,7 +138,7 @@ struct RunLine {
     std::string key, label, machine_date, received, hidden_why;
     bool hidden = false;
     double skew = 0;
-    int passes = 0, valid = 0;
+    int passes = 0, valid = 0, pass_ms = 0;
     std::string median, mean;
     std::vector<std::uint32_t> counts;  // valid passes
     bool drop = false;
@@ -149,7 +149,7 @@ const char* kRunColumns =
     "r.id, r.run_key, r.label, r.machine_date, to_char(r.received_at AT TIME ZONE 'UTC', "
     "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), r.hidden_at IS NOT NULL, coalesce(r.hidden_why, ''), "
     "extract(epoch FROM r.received_at - r.machine_time), r.passes, r.valid_passes, "
-    "r.median_valid, r.mean_valid";
+    "r.median_valid, r.mean_valid, r.pass_ms";
 
 RunLine run_line(const QueryResult& r, int i) {
     RunLine l;
@@ -165,6 +165,7 @@ RunLine run_line(const QueryResult& r, int i) {
     l.valid = static_cast<int>(r.integer(i, 9));
     l.median = r.null(i, 10) ? "" : fixed_text(r.number(i, 10), 1);
     l.mean = r.null(i, 11) ? "" : fixed_text(r.number(i, 11), 1);
+    l.pass_ms = static_cast<int>(r.integer(i, 12));
     return l;
 }
 
@@ -218,14 +219,14 @@ bool machine_page(Database& db, const std::string& name, bool api, HttpResponse&
     if (!valid_counts(db, ids, counts, bad) && database_failed(bad, page)) return true;
     for (RunLine& l : lines) l.counts = counts[l.id];
     // A run dropped when its valid passes are below those of the visible runs before it by more
-    // than their noise, as --compare judges two runs.
+    // than their noise, as --compare judges two runs; only runs of its pass length are its peers.
     const std::size_t shown = std::min<std::size_t>(lines.size(), kPageRuns);
     for (std::size_t i = 0; i < shown; ++i) {
         if (lines[i].hidden) continue;
         std::vector<std::uint32_t> before;
         int taken = 0;
         for (std::size_t k = i + 1; k < lines.size() && taken < kDropWindow; ++k) {
-            if (lines[k].hidden) continue;
+            if (lines[k].hidden || lines[k].pass_ms != lines[i].pass_ms) continue;
             before.insert(before.end(), lines[k].counts.begin(), lines[k].counts.end());
             ++taken;
         }
@@ -245,6 +246,7 @@ bool machine_page(Database& db, const std::string& name, bool api, HttpResponse&
                    ",\"label\":" + json_string(l.label) +
                    ",\"date\":" + json_string(l.machine_date) +
                    ",\"received\":" + json_string(l.received) +
+                   ",\"pass_ms\":" + std::to_string(l.pass_ms) +
                    ",\"passes\":" + std::to_string(l.passes) +
                    ",\"valid_passes\":" + std::to_string(l.valid) +
                    ",\"median_valid\":" + (l.median.empty() ? "null" : l.median) +
@@ -257,8 +259,9 @@ bool machine_page(Database& db, const std::string& name, bool api, HttpResponse&
     }
     std::string out = page_start("Machine " + name) + nav();
     out += "<p>Lab: " + esc(m.text(0, 1)) + " &#183; identity: <code>" + esc(m.text(0, 2)) +
-           "</code></p>\n<table id=\"runs\">\n<tr><th>date</th><th>label</th><th>median</th>"
-           "<th>mean</th><th>valid</th><th>against the runs before</th></tr>\n";
+           "</code></p>\n<table id=\"runs\">\n<tr><th>date</th><th>label</th><th>pass</th>"
+           "<th>median</th><th>mean</th><th>valid</th><th>against the runs before of its pass "
+           "length</th></tr>\n";
     for (const RunLine& l : lines) {
         std::string verdict;
         if (l.hidden)
@@ -271,7 +274,8 @@ bool machine_page(Database& db, const std::string& name, bool api, HttpResponse&
             verdict = esc(results::relative_text(l.against, "the runs before"));
         out += std::string("<tr") + (l.drop ? " class=\"invalid\"" : "") + ">" + dates_cell(l) +
                "<td class=\"score\"><a href=\"/runs/" + url_part(l.key) + "\">" + esc(l.label) +
-               "</a></td><td>" + (l.median.empty() ? "&#8212;" : l.median) + "</td><td>" +
+               "</a></td><td>" + std::to_string(l.pass_ms) + " ms</td><td>" +
+               (l.median.empty() ? "&#8212;" : l.median) + "</td><td>" +
                (l.mean.empty() ? "&#8212;" : l.mean) + "</td><td>" + std::to_string(l.valid) + "/" +
                std::to_string(l.passes) + "</td><td class=\"score\">" + verdict + "</td></tr>\n";
     }
@@ -296,17 +300,17 @@ bool load_run(Database& db, const std::string& key, results::NamedRun& named, Ru
     }
     if (r.rows() == 0) return false;
     line = run_line(r, 0);
-    machine = r.text(0, 12);
+    machine = r.text(0, 13);
     named = results::NamedRun{};
     named.name = line.label;
     named.source = key;
     results::Run& run = named.run;
-    run.program = r.text(0, 13);
+    run.program = r.text(0, 14);
     run.label = line.label;
     run.date = line.machine_date;
     // The identity the history wrote, as --compare shows it.
-    run.machine = r.text(0, 16);
-    run.pass_ms = static_cast<std::uint32_t>(r.integer(0, 14));
+    run.machine = r.text(0, 17);
+    run.pass_ms = static_cast<std::uint32_t>(r.integer(0, 15));
     auto ints = [](const std::string& text) {
         std::vector<std::uint32_t> out;
         std::uint32_t v = 0;
@@ -323,7 +327,7 @@ bool load_run(Database& db, const std::string& key, results::NamedRun& named, Ru
         }
         return out;
     };
-    run.histogram_edges_us = ints(r.text(0, 15));
+    run.histogram_edges_us = ints(r.text(0, 16));
     const std::string id = std::to_string(line.id);
     const QueryResult d = db.exec(
         "SELECT key, value FROM run_descriptions WHERE run_id = $1 ORDER BY position", {id});
@@ -541,11 +545,11 @@ bool search_page(Database& db, const HttpRequest& q, bool api, HttpResponse& pag
         for (int i = 0; i < r.rows(); ++i) {
             const RunLine l = run_line(r, i);
             out += std::string(i ? "," : "") + "{\"id\":" + json_string(l.key) +
-                   ",\"machine\":" + json_string(r.text(i, 12)) +
+                   ",\"machine\":" + json_string(r.text(i, 13)) +
                    ",\"label\":" + json_string(l.label) +
                    ",\"date\":" + json_string(l.machine_date) +
-                   ",\"processor\":" + json_string(r.text(i, 13)) +
-                   ",\"system\":" + json_string(r.text(i, 14)) +
+                   ",\"processor\":" + json_string(r.text(i, 14)) +
+                   ",\"system\":" + json_string(r.text(i, 15)) +
                    ",\"median_valid\":" + (l.median.empty() ? "null" : l.median) + "}";
         }
         page = json(out + "]}\n");
@@ -566,11 +570,11 @@ bool search_page(Database& db, const HttpRequest& q, bool api, HttpResponse& pag
     for (int i = 0; i < r.rows(); ++i) {
         const RunLine l = run_line(r, i);
         out += "<tr>" + dates_cell(l) + "<td class=\"score\"><a href=\"/machines/" +
-               url_part(r.text(i, 12)) + "\">" + esc(r.text(i, 12)) +
+               url_part(r.text(i, 13)) + "\">" + esc(r.text(i, 13)) +
                "</a></td><td class=\"score\"><a href=\"/runs/" + url_part(l.key) + "\">" +
                esc(l.label) + "</a></td><td>" + (l.median.empty() ? "&#8212;" : l.median) +
-               "</td><td class=\"score\">" + esc(r.text(i, 13)) + "</td><td class=\"score\">" +
-               esc(r.text(i, 14)) + "</td></tr>\n";
+               "</td><td class=\"score\">" + esc(r.text(i, 14)) + "</td><td class=\"score\">" +
+               esc(r.text(i, 15)) + "</td></tr>\n";
     }
     page = html(out + "</table>\n" + page_end());
     return true;
