@@ -17,6 +17,13 @@ bool parse_json(std::string_view text, Json& out, JsonFault& fault) {
         const std::size_t reason = message.find("syntax error");
         fault.what = reason == std::string::npos ? message : message.substr(reason);
         return false;
+    } catch (const Json::exception& e) {
+        // A number past a double's range ("1E400") is refused, not a fault of the reader.
+        fault.byte = 0;
+        const std::string message = e.what();
+        const std::size_t reason = message.find("] ");
+        fault.what = reason == std::string::npos ? message : message.substr(reason + 2);
+        return false;
     }
     if (too_deep) {
         fault.byte = 0;

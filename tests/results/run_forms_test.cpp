@@ -293,6 +293,11 @@ TEST(LoadErrors, NameTheFileTheLineAndTheField) {
         {"csv of another header", "time,frames\n1,2\n",
          "f: not a teskarn-score results file: row 1 is not the header"},
         {"nested too deep", nested, "f: not JSON: nested deeper than 64 levels"},
+        {"a number past any double", replaced("\"frames\":240", "\"frames\":200E2025"),
+         "f: not JSON: number overflow parsing '200E2025'"},
+        {"json lines with a number past any double",
+         std::string(kStressLines) + "{\"pass\":3,\"frames\":1e999}\n",
+         "f: line 6: not a JSON object: number overflow"},
     };
     for (const Case& c : cases) {
         const results::Expected<results::Run> r = results::load_run_text(c.text, "f");
