@@ -169,6 +169,8 @@ TEST_F(ServerCase, MachinesAreRankedAmongRunsOfTheSamePassLength) {
     ASSERT_NE(short_passes, std::string::npos) << page.body;
     EXPECT_NE(page.body.find("<td>15473.0</td>", long_passes), std::string::npos) << page.body;
     EXPECT_LT(page.body.find("<td>15473.0</td>", long_passes), short_passes) << page.body;
+    // A check-in's date is never broken across lines.
+    EXPECT_NE(page.body.find("<td class=\"date\">20"), std::string::npos) << page.body;
 }
 
 // A machine's run is judged against the runs before it of its own pass length only: a short

@@ -121,7 +121,7 @@ bool machines_page(Database& db, const HttpRequest& q, bool api, HttpResponse& p
                esc(r.text(i, 0)) + "</a></td><td class=\"score\">" + esc(r.text(i, 1)) +
                "</td><td>" + number_or_dash(r, i, 4) + "</td><td>" + r.text(i, 3) +
                "</td><td class=\"score\">" + esc(r.text(i, 5)) + "</td><td class=\"score\">" +
-               esc(r.text(i, 6)) + "</td><td class=\"score\">" + esc(r.text(i, 2)) + "</td></tr>\n";
+               esc(r.text(i, 6)) + "</td><td class=\"date\">" + esc(r.text(i, 2)) + "</td></tr>\n";
     }
     if (r.rows() > 0)
         out += "</table>\n";
